@@ -1,0 +1,87 @@
+#include "apps/herorescue/GameHost.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "engine/ui/UI.h"
+#include "game/scenes/GameScenes.h"
+#include "game/scenes/SceneNames.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
+    store_ = config_.prefsPath.empty() ? std::make_unique<engine::PreferenceStore>()
+                                       : engine::PreferenceStore::Open(config_.prefsPath);
+    binding_ = std::make_unique<engine::ScopedPlayerPrefs>(*store_);
+    world_ = std::make_unique<engine::World>();
+    world_->AddSystem<engine::UISystem>(*world_);
+
+    auto& application = world_->application();
+    application.identifier = config_.settings.packageIdentifier;
+    application.version = config_.settings.version;
+    application.platform =
+        config_.settings.platform == "Android" ? engine::RuntimePlatform::Android : engine::RuntimePlatform::Desktop;
+    world_->random().Seed(config_.seed ? *config_.seed : std::random_device{}());
+    game::RegisterGameScenes(*world_, config_.settings);
+    if (config_.extraScenes) config_.extraScenes(*world_);
+}
+
+GameHost::~GameHost() {
+    // Components may touch preferences on the way out: the world goes first, then the store.
+    world_.reset();
+    binding_.reset();
+    store_.reset();
+}
+
+bool GameHost::Launch(std::string& error) {
+    engine::Log::Info("Hero Rescue " + config_.settings.version + " (" + config_.settings.packageIdentifier + ", " +
+                      config_.settings.platform + ") starting; preferences " +
+                      (store_->mode() == engine::PreferenceStore::Mode::Disk ? "in " + store_->path().string() : "in memory"));
+    std::string scene = config_.startScene.empty() ? game::kSceneNameSplash : config_.startScene;
+    if (!world_->LoadSceneNow(scene)) {
+        error = "unknown scene \"" + scene + "\"";
+        return false;
+    }
+    // The first frame runs at time 0, as on a device: the scene's Start steps run in it.
+    world_->Tick(0);
+    return true;
+}
+
+void GameHost::Frame(double realSeconds) { world_->Tick(realSeconds); }
+
+void GameHost::SetPaused(bool paused) {
+    world_->SendApplicationPause(paused);
+    // The platform gets the store flushed when the app goes to the background.
+    if (paused) store_->Flush();
+}
+
+void GameHost::Quit() {
+    if (quit_) return;
+    quit_ = true;
+    world_->SendApplicationQuit();
+    store_->Flush();
+}
+
+std::string FindAssetsDir() {
+    if (const char* env = std::getenv("HERORESCUE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    if (fs::is_regular_file("assets/settings.json", ec)) return fs::absolute("assets", ec).string();
+    return std::string(HR_SOURCE_DIR) + "/assets";
+}
+
+std::string DefaultPrefsPath() {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        base = fs::temp_directory_path();
+    return (base / "herorescue" / "prefs.sqlite").string();
+}
+
+}  // namespace app

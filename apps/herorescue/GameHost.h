@@ -1,0 +1,61 @@
+// The game as a player launches it, independent of the front end: the world with every
+// scene registered, the preference store bound, the application's identity from the
+// settings. The headless runner and the windowed front end drive it frame by frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/boot/AppSettings.h"
+
+namespace app {
+
+struct HostConfig {
+    game::AppSettings settings;
+    std::string prefsPath;  // empty: an in-memory store
+    std::optional<unsigned long long> seed;
+    std::string startScene;  // empty: scene 0
+    // Registers further scenes beside the game's (tests use it for scenes of their own).
+    std::function<void(engine::World&)> extraScenes;
+};
+
+class GameHost {
+public:
+    explicit GameHost(HostConfig config);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // Loads the first scene. False (with a one-line error) when the start scene is unknown.
+    bool Launch(std::string& error);
+    // One frame of `realSeconds`.
+    void Frame(double realSeconds);
+    // The application's pause notice.
+    void SetPaused(bool paused);
+    // Quits as the platform does: quitting notices, then the store flushed.
+    void Quit();
+
+    engine::World& world() { return *world_; }
+    engine::PreferenceStore& prefs() { return *store_; }
+    const HostConfig& config() const { return config_; }
+
+private:
+    HostConfig config_;
+    std::unique_ptr<engine::PreferenceStore> store_;
+    std::unique_ptr<engine::ScopedPlayerPrefs> binding_;
+    std::unique_ptr<engine::World> world_;
+    bool quit_ = false;
+};
+
+// The folder holding the game's content: $HERORESCUE_ASSETS, ./assets, or the source tree's.
+std::string FindAssetsDir();
+// The default location of the preference store: $XDG_DATA_HOME/herorescue/prefs.sqlite
+// (or ~/.local/share/herorescue/prefs.sqlite).
+std::string DefaultPrefsPath();
+
+}  // namespace app

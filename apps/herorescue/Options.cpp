@@ -1,0 +1,87 @@
+#include "apps/herorescue/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "game/boot/AppSettings.h"
+
+namespace app {
+
+std::string UsageText() {
+    return "usage: herorescue [--headless] [--script FILE] [--prefs FILE] [--settings FILE] [--server URL]\n"
+           "                  [--log FILE] [--scene NAME] [--frame-ms N] [--seed N] [--help]\n"
+           "  --headless       no window: a virtual clock and scripted input\n"
+           "  --script FILE    play a scenario script against the game, exit 0 when every expectation held\n"
+           "  --prefs FILE     the preference store (default: $XDG_DATA_HOME/herorescue/prefs.sqlite;\n"
+           "                   with --script, a fresh temporary store removed at exit)\n"
+           "  --settings FILE  per-app settings (default: assets/settings.json)\n"
+           "  --server URL     base URL of the maker's server for the configured domain, ending in \"/\"\n"
+           "  --log FILE       also write the engine log to FILE\n"
+           "  --scene NAME     start in scene NAME instead of the splash (for developers)\n"
+           "  --frame-ms N     virtual frame length in milliseconds (default 16.667)\n"
+           "  --seed N         seed of the game's one random number generator\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--script") {
+            if (!value(o.scriptPath)) return std::nullopt;
+        } else if (a == "--prefs") {
+            if (!value(o.prefsPath)) return std::nullopt;
+        } else if (a == "--settings") {
+            if (!value(o.settingsPath)) return std::nullopt;
+        } else if (a == "--log") {
+            if (!value(o.logPath)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(o.startScene)) return std::nullopt;
+        } else if (a == "--server") {
+            if (!value(o.serverURL)) return std::nullopt;
+            if (!game::IsServerBaseURL(o.serverURL)) {
+                error = "--server: expected an http(s) URL ending in \"/\", got \"" + o.serverURL + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--frame-ms") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            double ms = std::strtod(v.c_str(), &end);
+            if (errno != 0 || end == v.c_str() || *end != '\0' || !std::isfinite(ms) || ms <= 0 || ms > 1000) {
+                error = "--frame-ms: expected a number of milliseconds in (0, 1000], got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.frameSeconds = ms / 1000.0;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
+            if (errno != 0 || end == v.c_str() || *end != '\0' || v[0] == '-') {
+                error = "--seed: expected a non-negative integer, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seed = seed;
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+// Command line of the game binary.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::string scriptPath;
+    std::string prefsPath;      // empty: the default store (or a temporary one with a script)
+    std::string settingsPath;   // empty: assets/settings.json
+    std::string serverURL;      // empty: the configured domain's base URL
+    std::string logPath;
+    std::string startScene;     // empty: scene 0
+    double frameSeconds = 1.0 / 60.0;
+    std::optional<unsigned long long> seed;
+};
+
+// Parses argv. On a bad option or value returns nothing and sets `error` to one line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+std::string UsageText();
+
+}  // namespace app

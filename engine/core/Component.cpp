@@ -1,0 +1,31 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+World& Component::world() const { return gameObject_->world(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    world().OnEnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && gameObject_->activeInHierarchy();
+}
+
+RoutineId Component::StartCoroutine(Routine routine) { return world().StartRoutine(*this, std::move(routine)); }
+void Component::StopCoroutine(RoutineId id) { world().StopRoutine(*this, id); }
+void Component::StopAllCoroutines() { world().StopRoutines(*this); }
+void Component::Invoke(std::function<void()> action, double seconds) {
+    world().AddInvoke(*this, std::move(action), seconds);
+}
+void Component::CancelInvoke() { world().CancelInvokes(*this); }
+
+}  // namespace engine

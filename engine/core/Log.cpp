@@ -1,0 +1,82 @@
+#include "engine/core/Log.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct SinkEntry {
+    LogSinkId id;
+    LogSink sink;
+};
+
+// The analytics worker thread may log its readiness, so sink access is guarded.
+std::mutex& SinkMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<SinkEntry>& Sinks() {
+    static std::vector<SinkEntry> sinks;
+    return sinks;
+}
+LogSinkId g_nextId = 1;
+
+}  // namespace
+
+void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
+void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
+
+void Log::Write(LogLevel level, std::string_view line) {
+    std::lock_guard lock(SinkMutex());
+    for (auto& entry : Sinks()) entry.sink(level, line);
+}
+
+LogSinkId Log::AddSink(LogSink sink) {
+    std::lock_guard lock(SinkMutex());
+    LogSinkId id = g_nextId++;
+    Sinks().push_back({id, std::move(sink)});
+    return id;
+}
+
+void Log::RemoveSink(LogSinkId id) {
+    std::lock_guard lock(SinkMutex());
+    auto& sinks = Sinks();
+    std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
+}
+
+LogSink Log::StderrSink() { return FileSink(stderr); }
+
+LogSink Log::FileSink(std::FILE* file) {
+    return [file](LogLevel level, std::string_view line) {
+        std::fprintf(file, "%s %.*s\n", level == LogLevel::Error ? "[error]" : "[info] ",
+                     static_cast<int>(line.size()), line.data());
+        std::fflush(file);
+    };
+}
+
+ScopedLogCapture::ScopedLogCapture() {
+    id_ = Log::AddSink([this](LogLevel level, std::string_view line) {
+        lines_.push_back({level, std::string(line)});
+    });
+}
+
+ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(id_); }
+
+bool ScopedLogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+bool ScopedLogCapture::Contains(LogLevel level, std::string_view text) const {
+    for (const auto& l : lines_)
+        if (l.level == level && l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int ScopedLogCapture::Count(std::string_view text) const {
+    int n = 0;
+    for (const auto& l : lines_)
+        if (l.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace engine

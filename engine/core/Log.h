@@ -1,0 +1,60 @@
+// The engine log: information and error lines, fanned out to any number of sinks
+// (stderr, a file, a test's recorder). Process-wide, like a device log; main thread only
+// except where noted.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Error };
+
+using LogSinkId = int;
+using LogSink = std::function<void(LogLevel, std::string_view line)>;
+
+class Log {
+public:
+    // Writes one line at the information level.
+    static void Info(std::string_view line);
+    // Writes one line at the error level.
+    static void Error(std::string_view line);
+    static void Write(LogLevel level, std::string_view line);
+
+    // Adds a sink that receives every later line; returns an id for RemoveSink.
+    static LogSinkId AddSink(LogSink sink);
+    static void RemoveSink(LogSinkId id);
+
+    // Standard sinks. The file sink appends and flushes every line, so a crash loses nothing.
+    static LogSink StderrSink();
+    static LogSink FileSink(std::FILE* file);
+};
+
+// Keeps every line while alive; for tests.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    const std::vector<Line>& lines() const { return lines_; }
+    // True when some line contains the text (at the given level, when one is named).
+    bool Contains(std::string_view text) const;
+    bool Contains(LogLevel level, std::string_view text) const;
+    int Count(std::string_view text) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+    LogSinkId id_;
+};
+
+}  // namespace engine

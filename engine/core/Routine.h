@@ -1,0 +1,111 @@
+// Timed routines: C++20 coroutines started on a component with Component::StartCoroutine.
+//
+//   engine::Routine SceneLoading() {
+//       co_await engine::WaitForSeconds(5);        // game time: stands still at time scale 0
+//       co_await engine::WaitForSecondsRealtime(1); // real time: goes on at time scale 0
+//       co_await engine::NextFrame();
+//       co_await engine::WaitUntil([&] { return request.IsDone(); });
+//       co_await OtherRoutine();                    // runs it to its end, then goes on
+//   }
+//
+// A routine runs at once up to its first wait when started; after that it is resumed by the
+// world once per frame, after Update, until it ends. A routine ends with its object: when the
+// object is deactivated or destroyed (disabling the component alone does not stop it).
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+namespace detail {
+struct RoutineState;
+
+enum class WaitKind { None, NextFrame, ScaledSeconds, RealSeconds, EndOfFrame, Until, Child };
+
+struct WaitState {
+    WaitKind kind = WaitKind::None;
+    double duration = 0;   // seconds, for the timed kinds; turned into a deadline by the scheduler
+    double deadline = 0;
+    std::function<bool()> predicate;
+};
+
+// The routine being executed right now (set by the scheduler), so awaiters find their owner.
+RoutineState* CurrentRoutine();
+}  // namespace detail
+
+class Routine {
+public:
+    struct promise_type {
+        detail::WaitState wait;
+        std::coroutine_handle<> parent;  // the routine that awaits this one, if any
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() { Reset(); }
+
+    // Gives up ownership of the coroutine frame (the scheduler takes it).
+    Handle Release() { return std::exchange(handle_, {}); }
+    bool valid() const { return static_cast<bool>(handle_); }
+
+    // Awaiting a routine runs it as a child: the awaiting routine resumes when the child ends.
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<promise_type> awaiting);
+    void await_resume() const noexcept {}
+
+private:
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_;
+};
+
+namespace detail {
+// Base of the simple awaiters: records what the routine waits for, then suspends.
+struct WaitAwaiter {
+    WaitState wait;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) { h.promise().wait = std::move(wait); }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Waits `seconds` of game time (scaled by the time scale).
+inline detail::WaitAwaiter WaitForSeconds(double seconds) {
+    return {{detail::WaitKind::ScaledSeconds, seconds, 0, {}}};
+}
+// Waits `seconds` of real time, whatever the time scale.
+inline detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
+    return {{detail::WaitKind::RealSeconds, seconds, 0, {}}};
+}
+// Resumes in the next frame's routine step.
+inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, 0, {}}}; }
+// Resumes at the end of this frame, after drawing.
+inline detail::WaitAwaiter WaitForEndOfFrame() { return {{detail::WaitKind::EndOfFrame, 0, 0, {}}}; }
+// Resumes in the first routine step (from the next frame on) in which `predicate` holds.
+inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
+    return {{detail::WaitKind::Until, 0, 0, std::move(predicate)}};
+}
+inline detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
+    return WaitUntil([p = std::move(predicate)] { return !p(); });
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "game/boot/SplashScript.h"
+
+#include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/scenes/SceneNames.h"
+
+namespace {
+constexpr double kSplashSeconds = 5.0;
+}
+
+void SplashScript::Start() {
+    using engine::PlayerPrefs;
+    // A fresh install holds neither marker; a key holding any value counts as present.
+    if (!PlayerPrefs::HasKey("FirstTimePlay") && !PlayerPrefs::HasKey("TotalLevelsUnlock")) {
+        PlayerPrefs::SetInt("FirstTimePlay", 0);
+        PlayerPrefs::SetInt("TotalLevelsUnlock", 1);
+        PlayerPrefs::SetInt("LevelNo", 1);
+    }
+    StartCoroutine(SceneLoading());
+}
+
+engine::Routine SplashScript::SceneLoading() {
+    co_await engine::WaitForSeconds(kSplashSeconds);
+    world().UnloadUnusedAssets();
+    if (engine::PlayerPrefs::GetInt("FirstTimePlay", 0) == 0)
+        world().LoadScene(game::kSceneGamePlay);
+    else
+        world().LoadScene(game::kSceneMainMenu);
+}

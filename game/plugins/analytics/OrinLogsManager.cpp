@@ -1,0 +1,22 @@
+#include "game/plugins/analytics/OrinLogsManager.h"
+
+#include "engine/core/Log.h"
+
+engine::Handle<OrinLogsManager> OrinLogsManager::instance_;
+
+OrinLogsManager* OrinLogsManager::instance(engine::World& world) {
+    if (!instance_) instance_ = world.FindObjectOfType<OrinLogsManager>();
+    return instance_.Get();
+}
+
+std::string OrinLogsManager::Format(const engine::Object& source, const std::string& message) {
+    return "OrinLogsManager: " + engine::ShortTypeName(source) + ": " + message;
+}
+
+void OrinLogsManager::DebugLog(const engine::Object& thisClass, const std::string& logstring) {
+    engine::Log::Info(Format(thisClass, logstring));
+}
+
+void OrinLogsManager::DebugLogError(const engine::Object& thisClass, const std::string& logsstring) {
+    engine::Log::Error(Format(thisClass, logsstring));
+}

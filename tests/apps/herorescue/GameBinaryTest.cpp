@@ -1,0 +1,152 @@
+// The game binary as QA scripts use it: exit statuses, verdict lines and printed values.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class GameBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("hr-bin-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        auto path = dir_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Runs the game with `args`, capturing stdout and stderr.
+    Outcome Play(const std::string& args) {
+        auto out = dir_ / "out.txt", err = dir_ / "err.txt";
+        std::string cmd = std::string(HR_GAME_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
+        int raw = std::system(cmd.c_str());
+        Outcome o;
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = Read(out);
+        o.err = Read(err);
+        return o;
+    }
+    Outcome PlayScript(const std::string& script, const std::string& extra = "") {
+        return Play("--headless --seed 3 --script " + Write("s.txt", script) + " " + extra);
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path dir_;
+};
+
+TEST_F(GameBinary, ExitStatusesAndVerdictLines) {
+    struct Case {
+        const char* script;
+        int status;
+        const char* err;  // expected stderr (exact), with FILE standing for the script path
+    };
+    const Case cases[] = {
+        {"expect scene Splash\n# comment\n\nrun 0.5\n", 0, ""},
+        {"expect scene Splash\n\nexpect scene MainMenu\n", 1, "FILE:3: expected scene MainMenu, got scene Splash\n"},
+        {"expect pref TotalLevelsUnlock 2\n", 1, "FILE:1: expected pref TotalLevelsUnlock 2, got 1\n"},
+        {"expect pref TotalStars 0\n", 1, "FILE:1: expected pref TotalStars 0, got absent\n"},
+        {"expect timescale 0.5\n", 1, "FILE:1: expected timescale 0.5, got 1\n"},
+        {"expect active NoSuchThing\n", 1, "FILE:1: expected NoSuchThing active, got no such object\n"},
+        {"wait scene MainMenu 1\n", 1, "FILE:1: expected scene MainMenu loaded within 1 s, got scene Splash\n"},
+        {"expect url https://example.com/\n", 1, "FILE:1: expected url \"https://example.com/\" opened, got none\n"},
+        {"expect log no such line ever\n", 1, "FILE:1: expected a log line containing \"no such line ever\", got none\n"},
+        {"run 1\nfly away\nexpect scene Nowhere\n", 2, "FILE:2: unknown command \"fly\": fly away\n"},
+        {"run soon\n", 2, "FILE:1: usage: run SECONDS: run soon\n"},
+        {"frames -3\n", 2, "FILE:1: usage: frames N: frames -3\n"},
+        {"set pref A 99999999999\n", 2, "FILE:1: usage: set pref KEY VALUE (a 32-bit integer): set pref A 99999999999\n"},
+        {"expect text\n", 2, "FILE:1: malformed command (missing TEXT): expect text\n"},
+        {"expect pref A\n", 2, "FILE:1: usage: expect pref KEY VALUE|absent: expect pref A\n"},
+    };
+    for (const auto& c : cases) {
+        std::string path = Write("s.txt", c.script);
+        Outcome o = Play("--headless --script " + path);
+        EXPECT_EQ(o.status, c.status) << c.script << o.err;
+        std::string expected = c.err;
+        if (auto at = expected.find("FILE"); at != std::string::npos) expected.replace(at, 4, path);
+        EXPECT_EQ(o.err, expected) << c.script;
+    }
+}
+
+TEST_F(GameBinary, PrintsAndPrefsAndTheScriptEndsAtQuit) {
+    Outcome o = PlayScript(
+        "print scene\nprint pref LevelNo\nprint pref Missing\nset pref Missing -7\nprint pref Missing\n"
+        "delete pref LevelNo\nexpect pref LevelNo absent\nprint timescale\nquit\nexpect scene Nowhere\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "scene Splash\npref LevelNo 1\npref Missing absent\npref Missing -7\npref LevelNo absent\ntimescale 1\n");
+}
+
+TEST_F(GameBinary, StoreGivenWithPrefsOutlivesTheRun) {
+    std::string store = (dir_ / "prefs.sqlite").string();
+    EXPECT_EQ(PlayScript("set pref TotalStars 250\nquit\n", "--prefs " + store).status, 0);
+    Outcome again = PlayScript("expect pref TotalStars 250\nexpect pref FirstTimePlay 0\n", "--prefs " + store);
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+TEST_F(GameBinary, ScriptWithoutPrefsStartsFreshAndLeavesNothingBehind) {
+    // The throw-away store goes under TMPDIR: a private one shows what is left behind.
+    fs::path tmp = dir_ / "tmp";
+    fs::create_directories(tmp);
+    std::string script = Write("s.txt", "set pref TotalStars 5\nexpect pref TotalStars 5\nquit\n");
+    std::string cmd = "TMPDIR=" + tmp.string() + " " + HR_GAME_BINARY + " --headless --script ";
+    EXPECT_EQ(std::system((cmd + script).c_str()), 0);
+    EXPECT_EQ(std::system((cmd + Write("t.txt", "expect pref TotalStars absent\n")).c_str()), 0);
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(GameBinary, LogFileHoldsTheEngineLog) {
+    std::string log = (dir_ / "game.log").string();
+    Outcome o = PlayScript("expect scene Nowhere\n", "--scene Nowhere --log " + log);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "herorescue: unknown scene \"Nowhere\"\n");
+    EXPECT_NE(Read(log).find("Scene 'Nowhere' couldn't be loaded because it is not registered"), std::string::npos);
+}
+
+TEST_F(GameBinary, BadCommandLines) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* errStart;
+    };
+    const Case cases[] = {
+        {"--headless --frobnicate", 2, "herorescue: unknown option \"--frobnicate\""},
+        {"--headless --frame-ms 0", 2, "herorescue: --frame-ms:"},
+        {"--headless --frame-ms abc", 2, "herorescue: --frame-ms:"},
+        {"--headless --seed -1", 2, "herorescue: --seed:"},
+        {"--headless --server http://127.0.0.1:1", 2, "herorescue: --server:"},
+        {"--headless --script", 2, "herorescue: option --script needs a value"},
+        {"--headless --script /nonexistent/s.txt", 2, "herorescue: cannot read script"},
+        {"--headless --settings /nonexistent/settings.json", 2, "herorescue: settings: cannot read"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = Play(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args;
+        EXPECT_EQ(o.err.rfind(c.errStart, 0), 0u) << c.args << " → " << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.args << " → " << o.err;
+    }
+    Outcome help = Play("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+}
+
+}  // namespace
