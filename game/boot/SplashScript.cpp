@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/gameplay/Constant.h"
 #include "game/scenes/SceneNames.h"
 
 namespace {
@@ -11,10 +12,10 @@ constexpr double kSplashSeconds = 5.0;
 void SplashScript::Start() {
     using engine::PlayerPrefs;
     // A fresh install holds neither marker; a key holding any value counts as present.
-    if (!PlayerPrefs::HasKey("FirstTimePlay") && !PlayerPrefs::HasKey("TotalLevelsUnlock")) {
-        PlayerPrefs::SetInt("FirstTimePlay", 0);
-        PlayerPrefs::SetInt("TotalLevelsUnlock", 1);
-        PlayerPrefs::SetInt("LevelNo", 1);
+    if (!PlayerPrefs::HasKey(PrefKey::FirstTimePlay) && !PlayerPrefs::HasKey(PrefKey::TotalLevelsUnlock)) {
+        PlayerPrefs::SetInt(PrefKey::FirstTimePlay, 0);
+        PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, 1);
+        PlayerPrefs::SetInt(PrefKey::LevelNo, 1);
     }
     StartCoroutine(SceneLoading());
 }
@@ -22,7 +23,7 @@ void SplashScript::Start() {
 engine::Routine SplashScript::SceneLoading() {
     co_await engine::WaitForSeconds(kSplashSeconds);
     world().UnloadUnusedAssets();
-    if (engine::PlayerPrefs::GetInt("FirstTimePlay", 0) == 0)
+    if (engine::PlayerPrefs::GetInt(PrefKey::FirstTimePlay, 0) == 0)
         world().LoadScene(game::kSceneGamePlay);
     else
         world().LoadScene(game::kSceneMainMenu);

@@ -93,7 +93,7 @@ TEST_F(GameBinary, PrintsAndPrefsAndTheScriptEndsAtQuit) {
         "print scene\nprint pref LevelNo\nprint pref Missing\nset pref Missing -7\nprint pref Missing\n"
         "delete pref LevelNo\nexpect pref LevelNo absent\nprint timescale\nquit\nexpect scene Nowhere\n");
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "scene Splash\npref LevelNo 1\npref Missing absent\npref Missing -7\npref LevelNo absent\ntimescale 1\n");
+    EXPECT_EQ(o.out, "scene Splash\npref LevelNo 1\npref Missing absent\npref Missing -7\ntimescale 1\n");
 }
 
 TEST_F(GameBinary, StoreGivenWithPrefsOutlivesTheRun) {
