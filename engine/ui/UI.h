@@ -1,0 +1,272 @@
+// The UI model: canvases, rect transforms, labels, images and buttons, their layout on the
+// screen, the order they are drawn in, and hit testing of taps. It knows nothing of windows or
+// GPUs: the windowed renderer reads CollectDrawList() and draws it; the headless scenario
+// runner taps through Tap() and reads labels.
+//
+// Coordinates:
+//   screen space   pixels, origin at the bottom-left corner of the screen, x right, y up.
+//                  Rectangles of elements, draw items and the points given to Raycast/Tap
+//                  are in screen space.
+//   canvas units   what anchoredPosition and sizeDelta are measured in: pixels of the
+//                  canvas's reference resolution; the canvas scale factor turns them into
+//                  screen pixels.
+//   GUI space      immediate-mode labels only (DrawLabel): pixels, origin at the top-left
+//                  corner of the screen, y down, as immediate-mode GUIs measure.
+//
+// Layout follows the Transform hierarchy. An element's scale is its Transform's localScale
+// (x and y; z is ignored); its localPosition and localRotation play no part in UI layout. An
+// object without a RectTransform under a canvas takes its parent's rectangle unchanged, so
+// plain objects can group elements. The outermost object carrying a Canvas defines the
+// screen; a Canvas nested inside another is laid out and drawn as part of the outer one, its
+// own settings ignored.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- values
+
+// An axis-aligned rectangle: (x, y) is its minimum corner.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+
+    static constexpr Rect MinMax(Vec2 min, Vec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
+    constexpr Vec2 min() const { return {x, y}; }
+    constexpr Vec2 max() const { return {x + width, y + height}; }
+    constexpr Vec2 size() const { return {width, height}; }
+    constexpr Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    // True for points on the minimum edges and inside; the maximum edges belong to the
+    // neighbour, so two rectangles that touch never both contain a point.
+    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+// Red, green, blue and alpha, each 0..1.
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr bool operator==(const Color&) const = default;
+};
+
+// The size of the screen (window or virtual display) in pixels, as the front end reports it.
+struct Screen {
+    static constexpr int kDefaultWidth = 1280;
+    static constexpr int kDefaultHeight = 720;
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    constexpr bool operator==(const Screen&) const = default;
+};
+
+// ---------------------------------------------------------------- layout
+
+// The root of a UI tree: its object's rectangle is the whole screen, and everything below it
+// is laid out in canvas units and scaled to the screen.
+class Canvas : public Component {
+public:
+    enum class ScaleMode {
+        ConstantPixelSize,    // one canvas unit is `scaleFactor` pixels
+        ScaleWithScreenSize,  // canvas units follow the screen's size against referenceResolution
+    };
+
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    // The screen size the layout was designed for.
+    Vec2 referenceResolution{static_cast<float>(Screen::kDefaultWidth), static_cast<float>(Screen::kDefaultHeight)};
+    // 0 scales with the screen's width, 1 with its height, between blends the two
+    // (logarithmically, so a screen twice as wide and half as high at 0.5 keeps scale 1).
+    float matchWidthOrHeight = 0;
+    // Pixels per canvas unit in ConstantPixelSize mode.
+    float scaleFactor = 1;
+    // Canvases draw in ascending order: a higher order is drawn later, on top, and hit first.
+    // Equal orders keep creation order.
+    int sortingOrder = 0;
+
+    // Pixels per canvas unit on `screen`. A screen or reference side below 1 counts as 1.
+    float ComputeScaleFactor(Screen screen) const;
+};
+
+// Where an element sits inside its parent's rectangle. Anchors and pivot are fractions of the
+// parent's and of its own rectangle, (0, 0) the bottom-left corner.
+class RectTransform : public Component {
+public:
+    // Corners of the parent's rectangle the element's corners follow; equal anchors keep a
+    // fixed size, spread anchors stretch with the parent.
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    // The point the element is placed by and scaled about.
+    Vec2 pivot{0.5f, 0.5f};
+    // Offset of the pivot from the anchors' reference point, in canvas units.
+    Vec2 anchoredPosition{};
+    // Size beyond the span of the anchors, in canvas units (the size itself when the anchors
+    // meet; negative to inset a stretched element).
+    Vec2 sizeDelta{100, 100};
+
+    // The rectangle in its own space, relative to the pivot, in canvas units, before scale.
+    Rect rect() const;
+    // The rectangle on the screen in pixels (see the top of this header). An element outside
+    // any canvas is laid out against the screen at scale 1.
+    Rect GetScreenRect() const;
+};
+
+// The screen rectangle of any object: its RectTransform's, its canvas's (the whole screen), or
+// for an object without a RectTransform its parent's.
+Rect GetScreenRect(const GameObject& object);
+// The centre of the element's screen rectangle, where a player's finger taps it.
+Vec2 ScreenCenter(const RectTransform& element);
+Vec2 ScreenCenter(const GameObject& object);
+
+// ---------------------------------------------------------------- graphics
+
+// Something drawn in an element's rectangle. Active and enabled graphics are drawn; those that
+// are also raycast targets catch taps, whatever their colour's alpha.
+class Graphic : public Component {
+public:
+    Color color{};
+    bool raycastTarget = true;
+};
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
+// A label.
+class Text : public Graphic {
+public:
+    Text() { color = {50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1}; }
+
+    std::string text;
+    // In canvas units; the draw item's `scale` turns it into pixels.
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+};
+
+// A picture for an Image, kept free of the media layer: `source` holds the picture the
+// renderer draws, by convention a `const engine::Sprite` from engine/media (the renderer casts
+// it back with std::static_pointer_cast), or nothing; width and height are its size in pixels.
+// An Image with no source is drawn as a rectangle of its colour.
+struct UISprite {
+    std::shared_ptr<const void> source;
+    int width = 0;
+    int height = 0;
+    explicit operator bool() const { return source != nullptr; }
+};
+
+// A picture (or a plain rectangle) tinted by its colour.
+class Image : public Graphic {
+public:
+    UISprite sprite;
+    // Fraction of the picture shown, 0..1, filled from the left; the draw item carries it
+    // clamped.
+    float fillAmount = 1;
+};
+
+// ---------------------------------------------------------------- buttons
+
+// A list of listeners called in the order added.
+class UIEvent {
+public:
+    void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    void RemoveAllListeners() { listeners_.clear(); }
+    int listenerCount() const { return static_cast<int>(listeners_.size()); }
+    // Calls every listener present when the call began; listeners may add or remove others.
+    void Invoke();
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+// Clickable: a tap on its graphic, or on any graphic below it in the hierarchy, clicks it.
+class Button : public Component {
+public:
+    UIEvent onClick;
+    bool interactable = true;
+
+    // Interactable, enabled and active in the hierarchy.
+    bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+    // Clicks as a player's tap does: runs the listeners at once when IsInteractable(). Returns
+    // whether they ran.
+    bool Click();
+};
+
+// The object's label, or that of its nearest descendant (fewest levels down, then sibling
+// order). Inactive objects are searched only when `includeInactive`.
+Text* FindNearestText(GameObject& object, bool includeInactive = false);
+
+// ---------------------------------------------------------------- the system
+
+// One graphic to draw. Pointers are valid until the world next frees objects.
+struct UIDrawItem {
+    const Graphic* graphic = nullptr;
+    const Text* text = nullptr;    // set when the graphic is a Text
+    const Image* image = nullptr;  // set when the graphic is an Image
+    const Canvas* canvas = nullptr;
+    Rect rect;                     // screen pixels
+    Vec2 scale{1, 1};              // pixels per canvas unit along x and y, scales included
+    float fillAmount = 1;          // an Image's, clamped to 0..1; 1 for others
+};
+
+// What a tap met. Handles, since a listener may destroy what it tapped.
+struct TapResult {
+    Handle<GameObject> hit;   // the topmost raycast target under the point, if any
+    Handle<Button> button;    // the nearest active and enabled Button at or above `hit`, if any
+    bool clicked = false;     // that button was interactable and its listeners ran
+};
+
+// An immediate-mode label drawn this frame; its rect is in GUI space (top-left origin).
+struct GUILabel {
+    Rect rect;
+    std::string text;
+};
+
+// The UI of a world: the screen size, drawing order, hit testing and the immediate-mode
+// labels of the current frame.
+class UISystem : public WorldSystem {
+public:
+    explicit UISystem(World& world) : world_(&world) {}
+
+    // The world's UI system, added on first use.
+    // WARNING: do not make that first call from inside another system's hook.
+    static UISystem& Of(World& world);
+
+    Screen screen() const { return screen_; }
+    // Set by the front end when the window opens or is resized.
+    void SetScreen(Screen screen) { screen_ = screen; }
+
+    // Every graphic to draw, back to front: canvases by sortingOrder, then depth first through
+    // each canvas's hierarchy (a parent before its children, later siblings on top), an
+    // object's graphics in the order they were added. Inactive objects, disabled graphics and
+    // canvases, and objects queued for destruction are left out.
+    std::vector<UIDrawItem> CollectDrawList() const;
+    // The object of the topmost drawn raycast target whose screen rectangle contains
+    // `screenPoint`, or null.
+    GameObject* Raycast(Vec2 screenPoint) const;
+    // Taps as a player does: finds the topmost raycast target, walks up from it to the nearest
+    // active and enabled Button and clicks it (see Button::Click). A non-interactable button
+    // still takes the tap: nothing behind or above it is clicked.
+    TapResult Tap(Vec2 screenPoint);
+
+    // Adds a label to this frame's immediate-mode list; called from OnGUI.
+    void DrawLabel(Rect guiRect, std::string text);
+    // The labels drawn this frame; emptied when the next frame begins.
+    const std::vector<GUILabel>& labels() const { return labels_; }
+
+    void OnFrameBegin(World&) override { labels_.clear(); }
+
+private:
+    World* world_;
+    Screen screen_;
+    std::vector<GUILabel> labels_;
+};
+
+// The screen of the world's UI system, or the default screen when it has none.
+Screen ScreenOf(const World& world);
+
+}  // namespace engine

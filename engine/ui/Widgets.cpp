@@ -1,0 +1,31 @@
+#include <deque>
+
+#include "engine/ui/UI.h"
+
+namespace engine {
+
+void UIEvent::Invoke() {
+    auto listeners = listeners_;  // a listener may add or remove listeners
+    for (auto& listener : listeners)
+        if (listener) listener();
+}
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+Text* FindNearestText(GameObject& object, bool includeInactive) {
+    std::deque<GameObject*> queue{&object};
+    while (!queue.empty()) {
+        GameObject* o = queue.front();
+        queue.pop_front();
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        if (Text* text = o->GetComponent<Text>()) return text;
+        for (Transform* child : o->transform().children()) queue.push_back(&child->gameObject());
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,205 @@
+#include "engine/ui/UI.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine/ui/UiFixtures.h"
+
+namespace engine {
+namespace {
+
+using hrtest::Place;
+
+GameObject& MakeCanvas(World& world, const std::string& name, int sortingOrder) {
+    GameObject& o = world.CreateObject(name);
+    o.AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    return o;
+}
+
+GameObject& MakeImage(World& world, const std::string& name, GameObject& parent, Rect r) {
+    GameObject& o = world.CreateObject(name, &parent.transform());
+    Place(o, r.x, r.y, r.width, r.height);
+    o.AddComponent<Image>();
+    return o;
+}
+
+std::vector<std::string> DrawnNames(const UISystem& ui) {
+    std::vector<std::string> names;
+    for (const auto& item : ui.CollectDrawList()) names.push_back(item.graphic->gameObject().name());
+    return names;
+}
+
+TEST(UISystem, DrawListOrdersCanvasesBySortingOrderThenTheHierarchyDepthFirst) {
+    World world;
+    UISystem& ui = UISystem::Of(world);
+    GameObject& popup = MakeCanvas(world, "popup", 5);  // created first, drawn last
+    MakeImage(world, "dialog", popup, {0, 0, 10, 10});
+    GameObject& main = MakeCanvas(world, "main", 0);
+    main.AddComponent<Image>();  // the canvas's own background comes before its children
+    GameObject& a = MakeImage(world, "a", main, {0, 0, 10, 10});
+    MakeImage(world, "a1", a, {0, 0, 10, 10});
+    GameObject& b = world.CreateObject("b", &main.transform());
+    b.AddComponent<Text>();
+    GameObject& group = world.CreateObject("group", &main.transform());  // no graphic: nothing drawn
+    GameObject& nested = world.CreateObject("nested", &group.transform());
+    nested.AddComponent<Canvas>()->sortingOrder = 100;  // drawn in place, as part of "main"
+    MakeImage(world, "inNested", nested, {0, 0, 10, 10});
+    MakeImage(world, "hidden", main, {0, 0, 10, 10}).SetActive(false);
+    MakeImage(world, "off", main, {0, 0, 10, 10}).GetComponent<Image>()->SetEnabled(false);
+    MakeImage(world, "d", main, {0, 0, 10, 10});
+    GameObject& hiddenCanvas = MakeCanvas(world, "hiddenCanvas", 1);
+    MakeImage(world, "underHiddenCanvas", hiddenCanvas, {0, 0, 10, 10});
+    hiddenCanvas.GetComponent<Canvas>()->SetEnabled(false);
+
+    EXPECT_EQ(DrawnNames(ui), (std::vector<std::string>{"main", "a", "a1", "b", "inNested", "d", "dialog"}));
+
+    a.transform().SetAsLastSibling();
+    popup.GetComponent<Canvas>()->sortingOrder = -1;
+    EXPECT_EQ(DrawnNames(ui), (std::vector<std::string>{"dialog", "main", "b", "inNested", "d", "a", "a1"}));
+}
+
+TEST(UISystem, DrawItemsCarryTheirGraphicRectScaleAndClampedFill) {
+    World world;
+    UISystem& ui = UISystem::Of(world);
+    ui.SetScreen({2560, 1440});  // canvas scale 2
+    GameObject& canvas = MakeCanvas(world, "Canvas", 0);
+    GameObject& bar = MakeImage(world, "bar", canvas, {10, 20, 300, 40});
+    bar.transform().localScale = {0.5f, 1, 1};
+    bar.GetComponent<Image>()->fillAmount = 1.5f;
+    GameObject& label = world.CreateObject("label", &bar.transform());
+    Place(label, 0, 0, 100, 20);
+    label.AddComponent<Text>()->text = "Level 3";
+    GameObject& empty = MakeImage(world, "empty", canvas, {0, 0, 10, 10});
+    empty.GetComponent<Image>()->fillAmount = -2;
+
+    auto items = ui.CollectDrawList();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].image, bar.GetComponent<Image>());
+    EXPECT_EQ(items[0].text, nullptr);
+    EXPECT_EQ(items[0].canvas, canvas.GetComponent<Canvas>());
+    EXPECT_TRUE(hrtest::RectNear(items[0].rect, {20, 40, 300, 80}));
+    EXPECT_EQ(items[0].scale, (Vec2{1, 2}));
+    EXPECT_EQ(items[0].fillAmount, 1.0f);
+
+    ASSERT_NE(items[1].text, nullptr);
+    EXPECT_EQ(items[1].text->text, "Level 3");
+    EXPECT_EQ(items[1].image, nullptr);
+    EXPECT_TRUE(hrtest::RectNear(items[1].rect, {20, 40, 100, 40}));
+    EXPECT_TRUE(hrtest::RectNear(items[1].rect, GetScreenRect(label)));
+    EXPECT_EQ(items[2].fillAmount, 0.0f);
+}
+
+// One screen holding every situation a tap can meet; canvas units equal pixels.
+class TapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui = &UISystem::Of(world);
+        GameObject& popup = MakeCanvas(world, "popup", 10);
+        MakeImage(world, "dialog", popup, {100, 400, 300, 200});
+
+        GameObject& canvas = MakeCanvas(world, "Canvas", 0);
+        MakeImage(world, "background", canvas, {0, 0, 1280, 720}).GetComponent<Image>()->raycastTarget = false;
+        GameObject& ok = AddButton(MakeImage(world, "okBtn", canvas, {100, 100, 200, 100}));
+        GameObject& label = world.CreateObject("okLabel", &ok.transform());
+        Place(label, 10, 10, 50, 30);
+        label.AddComponent<Text>()->text = "OK";
+        MakeImage(world, "decor", canvas, {180, 130, 40, 40}).GetComponent<Image>()->raycastTarget = false;
+        MakeImage(world, "cover", canvas, {250, 100, 100, 100});
+
+        GameObject& icon = AddButton(world.CreateObject("iconBtn", &canvas.transform()));
+        Place(icon, 400, 100, 100, 100);
+        MakeImage(world, "icon", icon, {25, 25, 50, 50});
+
+        AddButton(MakeImage(world, "lockedBtn", canvas, {600, 100, 100, 100})).GetComponent<Button>()->interactable = false;
+
+        MakeImage(world, "under", canvas, {800, 100, 100, 100});
+        AddButton(MakeImage(world, "hiddenBtn", canvas, {800, 100, 100, 100})).SetActive(false);
+
+        GameObject& row = AddButton(MakeImage(world, "row", canvas, {1000, 100, 200, 100}));
+        AddButton(MakeImage(world, "offBtn", row, {0, 0, 100, 100})).GetComponent<Button>()->SetEnabled(false);
+
+        AddButton(MakeImage(world, "behindBtn", canvas, {100, 400, 300, 200}));
+    }
+
+    GameObject& AddButton(GameObject& object) {
+        object.AddComponent<Button>()->onClick.AddListener([this, name = object.name()] { clicks.push_back(name); });
+        return object;
+    }
+
+    World world;
+    UISystem* ui = nullptr;
+    std::vector<std::string> clicks;
+};
+
+std::string NameOf(const Handle<GameObject>& o) { return o ? o->name() : ""; }
+std::string NameOf(const Handle<Button>& b) { return b ? b->gameObject().name() : ""; }
+
+TEST_F(TapTest, TheTopmostRaycastTargetTakesTheTapAndItsNearestButtonClicks) {
+    struct Case {
+        const char* what;
+        Vec2 point;
+        const char* hit;
+        const char* button;
+        bool clicked;
+    };
+    const std::vector<Case> cases = {
+        {"a button's own image", {150, 150}, "okBtn", "okBtn", true},
+        {"a label on a button routes to it", {115, 115}, "okLabel", "okBtn", true},
+        {"a graphic that is no raycast target lets the tap through", {200, 150}, "okBtn", "okBtn", true},
+        {"a later sibling covers the button", {275, 150}, "cover", "", false},
+        {"a child image of a button routes to it", {450, 150}, "icon", "iconBtn", true},
+        {"a button with no graphic of its own catches nothing", {405, 105}, "", "", false},
+        {"a non-interactable button takes the tap without clicking", {650, 150}, "lockedBtn", "lockedBtn", false},
+        {"an inactive button is not there", {850, 150}, "under", "", false},
+        {"a disabled button passes the tap to its parent's", {1050, 150}, "offBtn", "row", true},
+        {"a higher canvas covers one created after it", {250, 500}, "dialog", "", false},
+        {"nothing but a non-target background", {640, 650}, "", "", false},
+        {"off the screen", {-5, 150}, "", "", false},
+    };
+    for (const auto& c : cases) {
+        clicks.clear();
+        EXPECT_EQ(NameOf(Handle<GameObject>(ui->Raycast(c.point))), c.hit) << c.what;
+        TapResult r = ui->Tap(c.point);
+        EXPECT_EQ(NameOf(r.hit), c.hit) << c.what;
+        EXPECT_EQ(NameOf(r.button), c.button) << c.what;
+        EXPECT_EQ(r.clicked, c.clicked) << c.what;
+        EXPECT_EQ(clicks, c.clicked ? std::vector<std::string>{c.button} : std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST_F(TapTest, TappingAnElementsScreenCentreFollowsItWhenTheScreenChanges) {
+    GameObject& ok = *world.FindAllByName("okBtn").at(0);
+    ui->SetScreen({2560, 1440});
+    EXPECT_EQ(ScreenCenter(ok), (Vec2{400, 300}));
+    TapResult r = ui->Tap(ScreenCenter(*ok.GetComponent<RectTransform>()));
+    EXPECT_TRUE(r.clicked);
+    EXPECT_EQ(clicks, std::vector<std::string>{"okBtn"});
+    EXPECT_FALSE(ui->Tap({150, 150}).clicked) << "the old position is empty background now";
+}
+
+class LabelOnGUI : public Component {
+public:
+    bool show = true;
+    void OnGUI() override {
+        if (show) UISystem::Of(world()).DrawLabel({10, 10, 200, 20}, "FPS " + std::to_string(world().time().frameCount));
+    }
+};
+
+TEST(UISystem, ImmediateLabelsHoldOnlyTheLatestFramesCalls) {
+    World world;
+    UISystem& ui = UISystem::Of(world);
+    auto* gui = world.CreateObject("fps").AddComponent<LabelOnGUI>();
+    world.Tick(1.0 / 60);
+    world.Tick(1.0 / 60);
+    ASSERT_EQ(ui.labels().size(), 1u);
+    EXPECT_EQ(ui.labels()[0].text, "FPS 2");
+    EXPECT_EQ(ui.labels()[0].rect, (Rect{10, 10, 200, 20}));
+    gui->show = false;
+    world.Tick(1.0 / 60);
+    EXPECT_TRUE(ui.labels().empty());
+}
+
+}  // namespace
+}  // namespace engine
