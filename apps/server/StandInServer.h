@@ -1,0 +1,89 @@
+// The stand-in for the maker's configuration and cross-promotion servers: an HTTP server that
+// answers GET requests from a content folder laid out like theirs, with switches that make every
+// answer slow, failing or broken so the game's fallbacks can be exercised. Used in-process by
+// tests and by the herorescue-server program.
+//
+// What it answers (paths below the content folder; the query string is ignored unless noted):
+//   OrinAnalytics/<package>.json, CrossPromotion/MoreApps.json, CrossPromotion/Icons/<package>.png,
+//   CrossPromotion/Interstitials/<package>.jpg, CrossPromotion/Banner/<package>.jpg, and any
+//   other file in the folder, with a Content-Type from its extension.
+//   CrossPromotion/GroupsController.php?unique_identifier=<package> and
+//   CrossPromotion/EnableController.php?unique_identifier=<package>: plain text looked up in
+//   CrossPromotion/groups.json (format in assets/server/README.md). A package not listed there
+//   gets 200 with an empty body, which the game reads as "no group" and "switched off"; a request
+//   without unique_identifier gets 400; an unreadable mapping file gets 500.
+// Anything that does not resolve to a regular file inside the folder (missing, a directory, "..",
+// encoded "..", backslashes, control characters, symlinks leading out) gets 404.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace herorescue::server {
+
+// Applied to every answer, errors included.
+struct ServerFaults {
+    int delayMs = 0;        // wait this long before answering
+    int status = 0;         // answer with this status (and the normal body); 0 keeps the real one
+    bool truncate = false;  // announce the full Content-Length, send half the body, close
+    bool garbage = false;   // random bytes of the body's length instead of the body
+};
+
+struct StandInServerOptions {
+    std::filesystem::path root;     // the content folder
+    std::string host = "127.0.0.1";
+    int port = 0;                   // 0 picks a free port
+    ServerFaults faults;
+    // Receives one line per answered request, on server threads (possibly several at once);
+    // nothing is logged when empty.
+    std::function<void(std::string_view line)> requestLog;
+};
+
+class StandInServer {
+public:
+    static constexpr std::size_t kMaxRecordedTargets = 10000;
+
+    explicit StandInServer(StandInServerOptions options);
+    // Stops the server if it is running.
+    ~StandInServer();
+    StandInServer(const StandInServer&) = delete;
+    StandInServer& operator=(const StandInServer&) = delete;
+
+    // Binds and starts answering on background threads; returns once connections are accepted.
+    // A server is started once: after Stop, make a new one.
+    // False, with *error set, when the folder is missing or the address cannot be bound.
+    bool Start(std::string* error = nullptr);
+    // Stops accepting, cuts short delays and paused answers, waits for requests in flight.
+    void Stop();
+    bool IsRunning() const;
+
+    const std::string& host() const;
+    // The bound port (the real one when 0 was asked for); 0 before Start.
+    int port() const;
+    // "http://HOST:PORT/".
+    std::string BaseUrl() const;
+
+    // Replaces the fault switches; takes effect for requests that arrive afterwards.
+    void SetFaults(const ServerFaults& faults);
+    ServerFaults faults() const;
+
+    // Holds every answer (after its request was read and recorded) until ResumeAnswers or Stop.
+    void PauseAnswers();
+    void ResumeAnswers();
+
+    // Request targets (path and query, as sent) in arrival order; the most recent
+    // kMaxRecordedTargets are kept.
+    std::vector<std::string> ReceivedTargets() const;
+    void ClearReceived();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace herorescue::server

@@ -1,0 +1,103 @@
+// HTTP GET for the game, on libcurl. A request is sent either blocking (Send) or in the
+// background of the main thread (Start), where an HttpClient moves it forward each time
+// HttpClient::Poll or HttpRequest::IsDone is called; no worker threads are involved, so a
+// routine can wait with `co_await engine::WaitUntil([&] { return request.IsDone(); })`.
+//
+// Outcome: exactly one of success, HTTP error (a complete answer with status >= 400) or network
+// error (no connection, failed name lookup, time-out, truncated transfer, body over the size
+// limit, unsupported URL). Only http and https URLs are fetched, redirects included.
+//
+// Logging: this layer writes nothing to the engine log. Callers decide what a failure means and
+// log ErrorText() themselves. Nothing here throws (short of std::bad_alloc).
+//
+// Threads: a request and its client belong to one thread (the main thread in the game).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace engine {
+
+namespace detail {
+struct HttpMulti;
+struct HttpTransfer;
+}  // namespace detail
+
+// Drives every request started through it. The game owns one and calls Poll once a frame.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Moves every started request forward without blocking; finished ones become done.
+    // Returns how many are still in flight.
+    int Poll();
+    // Number of started requests that are not done yet.
+    int ActiveCount() const;
+
+private:
+    friend class HttpRequest;
+    std::shared_ptr<detail::HttpMulti> multi_;
+};
+
+enum class HttpOutcome { Pending, Success, HttpError, NetworkError };
+
+class HttpRequest {
+public:
+    // Default cap on the size of a response body.
+    static constexpr std::size_t kDefaultMaxBodyBytes = 8u * 1024u * 1024u;
+
+    // A GET for the URL, not sent yet.
+    explicit HttpRequest(std::string url);
+    // Destroying a request in flight cancels it. A moved-from request may only be assigned or destroyed.
+    ~HttpRequest();
+    HttpRequest(HttpRequest&&) noexcept;
+    HttpRequest& operator=(HttpRequest&&) noexcept;
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    const std::string& url() const;
+
+    // Whole-transfer time-out in seconds; 0 (the default) means none. Set before sending.
+    void SetTimeout(int seconds);
+    int timeout() const;
+    // Largest body accepted; a longer one ends the transfer with a network error. Set before sending.
+    void SetMaxBodyBytes(std::size_t bytes);
+    std::size_t maxBodyBytes() const;
+
+    // Sends and blocks until done. A request is sent once; later Send/Start calls do nothing.
+    void Send();
+    // Starts sending without blocking; the client (or IsDone) moves it forward from then on.
+    void Start(HttpClient& client);
+    // Blocks until a started request is done (moving the rest of its client's requests too).
+    void Wait();
+    // Gives up a started request: done, with a network error.
+    void Abort();
+
+    // True once the outcome is known. On a started request, first moves its client forward.
+    bool IsDone();
+    HttpOutcome outcome() const;
+    // The answer was complete and its status is 400 or more.
+    bool IsHttpError() const;
+    // The transfer failed: see the list at the top of this header.
+    bool IsNetworkError() const;
+    // Empty on success; curl's description on a network error; the status line
+    // (e.g. "HTTP/1.1 404 Not Found") on an HTTP error.
+    const std::string& ErrorText() const;
+    // The HTTP status received (0 when no answer arrived).
+    long StatusCode() const;
+
+    // The body of the answer, also for HTTP errors; empty after a network error.
+    const std::string& Text() const;
+    std::span<const std::uint8_t> Bytes() const;
+
+private:
+    std::unique_ptr<detail::HttpTransfer> transfer_;
+};
+
+}  // namespace engine
