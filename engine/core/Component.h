@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -84,6 +85,34 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;       // destroy queued or done; no more callbacks
     bool callUpdates_ = false;     // started, enabled, active and not destroyed
+    unsigned char frameSteps_ = 0xff;  // detail::FrameStep bits: the steps its type overrides
 };
+
+namespace detail {
+// The per-frame steps of a component type; the world walks, for each step, only the
+// components whose type overrides it (the others would reach an empty default).
+enum FrameStep : unsigned char { kFixedUpdateStep = 1, kUpdateStep = 2, kLateUpdateStep = 4, kOnGUIStep = 8 };
+
+// True when T declares nothing under the step's name, so the call would reach Component's
+// empty default. A private override or an overload makes it false: such a type is called.
+template <class T>
+inline constexpr bool kKeepsDefaultFixedUpdate =
+    requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+template <class T>
+inline constexpr bool kKeepsDefaultUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+template <class T>
+inline constexpr bool kKeepsDefaultLateUpdate =
+    requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+template <class T>
+inline constexpr bool kKeepsDefaultOnGUI = requires { requires std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>; };
+
+template <class T>
+constexpr unsigned char FrameStepsOf() {
+    return static_cast<unsigned char>((kKeepsDefaultFixedUpdate<T> ? 0 : kFixedUpdateStep) |
+                                      (kKeepsDefaultUpdate<T> ? 0 : kUpdateStep) |
+                                      (kKeepsDefaultLateUpdate<T> ? 0 : kLateUpdateStep) |
+                                      (kKeepsDefaultOnGUI<T> ? 0 : kOnGUIStep));
+}
+}  // namespace detail
 
 }  // namespace engine

@@ -43,6 +43,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        raw->frameSteps_ = detail::FrameStepsOf<T>();
         Attach(std::move(owned));
         return raw;
     }

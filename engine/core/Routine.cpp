@@ -8,14 +8,6 @@
 #include "engine/core/detail/RoutineState.h"
 
 namespace engine {
-namespace detail {
-
-thread_local RoutineState* g_current = nullptr;
-
-RoutineState* CurrentRoutine() { return g_current; }
-void SetCurrentRoutine(RoutineState* state) { g_current = state; }
-
-}  // namespace detail
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -34,11 +26,11 @@ bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiting) {
     if (!child) return false;
     child.promise().parent = awaiting;
     awaiting.promise().wait = {detail::WaitKind::Child, 0, 0, {}};
-    state->stack.push_back(child);
+    state->Push(child);
     state->armed = false;
     child.resume();  // a started child runs at once up to its first wait
-    if (child.done() && !state->stack.empty() && state->stack.back() == child) {
-        state->stack.pop_back();
+    if (child.done() && state->top == child) {
+        state->Pop();
         child.destroy();
         awaiting.promise().wait = {};
         return false;  // finished without waiting: the awaiting routine goes straight on

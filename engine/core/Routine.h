@@ -32,7 +32,9 @@ struct WaitState {
 };
 
 // The routine being executed right now (set by the scheduler), so awaiters find their owner.
-RoutineState* CurrentRoutine();
+inline constinit thread_local RoutineState* g_currentRoutine = nullptr;
+inline RoutineState* CurrentRoutine() { return g_currentRoutine; }
+inline void SetCurrentRoutine(RoutineState* state) { g_currentRoutine = state; }
 }  // namespace detail
 
 class Routine {
@@ -83,7 +85,15 @@ namespace detail {
 struct WaitAwaiter {
     WaitState wait;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) { h.promise().wait = std::move(wait); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        // Field by field: the promise's predicate is already empty (the scheduler clears it on
+        // resuming), so only a WaitUntil pays for moving one.
+        WaitState& target = h.promise().wait;
+        target.kind = wait.kind;
+        target.duration = wait.duration;
+        target.deadline = wait.deadline;
+        if (wait.predicate) target.predicate = std::move(wait.predicate);
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 
 namespace engine {
-namespace detail {
-void SetCurrentRoutine(RoutineState* state);
-}  // namespace detail
-
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
 
@@ -35,12 +32,9 @@ World::World() = default;
 
 World::~World() {
     // Routine frames may refer to components: free them first, then the objects.
-    for (auto& r : routines_) {
-        for (auto it = r->stack.rbegin(); it != r->stack.rend(); ++it) it->destroy();
-        r->stack.clear();
-    }
+    for (auto& r : routines_) r->DestroyFrames();
     routines_.clear();
-    behaviours_.clear();
+    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_, &guiDrawers_}) list->clear();
     objects_.clear();
     systems_.clear();
 }
@@ -67,18 +61,19 @@ void World::Tick(double realSeconds) {
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
     RunPendingStarts();
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Component* c = behaviours_[i];
+    // Index walks over the length at the start: a call may add components (they wait for Start).
+    for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
+        Component* c = updaters_[i];
         if (c->callUpdates_) c->Update();
     }
     RunInvokes();
     ResumeRoutines(false);
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Component* c = behaviours_[i];
+    for (size_t i = 0, n = lateUpdaters_.size(); i < n; ++i) {
+        Component* c = lateUpdaters_[i];
         if (c->callUpdates_) c->LateUpdate();
     }
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Component* c = behaviours_[i];
+    for (size_t i = 0, n = guiDrawers_.size(); i < n; ++i) {
+        Component* c = guiDrawers_[i];
         if (c->callUpdates_) c->OnGUI();
     }
     for (auto& s : systems_) s->OnDraw(*this);
@@ -89,8 +84,8 @@ void World::Tick(double realSeconds) {
 
 void World::RunFixedStep() {
     for (auto& s : systems_) s->OnFixedStep(*this, time_.fixedDeltaTime);
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Component* c = behaviours_[i];
+    for (size_t i = 0, n = fixedUpdaters_.size(); i < n; ++i) {
+        Component* c = fixedUpdaters_[i];
         if (c->callUpdates_) c->FixedUpdate();
     }
 }
@@ -161,6 +156,10 @@ std::vector<GameObject*> World::FindAllByName(const std::string& name, bool incl
 
 void World::OnComponentAdded(Component& c) {
     behaviours_.push_back(&c);
+    if (c.frameSteps_ & detail::kFixedUpdateStep) fixedUpdaters_.push_back(&c);
+    if (c.frameSteps_ & detail::kUpdateStep) updaters_.push_back(&c);
+    if (c.frameSteps_ & detail::kLateUpdateStep) lateUpdaters_.push_back(&c);
+    if (c.frameSteps_ & detail::kOnGUIStep) guiDrawers_.push_back(&c);
     if (batchDepth_ > 0) {
         pendingAwake_.emplace_back(&c);
         return;
@@ -195,6 +194,11 @@ void World::CallDisable(Component& c) {
 
 void World::RefreshUpdateFlag(Component& c) {
     c.callUpdates_ = c.started_ && c.enabled_ && c.onEnableCalled_ && !c.destroyed_ && c.gameObject().activeInHierarchy();
+}
+
+void World::ForgetComponents(bool (*doomed)(const Component*)) {
+    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_, &guiDrawers_})
+        std::erase_if(*list, doomed);
 }
 
 void World::OnActivationChanged(GameObject& object, bool nowActive) {
@@ -241,47 +245,52 @@ void World::ApplyDestroys() {
         }
         if (freedAny) {
             CompactRoutines();
-            std::erase_if(behaviours_, [](Component* c) { return c->destroyed_ && !c->gameObject().destroyPending_; });
+            ForgetComponents([](const Component* c) { return c->destroyed_ && !c->gameObject().destroyPending_; });
             for (auto& o : objects_)
                 std::erase_if(o->components_, [&](const std::unique_ptr<Component>& c) { return c->destroyed_ && !o->destroyPending_; });
         }
         auto objects = std::move(destroyQueue_);
         destroyQueue_.clear();
-        for (auto& h : objects)
-            if (GameObject* o = h.Get()) DestroyNow(*o);
+        DestroyNow(objects);
     }
 }
 
-void World::DestroyNow(GameObject& root) {
-    std::vector<GameObject*> subtree;
-    CollectSubtree(root, subtree);
-    for (GameObject* o : subtree) {
-        o->destroyPending_ = true;
-        if (!o->activeInHierarchy()) continue;
-        for (auto& c : o->components_)
-            if (c->onEnableCalled_ && !c->destroyed_) CallDisable(*c);
+void World::DestroyNow(const std::vector<Handle<GameObject>>& roots) {
+    std::unordered_set<const GameObject*> seen;  // every object of the subtrees, freed at the end
+    for (auto& h : roots) {
+        GameObject* root = h.Get();
+        if (!root || seen.contains(root)) continue;
+        std::vector<GameObject*> subtree;
+        CollectSubtree(*root, subtree);
+        for (GameObject* o : subtree) {
+            o->destroyPending_ = true;
+            if (!o->activeInHierarchy()) continue;
+            for (auto& c : o->components_)
+                if (c->onEnableCalled_ && !c->destroyed_) CallDisable(*c);
+        }
+        for (GameObject* o : subtree)
+            for (auto& c : o->components_) {
+                if (c->destroyed_) continue;
+                c->destroyed_ = true;
+                RefreshUpdateFlag(*c);
+                if (c->awoken_) c->OnDestroy();
+            }
+        root->transform().SetParent(nullptr);
+        for (GameObject* o : subtree)
+            for (auto& s : systems_) s->OnObjectDestroyed(*this, *o);
+        seen.insert(subtree.begin(), subtree.end());
     }
-    for (GameObject* o : subtree)
-        for (auto& c : o->components_) {
-            if (c->destroyed_) continue;
-            c->destroyed_ = true;
-            RefreshUpdateFlag(*c);
-            if (c->awoken_) c->OnDestroy();
-        }
-    for (GameObject* o : subtree)
-        for (auto& c : o->components_) {
-            StopRoutines(*c);
-            CancelInvokes(*c);
-        }
+    if (seen.empty()) return;
+    // Their routines and delayed calls end with them. One pass each, for all the roots: a
+    // routine not yet stopped has a live owner, so reading it is safe.
+    for (auto& r : routines_)
+        if (!r->stopped && !r->finished && r->ownerKey->destroyed_) r->stopped = routinesEnded_ = true;
+    for (auto& inv : invokes_)
+        if (!inv.cancelled && inv.owner && inv.owner->destroyed_) inv.cancelled = true;
     CompactRoutines();
-    root.transform().SetParent(nullptr);
-    for (GameObject* o : subtree)
-        for (auto& s : systems_) s->OnObjectDestroyed(*this, *o);
-    std::erase_if(behaviours_, [](Component* c) { return c->gameObject().destroyPending_ && c->destroyed_; });
-    // Free the subtree: children's links go with them.
-    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
-        return std::find(subtree.begin(), subtree.end(), o.get()) != subtree.end();
-    });
+    ForgetComponents([](const Component* c) { return c->gameObject().destroyPending_ && c->destroyed_; });
+    // Free the subtrees: children's links go with them.
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return seen.contains(o.get()); });
 }
 
 // ---------------------------------------------------------------- routines
@@ -296,40 +305,45 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     state->id = nextRoutineId_++;
     state->owner = Handle<Component>(&owner);
     state->ownerKey = &owner;
-    state->stack.push_back(routine.Release());
+    state->Push(routine.Release());
     detail::RoutineState& ref = *state;
     routines_.push_back(std::move(state));
     {
         CurrentRoutineScope scope(&ref);
-        ref.stack.back().resume();
+        ref.top.resume();
     }
-    if (ref.stack.back().done()) {
-        ref.stack.back().destroy();
-        ref.stack.pop_back();
+    if (ref.top.done()) {
+        ref.top.destroy();
+        ref.Pop();
         ref.finished = true;
+        routinesEnded_ = true;
     } else {
         ref.armed = false;
     }
     // Arm now so a wait begun during Update counts from this moment.
-    if (!ref.finished && !ref.stopped) {
-        auto& wait = ref.stack.back().promise().wait;
-        if (wait.kind == detail::WaitKind::ScaledSeconds) wait.deadline = time_.time + wait.duration;
-        if (wait.kind == detail::WaitKind::RealSeconds) wait.deadline = time_.unscaledTime + wait.duration;
-        ref.armed = true;
-        ref.armedFrame = time_.frameCount;
-        ref.armedAtEndOfFrame = false;
-    }
+    if (!ref.finished && !ref.stopped) ArmTop(ref, false);
     return RoutineId{ref.id};
+}
+
+void World::ArmTop(detail::RoutineState& r, bool endOfFrame) {
+    auto& wait = r.top.promise().wait;
+    if (wait.kind == detail::WaitKind::ScaledSeconds) wait.deadline = time_.time + wait.duration;
+    if (wait.kind == detail::WaitKind::RealSeconds) wait.deadline = time_.unscaledTime + wait.duration;
+    r.armed = true;
+    r.armedKind = wait.kind;
+    if (wait.kind == detail::WaitKind::EndOfFrame) endOfFrameArmed_ = true;
+    r.armedFrame = time_.frameCount;
+    r.armedAtEndOfFrame = endOfFrame;
 }
 
 void World::StopRoutine(Component& owner, RoutineId id) {
     for (auto& r : routines_)
-        if (r->id == id.value && r->ownerKey == &owner) r->stopped = true;
+        if (r->id == id.value && r->ownerKey == &owner) r->stopped = routinesEnded_ = true;
 }
 
 void World::StopRoutines(const Component& owner) {
     for (auto& r : routines_)
-        if (r->ownerKey == &owner) r->stopped = true;
+        if (r->ownerKey == &owner) r->stopped = routinesEnded_ = true;
 }
 
 int World::runningRoutineCount() const {
@@ -340,16 +354,27 @@ int World::runningRoutineCount() const {
 }
 
 void World::ResumeRoutines(bool endOfFrame) {
+    if (endOfFrame) {
+        // Most frames no routine waits for the end of the frame: skip the walk.
+        if (!endOfFrameArmed_) {
+            CompactRoutines();
+            return;
+        }
+        endOfFrameArmed_ = false;  // set again by any routine that waits for the next one
+    }
     for (size_t i = 0, n = routines_.size(); i < n; ++i) {
         detail::RoutineState& r = *routines_[i];
+        if (r.stopped || r.finished) continue;
+        // Waits of the other pass are skipped without touching the owner or the frame (an
+        // owner that goes away stops its routines at once, so none is missed here).
+        if (r.armed && (r.armedKind == detail::WaitKind::EndOfFrame) != endOfFrame) continue;
         bool force = false;  // a child just ended: its parent goes on at once
         while (!r.stopped && !r.finished) {
-            Component* owner = r.owner.Get();
-            if (!owner || owner->destroyed_ || !owner->isActiveAndEnabled()) {
-                r.stopped = true;
-                break;
-            }
-            Routine::Handle top = r.stack.back();
+            // NOTE: no liveness test here, on the hot path: deactivating or destroying the owner
+            // stops its routines at once (OnActivationChanged, ApplyDestroys, DestroyNow).
+            assert(r.owner && !r.owner->destroyed_ && r.owner->gameObject().activeInHierarchy() &&
+                   "a routine outlived its owner: every path that deactivates or destroys an owner must stop its routines");
+            Routine::Handle top = r.top;
             auto& wait = top.promise().wait;
             if (!force) {
                 if (!r.armed) break;  // armed after every resume; an unarmed top was suspended mid-start
@@ -367,29 +392,25 @@ void World::ResumeRoutines(bool endOfFrame) {
                 if (!ready) break;
             }
             force = false;
-            wait = {};
+            wait.kind = detail::WaitKind::None;
+            if (wait.predicate) wait.predicate = nullptr;  // what it captured goes now
             {
                 CurrentRoutineScope scope(&r);
                 top.resume();
             }
-            if (r.stack.back() != top) {
+            if (r.top != top) {
                 // It started waiting on a child that is still running: arm the child's wait.
             } else if (top.done()) {
-                r.stack.pop_back();
+                r.Pop();
                 top.destroy();
                 if (r.stack.empty()) {
-                    r.finished = true;
+                    r.finished = routinesEnded_ = true;
                     break;
                 }
                 force = true;
                 continue;
             }
-            auto& next = r.stack.back().promise().wait;
-            if (next.kind == detail::WaitKind::ScaledSeconds) next.deadline = time_.time + next.duration;
-            if (next.kind == detail::WaitKind::RealSeconds) next.deadline = time_.unscaledTime + next.duration;
-            r.armed = true;
-            r.armedFrame = time_.frameCount;
-            r.armedAtEndOfFrame = endOfFrame;
+            ArmTop(r, endOfFrame);
             break;
         }
     }
@@ -397,10 +418,11 @@ void World::ResumeRoutines(bool endOfFrame) {
 }
 
 void World::CompactRoutines() {
+    if (!routinesEnded_) return;
+    routinesEnded_ = false;
     std::erase_if(routines_, [](const std::unique_ptr<detail::RoutineState>& r) {
         if (!r->stopped && !r->finished) return false;
-        for (auto it = r->stack.rbegin(); it != r->stack.rend(); ++it) it->destroy();
-        r->stack.clear();
+        r->DestroyFrames();
         return true;
     });
 }
@@ -485,8 +507,7 @@ void World::ApplySceneLoad() {
     std::vector<Handle<GameObject>> doomed;
     for (auto& o : objects_)
         if (!o->transform().parent() && !o->persistent_) doomed.emplace_back(o.get());
-    for (auto& h : doomed)
-        if (GameObject* o = h.Get()) DestroyNow(*o);
+    DestroyNow(doomed);
     BuildScene(scene);
 }
 

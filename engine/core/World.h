@@ -166,13 +166,19 @@ private:
     void RunInvokes();
     void ResumeRoutines(bool endOfFrame);
     void CompactRoutines();
+    // Sets the deadline of the top routine's wait and notes when and in which pass it began.
+    void ArmTop(detail::RoutineState& r, bool endOfFrame);
     void ApplyDestroys();
     void ApplySceneLoad();
-    void DestroyNow(GameObject& object);
+    // Destroys the subtrees under `roots` now: per root, OnDisable then OnDestroy of its
+    // components and the systems' notice; the objects are freed together after the last root.
+    void DestroyNow(const std::vector<Handle<GameObject>>& roots);
     void CallAwakeAndEnable(Component& c);
     void CallEnable(Component& c);
     void CallDisable(Component& c);
     void RefreshUpdateFlag(Component& c);
+    // Drops the components matching `doomed` from the per-frame lists.
+    void ForgetComponents(bool (*doomed)(const Component*));
     const Scene* FindScene(const std::string& name) const;
     const Scene* FindScene(int index) const;
     void BuildScene(const Scene& scene);
@@ -184,6 +190,8 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;        // every component, in order of adding
+    // The components whose type overrides each per-frame step, in order of adding.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_, guiDrawers_;
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<Component>> pendingAwake_;  // added while a batch is open
     int batchDepth_ = 0;
@@ -191,6 +199,8 @@ private:
     std::vector<Handle<Component>> componentDestroyQueue_;
     std::vector<std::unique_ptr<detail::RoutineState>> routines_;
     unsigned long long nextRoutineId_ = 1;
+    bool routinesEnded_ = false;  // some routine stopped or finished since the last compaction
+    bool endOfFrameArmed_ = false;  // some routine began waiting for the end of a frame
     unsigned long long nextSerial_ = 1;
     std::vector<InvokeEntry> invokes_;
     std::vector<Scene> scenes_;
