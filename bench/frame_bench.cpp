@@ -140,3 +140,5 @@ void BM_PlainLoop(benchmark::State& state) {
 BENCHMARK(BM_PlainLoop)->Arg(kObjects)->Arg(kObjects / 10);
 
 }  // namespace
+
+BENCHMARK_MAIN();

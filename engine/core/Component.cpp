@@ -7,7 +7,6 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
 World& Component::world() const { return gameObject_->world(); }
 
 void Component::SetEnabled(bool enabled) {

@@ -33,7 +33,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     World& world() const;
 
     bool enabled() const { return enabled_; }
@@ -78,6 +78,7 @@ private:
     friend class World;
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // its object's, kept here so transform() is one load
     bool enabled_ = true;
     bool awoken_ = false;
     bool onEnableCalled_ = false;  // between OnEnable and OnDisable

@@ -28,6 +28,7 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
+    component->transform_ = &transform_;
     Component& ref = *component;
     components_.push_back(std::move(component));
     world_->OnComponentAdded(ref);

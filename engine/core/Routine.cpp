@@ -20,17 +20,16 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiting) {
-    detail::RoutineState* state = detail::CurrentRoutine();
-    assert(state && "co_await on a Routine only works inside a routine started with StartCoroutine");
+    const detail::RoutineCursor current = detail::CurrentRoutine();
+    assert(current.table && "co_await on a Routine only works inside a routine started with StartCoroutine");
     Handle child = Release();
     if (!child) return false;
-    child.promise().parent = awaiting;
-    awaiting.promise().wait = {detail::WaitKind::Child, 0, 0, {}};
-    state->Push(child);
-    state->armed = false;
+    awaiting.promise().wait = {detail::WaitKind::Child, 0, {}};
+    current.table->Push(current.index, child);
     child.resume();  // a started child runs at once up to its first wait
-    if (child.done() && state->top == child) {
-        state->Pop();
+    // NOTE: through the table, not a reference: the child may start routines, which moves the slots.
+    if (child.done() && current.table->slots[current.index].top == child) {
+        current.table->Pop(current.index);
         child.destroy();
         awaiting.promise().wait = {};
         return false;  // finished without waiting: the awaiting routine goes straight on

@@ -14,34 +14,43 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace engine {
 
 namespace detail {
-struct RoutineState;
+struct RoutineTable;
 
-enum class WaitKind { None, NextFrame, ScaledSeconds, RealSeconds, EndOfFrame, Until, Child };
+enum class WaitKind : unsigned char { None, NextFrame, ScaledSeconds, RealSeconds, EndOfFrame, Until, Child };
+
+// A condition to wait for. Held by pointer: the other waits then carry and free only a null
+// pointer, which keeps NextFrame and the timed waits cheap.
+using WaitPredicate = std::unique_ptr<std::function<bool()>>;
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double duration = 0;   // seconds, for the timed kinds; turned into a deadline by the scheduler
-    double deadline = 0;
-    std::function<bool()> predicate;
+    double duration = 0;  // seconds, for the timed kinds; turned into a deadline by the scheduler
+    WaitPredicate predicate;
 };
 
-// The routine being executed right now (set by the scheduler), so awaiters find their owner.
-inline constinit thread_local RoutineState* g_currentRoutine = nullptr;
-inline RoutineState* CurrentRoutine() { return g_currentRoutine; }
-inline void SetCurrentRoutine(RoutineState* state) { g_currentRoutine = state; }
+// The routine being executed right now (set by the scheduler), so awaiters find their owner:
+// its table and its index there.
+struct RoutineCursor {
+    RoutineTable* table = nullptr;
+    std::size_t index = 0;
+};
+inline constinit thread_local RoutineCursor g_currentRoutine{};
+inline RoutineCursor CurrentRoutine() { return g_currentRoutine; }
+inline void SetCurrentRoutine(RoutineCursor cursor) { g_currentRoutine = cursor; }
 }  // namespace detail
 
 class Routine {
 public:
     struct promise_type {
         detail::WaitState wait;
-        std::coroutine_handle<> parent;  // the routine that awaits this one, if any
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -91,7 +100,6 @@ struct WaitAwaiter {
         WaitState& target = h.promise().wait;
         target.kind = wait.kind;
         target.duration = wait.duration;
-        target.deadline = wait.deadline;
         if (wait.predicate) target.predicate = std::move(wait.predicate);
     }
     void await_resume() const noexcept {}
@@ -100,19 +108,19 @@ struct WaitAwaiter {
 
 // Waits `seconds` of game time (scaled by the time scale).
 inline detail::WaitAwaiter WaitForSeconds(double seconds) {
-    return {{detail::WaitKind::ScaledSeconds, seconds, 0, {}}};
+    return {{detail::WaitKind::ScaledSeconds, seconds, {}}};
 }
 // Waits `seconds` of real time, whatever the time scale.
 inline detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
-    return {{detail::WaitKind::RealSeconds, seconds, 0, {}}};
+    return {{detail::WaitKind::RealSeconds, seconds, {}}};
 }
 // Resumes in the next frame's routine step.
-inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, 0, {}}}; }
+inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, {}}}; }
 // Resumes at the end of this frame, after drawing.
-inline detail::WaitAwaiter WaitForEndOfFrame() { return {{detail::WaitKind::EndOfFrame, 0, 0, {}}}; }
+inline detail::WaitAwaiter WaitForEndOfFrame() { return {{detail::WaitKind::EndOfFrame, 0, {}}}; }
 // Resumes in the first routine step (from the next frame on) in which `predicate` holds.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
-    return {{detail::WaitKind::Until, 0, 0, std::move(predicate)}};
+    return {{detail::WaitKind::Until, 0, std::make_unique<std::function<bool()>>(std::move(predicate))}};
 }
 inline detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
     return WaitUntil([p = std::move(predicate)] { return !p(); });

@@ -13,14 +13,18 @@ constexpr double kTimeEpsilon = 1e-7;
 // Keeps the scheduler's notion of "the routine running now" right across nested starts.
 class CurrentRoutineScope {
 public:
-    explicit CurrentRoutineScope(detail::RoutineState* state) : previous_(detail::CurrentRoutine()) {
-        detail::SetCurrentRoutine(state);
+    explicit CurrentRoutineScope(detail::RoutineCursor cursor) : previous_(detail::CurrentRoutine()) {
+        detail::SetCurrentRoutine(cursor);
     }
     ~CurrentRoutineScope() { detail::SetCurrentRoutine(previous_); }
 
 private:
-    detail::RoutineState* previous_;
+    detail::RoutineCursor previous_;
 };
+
+// How many entries ahead a walk asks for memory: enough to cover the wait for a cache miss
+// with the work of the entries between.
+constexpr size_t kFetchAhead = 8;
 
 void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
@@ -32,8 +36,7 @@ World::World() = default;
 
 World::~World() {
     // Routine frames may refer to components: free them first, then the objects.
-    for (auto& r : routines_) r->DestroyFrames();
-    routines_.clear();
+    routines_.Clear();
     for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_, &guiDrawers_}) list->clear();
     objects_.clear();
     systems_.clear();
@@ -41,7 +44,24 @@ World::~World() {
 
 // ---------------------------------------------------------------- frame
 
+// NOTE: the components lie all over the heap; asking for the one a few entries ahead lets its
+// memory arrive while the ones between run, as a walk of a contiguous array would.
+template <void (Component::*Step)()>
+void World::CallEach(const std::vector<Component*>& list) {
+    // Index walk over the length at the start: a call may add components (they wait for Start).
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        if (i + kFetchAhead < n) __builtin_prefetch(list[i + kFetchAhead]);
+        Component* c = list[i];
+        if (c->callUpdates_) (c->*Step)();
+    }
+}
+
 void World::Tick(double realSeconds) {
+    struct FrameScope {
+        bool& flag;
+        explicit FrameScope(bool& f) : flag(f) { flag = true; }
+        ~FrameScope() { flag = false; }
+    } frameScope(inFrame_);
     if (realSeconds < 0) realSeconds = 0;
     time_.frameCount++;
     time_.unscaledDeltaTime = realSeconds;
@@ -50,7 +70,9 @@ void World::Tick(double realSeconds) {
     time_.deltaTime = scaled;
     time_.time += scaled;
 
-    for (auto& s : systems_) s->OnFrameBegin(*this);
+    // NOTE: systems are walked by index over the count at the start of each walk: a hook may
+    // add a system (UISystem::Of does on first use), which joins from the next walk on.
+    for (size_t i = 0, n = systems_.size(); i < n; ++i) systems_[i]->OnFrameBegin(*this);
     RunPendingStarts();
 
     fixedAccumulator_ += scaled;
@@ -61,33 +83,20 @@ void World::Tick(double realSeconds) {
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
     RunPendingStarts();
-    // Index walks over the length at the start: a call may add components (they wait for Start).
-    for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
-        Component* c = updaters_[i];
-        if (c->callUpdates_) c->Update();
-    }
+    CallEach<&Component::Update>(updaters_);
     RunInvokes();
     ResumeRoutines(false);
-    for (size_t i = 0, n = lateUpdaters_.size(); i < n; ++i) {
-        Component* c = lateUpdaters_[i];
-        if (c->callUpdates_) c->LateUpdate();
-    }
-    for (size_t i = 0, n = guiDrawers_.size(); i < n; ++i) {
-        Component* c = guiDrawers_[i];
-        if (c->callUpdates_) c->OnGUI();
-    }
-    for (auto& s : systems_) s->OnDraw(*this);
+    CallEach<&Component::LateUpdate>(lateUpdaters_);
+    CallEach<&Component::OnGUI>(guiDrawers_);
+    for (size_t i = 0, n = systems_.size(); i < n; ++i) systems_[i]->OnDraw(*this);
     ResumeRoutines(true);
     ApplyDestroys();
     ApplySceneLoad();
 }
 
 void World::RunFixedStep() {
-    for (auto& s : systems_) s->OnFixedStep(*this, time_.fixedDeltaTime);
-    for (size_t i = 0, n = fixedUpdaters_.size(); i < n; ++i) {
-        Component* c = fixedUpdaters_[i];
-        if (c->callUpdates_) c->FixedUpdate();
-    }
+    for (size_t i = 0, n = systems_.size(); i < n; ++i) systems_[i]->OnFixedStep(*this, time_.fixedDeltaTime);
+    CallEach<&Component::FixedUpdate>(fixedUpdaters_);
 }
 
 void World::RunPendingStarts() {
@@ -277,14 +286,14 @@ void World::DestroyNow(const std::vector<Handle<GameObject>>& roots) {
             }
         root->transform().SetParent(nullptr);
         for (GameObject* o : subtree)
-            for (auto& s : systems_) s->OnObjectDestroyed(*this, *o);
+            for (size_t i = 0, n = systems_.size(); i < n; ++i) systems_[i]->OnObjectDestroyed(*this, *o);
         seen.insert(subtree.begin(), subtree.end());
     }
     if (seen.empty()) return;
     // Their routines and delayed calls end with them. One pass each, for all the roots: a
     // routine not yet stopped has a live owner, so reading it is safe.
-    for (auto& r : routines_)
-        if (!r->stopped && !r->finished && r->ownerKey->destroyed_) r->stopped = routinesEnded_ = true;
+    for (size_t i = 0, n = routines_.size(); i < n; ++i)
+        if (routines_.slots[i].running && routines_.records[i].ownerKey->destroyed_) StopAt(i);
     for (auto& inv : invokes_)
         if (!inv.cancelled && inv.owner && inv.owner->destroyed_) inv.cancelled = true;
     CompactRoutines();
@@ -301,55 +310,55 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
         Log::Error("Coroutine couldn't be started because the game object '" + owner.gameObject().name() + "' is inactive");
         return {};
     }
-    auto state = std::make_unique<detail::RoutineState>();
-    state->id = nextRoutineId_++;
-    state->owner = Handle<Component>(&owner);
-    state->ownerKey = &owner;
-    state->Push(routine.Release());
-    detail::RoutineState& ref = *state;
-    routines_.push_back(std::move(state));
+    const unsigned long long id = nextRoutineId_++;
+    const size_t i = routines_.Add(routine.Release(), id, Handle<Component>(&owner), &owner);
     {
-        CurrentRoutineScope scope(&ref);
-        ref.top.resume();
+        CurrentRoutineScope scope({&routines_, i});
+        routines_.slots[i].top.resume();
     }
-    if (ref.top.done()) {
-        ref.top.destroy();
-        ref.Pop();
-        ref.finished = true;
-        routinesEnded_ = true;
-    } else {
-        ref.armed = false;
+    // NOTE: by index from here on: the routine may have started others, which moves the slots.
+    detail::RoutineSlot& slot = routines_.slots[i];
+    if (slot.top.done()) {
+        routines_.DestroyFrames(i);  // the top is the root: a child still running would be the top
+        StopAt(i);
+    } else if (slot.running) {
+        // Arm now so a wait begun during Update counts from this moment.
+        ArmTop(slot, false);
     }
-    // Arm now so a wait begun during Update counts from this moment.
-    if (!ref.finished && !ref.stopped) ArmTop(ref, false);
-    return RoutineId{ref.id};
+    return RoutineId{id};
 }
 
-void World::ArmTop(detail::RoutineState& r, bool endOfFrame) {
-    auto& wait = r.top.promise().wait;
-    if (wait.kind == detail::WaitKind::ScaledSeconds) wait.deadline = time_.time + wait.duration;
-    if (wait.kind == detail::WaitKind::RealSeconds) wait.deadline = time_.unscaledTime + wait.duration;
-    r.armed = true;
-    r.armedKind = wait.kind;
-    if (wait.kind == detail::WaitKind::EndOfFrame) endOfFrameArmed_ = true;
-    r.armedFrame = time_.frameCount;
-    r.armedAtEndOfFrame = endOfFrame;
+void World::ArmTop(detail::RoutineSlot& slot, bool endOfFrame) {
+    // The frame was just left by the routine, so reading its promise is cheap.
+    const detail::WaitState& wait = slot.top.promise().wait;
+    slot.kind = wait.kind;
+    if (wait.kind == detail::WaitKind::ScaledSeconds) slot.deadline = time_.time + wait.duration;
+    else if (wait.kind == detail::WaitKind::RealSeconds) slot.deadline = time_.unscaledTime + wait.duration;
+    else if (wait.kind == detail::WaitKind::EndOfFrame) endOfFrameArmed_ = true;
+    slot.armedFrame = time_.frameCount;
+    slot.armedAtEndOfFrame = endOfFrame;
+    slot.armed = true;
+}
+
+void World::StopAt(size_t i) {
+    routines_.slots[i].running = false;
+    routinesEnded_ = true;
 }
 
 void World::StopRoutine(Component& owner, RoutineId id) {
-    for (auto& r : routines_)
-        if (r->id == id.value && r->ownerKey == &owner) r->stopped = routinesEnded_ = true;
+    for (size_t i = 0, n = routines_.size(); i < n; ++i)
+        if (routines_.records[i].id == id.value && routines_.records[i].ownerKey == &owner) StopAt(i);
 }
 
 void World::StopRoutines(const Component& owner) {
-    for (auto& r : routines_)
-        if (r->ownerKey == &owner) r->stopped = routinesEnded_ = true;
+    for (size_t i = 0, n = routines_.size(); i < n; ++i)
+        if (routines_.records[i].ownerKey == &owner) StopAt(i);
 }
 
 int World::runningRoutineCount() const {
     int n = 0;
-    for (auto& r : routines_)
-        if (!r->stopped && !r->finished) ++n;
+    for (const detail::RoutineSlot& slot : routines_.slots)
+        if (slot.running) ++n;
     return n;
 }
 
@@ -362,69 +371,80 @@ void World::ResumeRoutines(bool endOfFrame) {
         }
         endOfFrameArmed_ = false;  // set again by any routine that waits for the next one
     }
+    const long long frame = time_.frameCount;
+    const double now = time_.time + kTimeEpsilon;
+    const double nowReal = time_.unscaledTime + kTimeEpsilon;
+    const detail::RoutineCursor previous = detail::CurrentRoutine();
+    // Index walk over the count at the start: a routine may start others, which are appended
+    // (and have run up to their first wait already).
     for (size_t i = 0, n = routines_.size(); i < n; ++i) {
-        detail::RoutineState& r = *routines_[i];
-        if (r.stopped || r.finished) continue;
-        // Waits of the other pass are skipped without touching the owner or the frame (an
-        // owner that goes away stops its routines at once, so none is missed here).
-        if (r.armed && (r.armedKind == detail::WaitKind::EndOfFrame) != endOfFrame) continue;
-        bool force = false;  // a child just ended: its parent goes on at once
-        while (!r.stopped && !r.finished) {
-            // NOTE: no liveness test here, on the hot path: deactivating or destroying the owner
-            // stops its routines at once (OnActivationChanged, ApplyDestroys, DestroyNow).
-            assert(r.owner && !r.owner->destroyed_ && r.owner->gameObject().activeInHierarchy() &&
-                   "a routine outlived its owner: every path that deactivates or destroys an owner must stop its routines");
-            Routine::Handle top = r.top;
-            auto& wait = top.promise().wait;
-            if (!force) {
-                if (!r.armed) break;  // armed after every resume; an unarmed top was suspended mid-start
-                bool later = r.armedFrame < time_.frameCount;
-                bool ready = false;
-                switch (wait.kind) {
-                    case detail::WaitKind::None:
-                    case detail::WaitKind::NextFrame: ready = !endOfFrame && later; break;
-                    case detail::WaitKind::ScaledSeconds: ready = !endOfFrame && later && time_.time + kTimeEpsilon >= wait.deadline; break;
-                    case detail::WaitKind::RealSeconds: ready = !endOfFrame && later && time_.unscaledTime + kTimeEpsilon >= wait.deadline; break;
-                    case detail::WaitKind::EndOfFrame: ready = endOfFrame && (later || !r.armedAtEndOfFrame); break;
-                    case detail::WaitKind::Until: ready = !endOfFrame && later && wait.predicate && wait.predicate(); break;
-                    case detail::WaitKind::Child: ready = false; break;
-                }
-                if (!ready) break;
+        // The frames lie all over the heap: ask for one a few routines ahead (see CallEach).
+        if (i + kFetchAhead < n) __builtin_prefetch(routines_.slots[i + kFetchAhead].top.address());
+        const detail::RoutineSlot& slot = routines_.slots[i];
+        // Unarmed: the top is being resumed further up the stack (a start from inside a routine).
+        if (!slot.running || !slot.armed) continue;
+        // Waits are read from the slot: a routine not ready costs no touch of its owner or frame.
+        const bool later = slot.armedFrame < frame;
+        bool ready = false;
+        switch (slot.kind) {
+            case detail::WaitKind::None:
+            case detail::WaitKind::NextFrame: ready = !endOfFrame && later; break;
+            case detail::WaitKind::ScaledSeconds: ready = !endOfFrame && later && now >= slot.deadline; break;
+            case detail::WaitKind::RealSeconds: ready = !endOfFrame && later && nowReal >= slot.deadline; break;
+            case detail::WaitKind::EndOfFrame: ready = endOfFrame && (later || !slot.armedAtEndOfFrame); break;
+            case detail::WaitKind::Until: {
+                if (endOfFrame || !later) break;
+                const auto& predicate = slot.top.promise().wait.predicate;
+                // The predicate may start routines: nothing of the slot is read after it.
+                ready = predicate && *predicate && (*predicate)();
+                break;
             }
-            force = false;
-            wait.kind = detail::WaitKind::None;
-            if (wait.predicate) wait.predicate = nullptr;  // what it captured goes now
-            {
-                CurrentRoutineScope scope(&r);
-                top.resume();
-            }
-            if (r.top != top) {
-                // It started waiting on a child that is still running: arm the child's wait.
-            } else if (top.done()) {
-                r.Pop();
-                top.destroy();
-                if (r.stack.empty()) {
-                    r.finished = routinesEnded_ = true;
-                    break;
-                }
-                force = true;
-                continue;
-            }
-            ArmTop(r, endOfFrame);
-            break;
+            case detail::WaitKind::Child: break;
         }
+        if (ready && routines_.slots[i].running) ResumeRoutine(i, endOfFrame);
     }
+    detail::SetCurrentRoutine(previous);
     CompactRoutines();
 }
 
+void World::ResumeRoutine(size_t i, bool endOfFrame) {
+    for (;;) {
+        // NOTE: no liveness test here, on the hot path: deactivating or destroying the owner
+        // stops its routines at once (OnActivationChanged, ApplyDestroys, DestroyNow).
+        assert(routines_.records[i].owner && !routines_.records[i].owner->destroyed_ &&
+               routines_.records[i].owner->gameObject().activeInHierarchy() &&
+               "a routine outlived its owner: every path that deactivates or destroys an owner must stop its routines");
+        const Routine::Handle top = routines_.slots[i].top;
+        detail::WaitState& wait = top.promise().wait;
+        wait.kind = detail::WaitKind::None;
+        if (wait.predicate) wait.predicate = nullptr;  // what it captured goes now
+        // The pass restores the routine that ran before it once, at its end (ResumeRoutines).
+        detail::SetCurrentRoutine({&routines_, i});
+        top.resume();
+        // NOTE: by index: the routine may have started others, which moves the slots.
+        detail::RoutineSlot& slot = routines_.slots[i];
+        if (slot.top == top && top.done()) {
+            routines_.Pop(i);
+            top.destroy();
+            if (!slot.top) {
+                StopAt(i);
+                return;
+            }
+            if (!slot.running) return;
+            continue;  // a child ended: its parent goes on at once
+        }
+        // Still waiting, or waiting on a child that is still running: arm the top's wait.
+        ArmTop(slot, endOfFrame);
+        return;
+    }
+}
+
 void World::CompactRoutines() {
-    if (!routinesEnded_) return;
+    // A routine being resumed further up the stack (a routine that loaded a scene at once from
+    // its start) must keep its frame: compaction waits for a later pass.
+    if (!routinesEnded_ || detail::CurrentRoutine().table == &routines_) return;
     routinesEnded_ = false;
-    std::erase_if(routines_, [](const std::unique_ptr<detail::RoutineState>& r) {
-        if (!r->stopped && !r->finished) return false;
-        r->DestroyFrames();
-        return true;
-    });
+    routines_.Compact();
 }
 
 // ---------------------------------------------------------------- delayed calls
@@ -494,6 +514,9 @@ bool World::LoadScene(const std::string& name) {
 }
 
 bool World::LoadSceneNow(const std::string& name) {
+    assert(!inFrame_ &&
+           "World::LoadSceneNow called from inside a frame would free the objects and routines being run: "
+           "use LoadScene, which loads at the end of the frame");
     if (!LoadScene(name)) return false;
     ApplySceneLoad();
     return true;
@@ -529,7 +552,7 @@ void World::AddSceneLoadedListener(std::function<void(const std::string&)> liste
 
 void World::UnloadUnusedAssets() {
     ++unloadCount_;
-    for (auto& s : systems_) s->OnUnloadUnusedAssets(*this);
+    for (size_t i = 0, n = systems_.size(); i < n; ++i) systems_[i]->OnUnloadUnusedAssets(*this);
 }
 
 void World::SendApplicationPause(bool paused) {

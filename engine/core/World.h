@@ -101,7 +101,8 @@ public:
     // Returns false (and logs) when no such scene is registered.
     bool LoadScene(int buildIndex);
     bool LoadScene(const std::string& name);
-    // Loads at once; for the front end's first scene and for tests between frames.
+    // Loads at once; for the front end's first scene and for tests between frames. Not from
+    // inside a frame (asserts): use LoadScene there.
     bool LoadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return activeScene_; }
     int activeSceneIndex() const { return activeSceneIndex_; }
@@ -162,12 +163,20 @@ private:
     };
 
     void RunPendingStarts();
+    // Calls Step on each component of a per-frame list that is due for updates.
+    template <void (Component::*Step)()>
+    static void CallEach(const std::vector<Component*>& list);
     void RunFixedStep();
     void RunInvokes();
     void ResumeRoutines(bool endOfFrame);
+    // Resumes routine `i`, whose wait is over, and then the parents of the children that end.
+    void ResumeRoutine(std::size_t i, bool endOfFrame);
     void CompactRoutines();
-    // Sets the deadline of the top routine's wait and notes when and in which pass it began.
-    void ArmTop(detail::RoutineState& r, bool endOfFrame);
+    // Marks routine `i` as ended; its frames are freed at the next compaction.
+    void StopAt(std::size_t i);
+    // Copies the wait of the routine's top into its slot: the kind, the deadline, and when and
+    // in which pass it began.
+    void ArmTop(detail::RoutineSlot& slot, bool endOfFrame);
     void ApplyDestroys();
     void ApplySceneLoad();
     // Destroys the subtrees under `roots` now: per root, OnDisable then OnDestroy of its
@@ -197,7 +206,7 @@ private:
     int batchDepth_ = 0;
     std::vector<Handle<GameObject>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;
-    std::vector<std::unique_ptr<detail::RoutineState>> routines_;
+    detail::RoutineTable routines_;
     unsigned long long nextRoutineId_ = 1;
     bool routinesEnded_ = false;  // some routine stopped or finished since the last compaction
     bool endOfFrameArmed_ = false;  // some routine began waiting for the end of a frame
@@ -210,7 +219,7 @@ private:
     int activeSceneIndex_ = -1;
     int sceneLoadCount_ = 0;
     int unloadCount_ = 0;
-    bool behavioursDirty_ = false;
+    bool inFrame_ = false;  // within Tick: structural changes must wait for the end of the frame
     std::vector<std::function<void(const std::string&)>> sceneLoadedListeners_;
 };
 

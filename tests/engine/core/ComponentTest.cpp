@@ -171,6 +171,20 @@ TEST(ComponentLifeCycle, EveryOverriddenFrameStepIsCalledHoweverItIsDeclared) {
                                  "overloads:OnGUI"}));
 }
 
+TEST(ComponentAccess, TransformIsItsObjectsAcrossReparentingAndMovesWithIt) {
+    World world;
+    GameObject& parent = world.CreateObject("parent");
+    GameObject& object = world.CreateObject("o");
+    auto* first = object.AddComponent<Component>();
+    auto* second = object.AddComponent<Component>();
+    EXPECT_EQ(&first->transform(), &object.transform());
+    EXPECT_EQ(&second->transform().gameObject(), &object);
+    object.transform().SetParent(&parent.transform());
+    first->transform().localPosition = {1, 2, 3};
+    EXPECT_EQ(first->transform().parent(), &parent.transform());
+    EXPECT_FLOAT_EQ(object.transform().localPosition.y, 2.0f);
+}
+
 TEST(ComponentInvoke, RunsOnceAfterScaledSeconds) {
     struct Case {
         float timeScale;

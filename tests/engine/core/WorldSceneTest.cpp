@@ -114,6 +114,25 @@ TEST(WorldScene, UnknownSceneIsRefusedWithAnErrorAndChangesNothing) {
     }
 }
 
+TEST(WorldSceneDeathTest, LoadSceneNowFromInsideAFrameAsksForLoadScene) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are compiled out in this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    World world;
+    RegisterScenes(world);
+    world.LoadSceneNow("Splash");
+    EXPECT_DEATH(
+        {
+            hrtest::EventLog log;
+            auto* r = world.CreateObject("r").AddComponent<hrtest::Recorder>(log, "r");
+            r->on["Update"] = [&] { world.LoadSceneNow("MainMenu"); };
+            world.Tick(kFrame);
+        },
+        "use LoadScene");
+#endif
+}
+
 TEST(WorldScene, ListenersHearEveryLoadInOrder) {
     Lines heard;
     World world;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/core/Recorder.h"
@@ -84,6 +85,44 @@ TEST(WorldFrame, RunsEveryStepOfAFrameInOrder) {
     world.Tick(0.015);  // 0.005 + 0.015 makes one more fixed step
     EXPECT_EQ(log.Take(), (Lines{"sys:OnFrameBegin", "sys:OnFixedStep", "a:FixedUpdate", "a:Update", "routine",
                                  "a:LateUpdate", "a:OnGUI", "sys:OnDraw", "end-of-frame routine"}));
+}
+
+// A system that, on its first OnFrameBegin, adds a second system (as UISystem::Of does on
+// first use); each writes its hooks to the log under its own name.
+class AddingSystem : public WorldSystem {
+public:
+    AddingSystem(EventLog& log, std::string name, bool adds) : log_(&log), name_(std::move(name)), adds_(adds) {}
+    void OnFrameBegin(World& world) override {
+        log_->Add(name_ + ":OnFrameBegin");
+        // Eight: enough to make the list of systems grow, and move, while it is walked.
+        if (std::exchange(adds_, false))
+            for (int i = 0; i < 8; ++i) world.AddSystem<AddingSystem>(*log_, name_ + "+" + std::to_string(i), false);
+    }
+    void OnDraw(World&) override { log_->Add(name_ + ":OnDraw"); }
+
+private:
+    EventLog* log_;
+    std::string name_;
+    bool adds_;
+};
+
+TEST(WorldFrame, SystemAddedFromAHookJoinsFromTheNextWalkOn) {
+    EventLog log;
+    World world;
+    world.AddSystem<AddingSystem>(log, "a", true);
+    world.AddSystem<AddingSystem>(log, "b", false);  // walked after the list has moved
+    world.Tick(kFrame);
+    Lines expected = {"a:OnFrameBegin", "b:OnFrameBegin", "a:OnDraw", "b:OnDraw"};
+    for (int i = 0; i < 8; ++i) expected.push_back("a+" + std::to_string(i) + ":OnDraw");
+    EXPECT_EQ(log.Take(), expected) << "added in OnFrameBegin: no OnFrameBegin this frame, OnDraw already";
+    world.Tick(kFrame);
+    Lines lines = log.Take();
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[0], "a:OnFrameBegin");
+    EXPECT_EQ(lines[1], "b:OnFrameBegin");
+    EXPECT_EQ(lines[2], "a+0:OnFrameBegin");
+    EXPECT_EQ(lines[9], "a+7:OnFrameBegin");
+    EXPECT_EQ(lines[10], "a:OnDraw");
 }
 
 TEST(WorldTime, RunsFixedStepsForTheScaledTimeAccumulated) {
