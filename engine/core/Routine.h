@@ -24,7 +24,8 @@ namespace engine {
 namespace detail {
 struct RoutineTable;
 
-enum class WaitKind : unsigned char { None, NextFrame, ScaledSeconds, RealSeconds, EndOfFrame, Until, Child };
+// Unarmed: in the scheduler's slot only, for a top that runs now or has not begun a wait yet.
+enum class WaitKind : unsigned char { None, NextFrame, ScaledSeconds, RealSeconds, EndOfFrame, Until, Child, Unarmed };
 
 // A condition to wait for. Held by pointer: the other waits then carry and free only a null
 // pointer, which keeps NextFrame and the timed waits cheap.
@@ -32,7 +33,7 @@ using WaitPredicate = std::unique_ptr<std::function<bool()>>;
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double duration = 0;  // seconds, for the timed kinds; turned into a deadline by the scheduler
+    double duration = 0;  // seconds, for the timed kinds; turned into a deadline as the wait begins
     WaitPredicate predicate;
 };
 
@@ -90,18 +91,13 @@ private:
 };
 
 namespace detail {
-// Base of the simple awaiters: records what the routine waits for, then suspends.
+// Base of the simple awaiters: writes what the routine waits for into its slot of the
+// scheduler's table (found through the current-routine cursor), then suspends. Only a
+// WaitUntil leaves something in the promise: its predicate.
 struct WaitAwaiter {
     WaitState wait;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
-        // Field by field: the promise's predicate is already empty (the scheduler clears it on
-        // resuming), so only a WaitUntil pays for moving one.
-        WaitState& target = h.promise().wait;
-        target.kind = wait.kind;
-        target.duration = wait.duration;
-        if (wait.predicate) target.predicate = std::move(wait.predicate);
-    }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h);  // in detail/RoutineState.h
     void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -127,3 +123,6 @@ inline detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
 }
 
 }  // namespace engine
+
+// The scheduler's table, which the awaiters above write into.
+#include "engine/core/detail/RoutineState.h"

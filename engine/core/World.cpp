@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -32,7 +33,7 @@ void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-World::World() = default;
+World::World() { routines_.clock = &time_; }
 
 World::~World() {
     // Routine frames may refer to components: free them first, then the objects.
@@ -313,31 +314,24 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     const unsigned long long id = nextRoutineId_++;
     const size_t i = routines_.Add(routine.Release(), id, Handle<Component>(&owner), &owner);
     {
+        // A wait begun here counts from this moment, as one begun during Update, even when the
+        // start comes from a routine of the end-of-frame pass.
+        const bool endOfFramePass = std::exchange(routines_.endOfFramePass, false);
         CurrentRoutineScope scope({&routines_, i});
         routines_.slots[i].top.resume();
+        routines_.endOfFramePass = endOfFramePass;
     }
     // NOTE: by index from here on: the routine may have started others, which moves the slots.
     detail::RoutineSlot& slot = routines_.slots[i];
+    if (slot.kind != detail::WaitKind::Unarmed) return RoutineId{id};  // its awaiter wrote the wait
     if (slot.top.done()) {
         routines_.DestroyFrames(i);  // the top is the root: a child still running would be the top
         StopAt(i);
     } else if (slot.running) {
-        // Arm now so a wait begun during Update counts from this moment.
-        ArmTop(slot, false);
+        // Suspended by an awaiter the scheduler does not know: resumed in the next frame.
+        routines_.Arm(i, detail::WaitKind::None, 0);
     }
     return RoutineId{id};
-}
-
-void World::ArmTop(detail::RoutineSlot& slot, bool endOfFrame) {
-    // The frame was just left by the routine, so reading its promise is cheap.
-    const detail::WaitState& wait = slot.top.promise().wait;
-    slot.kind = wait.kind;
-    if (wait.kind == detail::WaitKind::ScaledSeconds) slot.deadline = time_.time + wait.duration;
-    else if (wait.kind == detail::WaitKind::RealSeconds) slot.deadline = time_.unscaledTime + wait.duration;
-    else if (wait.kind == detail::WaitKind::EndOfFrame) endOfFrameArmed_ = true;
-    slot.armedFrame = time_.frameCount;
-    slot.armedAtEndOfFrame = endOfFrame;
-    slot.armed = true;
 }
 
 void World::StopAt(size_t i) {
@@ -362,80 +356,107 @@ int World::runningRoutineCount() const {
     return n;
 }
 
-void World::ResumeRoutines(bool endOfFrame) {
-    if (endOfFrame) {
-        // Most frames no routine waits for the end of the frame: skip the walk.
-        if (!endOfFrameArmed_) {
-            CompactRoutines();
-            return;
-        }
-        endOfFrameArmed_ = false;  // set again by any routine that waits for the next one
-    }
+// Inlined into the pass: a call would save and restore the registers of the walk per resume.
+[[gnu::always_inline]] inline void World::ResumeRoutine(size_t i) {
+    // NOTE: no liveness test here, on the hot path: deactivating or destroying the owner
+    // stops its routines at once (OnActivationChanged, ApplyDestroys, DestroyNow).
+    assert(routines_.records[i].owner && !routines_.records[i].owner->destroyed_ &&
+           routines_.records[i].owner->gameObject().activeInHierarchy() &&
+           "a routine outlived its owner: every path that deactivates or destroys an owner must stop its routines");
+    detail::RoutineSlot& slot = routines_.slots[i];
+    const Routine::Handle top = slot.top;
+    if (slot.kind == detail::WaitKind::Until) top.promise().wait.predicate = nullptr;  // what it captured goes now
+    slot.kind = detail::WaitKind::Unarmed;  // until its next awaiter writes the next wait
+    detail::g_currentRoutine.index = i;
+    top.resume();
+    // NOTE: by index: the routine may have started others, which moves the slots.
+    if (routines_.slots[i].kind == detail::WaitKind::Unarmed) FinishUnarmedResume(i);
+}
+
+template <bool EndOfFrame>
+void World::ResumeReadyRoutines() {
     const long long frame = time_.frameCount;
     const double now = time_.time + kTimeEpsilon;
     const double nowReal = time_.unscaledTime + kTimeEpsilon;
-    const detail::RoutineCursor previous = detail::CurrentRoutine();
     // Index walk over the count at the start: a routine may start others, which are appended
     // (and have run up to their first wait already).
     for (size_t i = 0, n = routines_.size(); i < n; ++i) {
         // The frames lie all over the heap: ask for one a few routines ahead (see CallEach).
         if (i + kFetchAhead < n) __builtin_prefetch(routines_.slots[i + kFetchAhead].top.address());
         const detail::RoutineSlot& slot = routines_.slots[i];
-        // Unarmed: the top is being resumed further up the stack (a start from inside a routine).
-        if (!slot.running || !slot.armed) continue;
+        if (!slot.running) continue;
         // Waits are read from the slot: a routine not ready costs no touch of its owner or frame.
         const bool later = slot.armedFrame < frame;
+        if (slot.kind == detail::WaitKind::NextFrame) {  // the common wait, ahead of the others
+            if (!EndOfFrame && later) ResumeRoutine(i);
+            continue;
+        }
         bool ready = false;
         switch (slot.kind) {
             case detail::WaitKind::None:
-            case detail::WaitKind::NextFrame: ready = !endOfFrame && later; break;
-            case detail::WaitKind::ScaledSeconds: ready = !endOfFrame && later && now >= slot.deadline; break;
-            case detail::WaitKind::RealSeconds: ready = !endOfFrame && later && nowReal >= slot.deadline; break;
-            case detail::WaitKind::EndOfFrame: ready = endOfFrame && (later || !slot.armedAtEndOfFrame); break;
+            case detail::WaitKind::NextFrame: ready = !EndOfFrame && later; break;
+            case detail::WaitKind::ScaledSeconds: ready = !EndOfFrame && later && now >= slot.deadline; break;
+            case detail::WaitKind::RealSeconds: ready = !EndOfFrame && later && nowReal >= slot.deadline; break;
+            case detail::WaitKind::EndOfFrame: ready = EndOfFrame && (later || !slot.armedAtEndOfFrame); break;
             case detail::WaitKind::Until: {
-                if (endOfFrame || !later) break;
+                if (EndOfFrame || !later) break;
                 const auto& predicate = slot.top.promise().wait.predicate;
                 // The predicate may start routines: nothing of the slot is read after it.
                 ready = predicate && *predicate && (*predicate)();
                 break;
             }
-            case detail::WaitKind::Child: break;
+            case detail::WaitKind::Child:
+            // The top is being resumed further up the stack (a start from inside a routine).
+            case detail::WaitKind::Unarmed: break;
         }
-        if (ready && routines_.slots[i].running) ResumeRoutine(i, endOfFrame);
+        if (ready && routines_.slots[i].running) ResumeRoutine(i);
     }
+}
+
+void World::ResumeRoutines(bool endOfFrame) {
+    if (endOfFrame) {
+        // Most frames no routine waits for the end of the frame: skip the walk.
+        if (!routines_.endOfFrameArmed) {
+            CompactRoutines();
+            return;
+        }
+        routines_.endOfFrameArmed = false;  // set again by any routine that waits for the next one
+    }
+    routines_.endOfFramePass = endOfFrame;
+    const detail::RoutineCursor previous = detail::CurrentRoutine();
+    // The table for the whole pass; each resume sets only the index (ResumeRoutine).
+    detail::SetCurrentRoutine({&routines_, 0});
+    if (endOfFrame) ResumeReadyRoutines<true>();
+    else ResumeReadyRoutines<false>();
+    routines_.endOfFramePass = false;
     detail::SetCurrentRoutine(previous);
     CompactRoutines();
 }
 
-void World::ResumeRoutine(size_t i, bool endOfFrame) {
+[[gnu::noinline, gnu::cold]] void World::FinishUnarmedResume(size_t i) {
     for (;;) {
-        // NOTE: no liveness test here, on the hot path: deactivating or destroying the owner
-        // stops its routines at once (OnActivationChanged, ApplyDestroys, DestroyNow).
-        assert(routines_.records[i].owner && !routines_.records[i].owner->destroyed_ &&
-               routines_.records[i].owner->gameObject().activeInHierarchy() &&
-               "a routine outlived its owner: every path that deactivates or destroys an owner must stop its routines");
-        const Routine::Handle top = routines_.slots[i].top;
-        detail::WaitState& wait = top.promise().wait;
-        wait.kind = detail::WaitKind::None;
-        if (wait.predicate) wait.predicate = nullptr;  // what it captured goes now
-        // The pass restores the routine that ran before it once, at its end (ResumeRoutines).
-        detail::SetCurrentRoutine({&routines_, i});
-        top.resume();
-        // NOTE: by index: the routine may have started others, which moves the slots.
         detail::RoutineSlot& slot = routines_.slots[i];
-        if (slot.top == top && top.done()) {
-            routines_.Pop(i);
-            top.destroy();
-            if (!slot.top) {
-                StopAt(i);
-                return;
-            }
-            if (!slot.running) return;
-            continue;  // a child ended: its parent goes on at once
+        const Routine::Handle top = slot.top;
+        // A top that is not done is either the resumed one or a child it started (a child that
+        // ends at once is popped by Routine::await_suspend), suspended by an awaiter the
+        // scheduler does not know: it is resumed in the next frame.
+        if (!top.done()) {
+            routines_.Arm(i, detail::WaitKind::None, 0);
+            return;
         }
-        // Still waiting, or waiting on a child that is still running: arm the top's wait.
-        ArmTop(slot, endOfFrame);
-        return;
+        routines_.Pop(i);
+        top.destroy();
+        if (!slot.top) {
+            StopAt(i);
+            return;
+        }
+        if (!slot.running) return;
+        // A child ended: its parent goes on at once.
+        const Routine::Handle parent = slot.top;
+        slot.kind = detail::WaitKind::Unarmed;
+        detail::g_currentRoutine.index = i;
+        parent.resume();
+        if (routines_.slots[i].kind != detail::WaitKind::Unarmed) return;
     }
 }
 

@@ -169,14 +169,18 @@ private:
     void RunFixedStep();
     void RunInvokes();
     void ResumeRoutines(bool endOfFrame);
+    // The walk of a pass of ResumeRoutines.
+    template <bool EndOfFrame>
+    void ResumeReadyRoutines();
     // Resumes routine `i`, whose wait is over, and then the parents of the children that end.
-    void ResumeRoutine(std::size_t i, bool endOfFrame);
+    // Within a pass of ResumeRoutines, which sets the current routine's table.
+    void ResumeRoutine(std::size_t i);
+    // After the top of routine `i` was resumed and wrote no wait: pops the ended children
+    // (resuming their parents) or arms a wait for an awaiter the scheduler does not know.
+    void FinishUnarmedResume(std::size_t i);
     void CompactRoutines();
     // Marks routine `i` as ended; its frames are freed at the next compaction.
     void StopAt(std::size_t i);
-    // Copies the wait of the routine's top into its slot: the kind, the deadline, and when and
-    // in which pass it began.
-    void ArmTop(detail::RoutineSlot& slot, bool endOfFrame);
     void ApplyDestroys();
     void ApplySceneLoad();
     // Destroys the subtrees under `roots` now: per root, OnDisable then OnDestroy of its
@@ -209,7 +213,6 @@ private:
     detail::RoutineTable routines_;
     unsigned long long nextRoutineId_ = 1;
     bool routinesEnded_ = false;  // some routine stopped or finished since the last compaction
-    bool endOfFrameArmed_ = false;  // some routine began waiting for the end of a frame
     unsigned long long nextSerial_ = 1;
     std::vector<InvokeEntry> invokes_;
     std::vector<Scene> scenes_;

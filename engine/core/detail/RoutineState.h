@@ -5,24 +5,29 @@
 // waits and compaction.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 class Component;
 namespace detail {
 
+// The wait fields are written by the top's awaiter as it suspends (RoutineTable::Arm), so the
+// scheduler reads neither the frame nor the promise to learn the wait.
 struct RoutineSlot {
     Routine::Handle top;          // the top of the routine's stack: the one that waits now
     double deadline = 0;          // of a timed wait, set when it is armed
     long long armedFrame = 0;     // the frame in which the top's wait began
-    WaitKind kind = WaitKind::None;  // the armed top's wait, read without touching its frame
+    // The top's wait, read without touching its frame; unless Unarmed, deadline and armedFrame
+    // describe it too.
+    WaitKind kind = WaitKind::Unarmed;
     bool running = true;          // neither stopped nor finished
-    bool armed = false;           // kind, deadline and armedFrame describe the top's wait
     bool armedAtEndOfFrame = false;
 };
 
@@ -37,8 +42,22 @@ struct RoutineRecord {
 struct RoutineTable {
     std::vector<RoutineSlot> slots;
     std::vector<RoutineRecord> records;
+    const Time* clock = nullptr;   // the world's: the waits count from its time and frame
+    bool endOfFramePass = false;   // the world is resuming the end-of-frame waits
+    bool endOfFrameArmed = false;  // some routine began waiting for the end of a frame
 
     std::size_t size() const { return slots.size(); }
+
+    // The top of routine `i` begins a wait now.
+    void Arm(std::size_t i, WaitKind kind, double duration) {
+        RoutineSlot& s = slots[i];
+        s.kind = kind;
+        if (kind == WaitKind::ScaledSeconds) s.deadline = clock->time + duration;
+        else if (kind == WaitKind::RealSeconds) s.deadline = clock->unscaledTime + duration;
+        else if (kind == WaitKind::EndOfFrame) endOfFrameArmed = true;
+        s.armedFrame = clock->frameCount;
+        s.armedAtEndOfFrame = endOfFramePass;
+    }
 
     // Appends a routine; returns its index (stable until the next Compact).
     std::size_t Add(Routine::Handle root, unsigned long long id, Handle<Component> owner, const Component* ownerKey) {
@@ -50,7 +69,7 @@ struct RoutineTable {
     void Push(std::size_t i, Routine::Handle child) {
         records[i].children.push_back(child);
         slots[i].top = child;
-        slots[i].armed = false;
+        slots[i].kind = WaitKind::Unarmed;
     }
     // Removes the top of routine `i` (without freeing it); the top becomes null with the root.
     void Pop(std::size_t i) {
@@ -95,6 +114,15 @@ struct RoutineTable {
         records.clear();
     }
 };
+
+inline void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    const RoutineCursor current = g_currentRoutine;
+    assert(current.table && "a routine waits only when resumed by the world that started it");
+    // The promise's predicate is already empty (the scheduler clears it on resuming from a
+    // WaitUntil), so only a WaitUntil pays for moving one.
+    if (wait.predicate) h.promise().wait.predicate = std::move(wait.predicate);
+    current.table->Arm(current.index, wait.kind, wait.duration);
+}
 
 }  // namespace detail
 }  // namespace engine

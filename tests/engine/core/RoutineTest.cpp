@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +190,35 @@ TEST(Routine, AwaitedChildRunsToItsEndAndTheParentResumesRightAfter) {
     TickFrames(world, 10);
     EXPECT_EQ(log.Take(),
               (Lines{"grandchild ends@2", "child resumes@2", "child ends@5", "parent resumes@5", "parent ends@6"}));
+    EXPECT_EQ(world.runningRoutineCount(), 0);
+}
+
+// Any awaitable may suspend a routine; one the scheduler does not know counts as a wait for the
+// next frame, in the routine itself as in an awaited child.
+Routine SuspendPlainly(World& world, EventLog& log) {
+    co_await std::suspend_always{};
+    log.Add(At(world, "child after plain suspend"));
+}
+
+Routine AwaitForeign(World& world, EventLog& log) {
+    log.Add(At(world, "begins"));
+    co_await std::suspend_always{};
+    log.Add(At(world, "after plain suspend"));
+    co_await SuspendPlainly(world, log);
+    log.Add(At(world, "after child"));
+    co_await std::suspend_never{};
+    co_await NextFrame();
+    log.Add(At(world, "ends"));
+}
+
+TEST(Routine, AForeignAwaitableWaitsForTheNextFrame) {
+    EventLog log;
+    World world;
+    auto* owner = world.CreateObject("o").AddComponent<Component>();
+    owner->StartCoroutine(AwaitForeign(world, log));
+    EXPECT_EQ(log.Take(), (Lines{"begins@0"}));
+    TickFrames(world, 6);
+    EXPECT_EQ(log.Take(), (Lines{"after plain suspend@1", "child after plain suspend@2", "after child@2", "ends@3"}));
     EXPECT_EQ(world.runningRoutineCount(), 0);
 }
 
