@@ -69,9 +69,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options->serverURL.empty()) {
-        // Only DOMAIN_1 … DOMAIN_4 name a server; NONE and DOMAIN_5 mean "no server".
-        if (settings->domain.size() == 8 && settings->domain.rfind("DOMAIN_", 0) == 0 && settings->domain[7] >= '1' &&
-            settings->domain[7] <= '4')
+        if (game::IsServerDomain(settings->domain))
             settings->domainURLs[settings->domain] = options->serverURL;
         else
             std::cerr << "herorescue: --server ignored: the settings choose no server (domain " << settings->domain << ")\n";

@@ -24,10 +24,14 @@ bool ReadString(const json& doc, const char* key, std::string& out, std::string&
 }
 
 bool IsDomainName(const std::string& s) {
-    return s == "NONE" || s == "DOMAIN_1" || s == "DOMAIN_2" || s == "DOMAIN_3" || s == "DOMAIN_4" || s == "DOMAIN_5";
+    return s == "NONE" || s == "DOMAIN_5" || IsServerDomain(s);
 }
 
 }  // namespace
+
+bool IsServerDomain(const std::string& domain) {
+    return domain == "DOMAIN_1" || domain == "DOMAIN_2" || domain == "DOMAIN_3" || domain == "DOMAIN_4";
+}
 
 bool IsServerBaseURL(const std::string& url) {
     bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -72,7 +76,7 @@ std::optional<AppSettings> AppSettings::Parse(const std::string& jsonText, std::
         return std::nullopt;
     }
     for (auto& [name, value] : urls->items()) {
-        if (name != "DOMAIN_1" && name != "DOMAIN_2" && name != "DOMAIN_3" && name != "DOMAIN_4") {
+        if (!IsServerDomain(name)) {
             error = "settings: \"domainURLs\" has unknown key \"" + name + "\" (DOMAIN_1 … DOMAIN_4)";
             return std::nullopt;
         }

@@ -44,6 +44,9 @@ struct AppSettings {
     static std::optional<AppSettings> Load(const std::string& path, std::string& error);
 };
 
+// True for the domains that can have a server: DOMAIN_1 … DOMAIN_4 (NONE and DOMAIN_5 never do).
+bool IsServerDomain(const std::string& domain);
+
 // True for an absolute http(s) URL ending in "/".
 bool IsServerBaseURL(const std::string& url);
 
