@@ -70,7 +70,17 @@ std::string FindAssetsDir() {
     if (const char* env = std::getenv("HERORESCUE_ASSETS"); env && *env) return env;
     std::error_code ec;
     if (fs::is_regular_file("assets/settings.json", ec)) return fs::absolute("assets", ec).string();
-    return std::string(HR_SOURCE_DIR) + "/assets";
+    // Beside the program or above it (a build tree inside the source tree), or an installed
+    // share/herorescue/assets.
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            for (const fs::path& candidate : {dir / "assets", dir / "share" / "herorescue" / "assets"})
+                if (fs::is_regular_file(candidate / "settings.json", ec)) return candidate.string();
+            if (dir == dir.root_path()) break;
+        }
+    }
+    return fs::absolute("assets", ec).string();
 }
 
 std::string DefaultPrefsPath() {

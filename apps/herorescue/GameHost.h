@@ -52,7 +52,8 @@ private:
     bool quit_ = false;
 };
 
-// The folder holding the game's content: $HERORESCUE_ASSETS, ./assets, or the source tree's.
+// The folder holding the game's content: $HERORESCUE_ASSETS, ./assets, else the first assets/ (or
+// share/herorescue/assets/) found beside the program or in a folder above it.
 std::string FindAssetsDir();
 // The default location of the preference store: $XDG_DATA_HOME/herorescue/prefs.sqlite
 // (or ~/.local/share/herorescue/prefs.sqlite).

@@ -16,7 +16,7 @@ public:
     static constexpr int kSleepNeverSleep = -1;
     static constexpr int kSleepSystemSetting = -2;
 
-    std::string identifier = "com.orin.herorescue";
+    std::string identifier;  // the package identifier; the host sets it from its settings
     std::string version = "1.0";
     RuntimePlatform platform = RuntimePlatform::Desktop;
 
