@@ -1,0 +1,67 @@
+#include "engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// One sample of `wave` at `phase` (cycles, 0..1). Noise comes from a small linear congruential
+// generator, so a clip is the same on every run.
+float WaveAt(AudioClip::Wave wave, double phase, unsigned& noise) {
+    switch (wave) {
+        case AudioClip::Wave::Sine: return static_cast<float>(std::sin(kTwoPi * phase));
+        case AudioClip::Wave::Square: return phase < 0.5 ? 0.6f : -0.6f;
+        case AudioClip::Wave::Triangle: return static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+        case AudioClip::Wave::Saw: return static_cast<float>(2 * phase - 1) * 0.7f;
+        case AudioClip::Wave::Noise:
+            noise = noise * 1664525u + 1013904223u;
+            return static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+    }
+    return 0;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples) : name_(std::move(name)), samples_(std::move(samples)) {}
+
+std::shared_ptr<const AudioClip> AudioClip::Synthesize(std::string name, Wave wave, const std::vector<Note>& notes,
+                                                      float sustain, unsigned seed) {
+    std::vector<float> out;
+    unsigned noise = seed;
+    for (const Note& note : notes) {
+        const auto count = static_cast<size_t>(std::max(0.0f, note.seconds) * kSampleRate);
+        const size_t attack = std::min<size_t>(count / 4, kSampleRate / 100);
+        double phase = 0;
+        for (size_t i = 0; i < count; ++i) {
+            float envelope;
+            if (i < attack) envelope = static_cast<float>(i) / static_cast<float>(attack);
+            else envelope = 1.0f - (1.0f - sustain) * static_cast<float>(i - attack) / static_cast<float>(count - attack);
+            // The last hundredth of a note fades to silence, so notes do not click.
+            const size_t tail = count - i;
+            if (tail < kSampleRate / 100) envelope *= static_cast<float>(tail) / (kSampleRate / 100.0f);
+            out.push_back(note.frequency > 0 ? WaveAt(wave, phase, noise) * envelope * 0.5f : 0.0f);
+            phase = std::fmod(phase + note.frequency / kSampleRate, 1.0);
+        }
+    }
+    return std::make_shared<const AudioClip>(std::move(name), std::move(out));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Sweep(std::string name, Wave wave, float fromHz, float toHz, float seconds,
+                                                 unsigned seed) {
+    const auto count = static_cast<size_t>(std::max(0.0f, seconds) * kSampleRate);
+    std::vector<float> out(count);
+    unsigned noise = seed;
+    double phase = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double u = static_cast<double>(i) / static_cast<double>(count);
+        const double hz = fromHz + (toHz - fromHz) * u;
+        out[i] = WaveAt(wave, phase, noise) * static_cast<float>(1 - u) * 0.5f;
+        phase = std::fmod(phase + hz / kSampleRate, 1.0);
+    }
+    return std::make_shared<const AudioClip>(std::move(name), std::move(out));
+}
+
+}  // namespace engine
