@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "apps/herorescue/RunnerCommands.h"
 #include "game/boot/AppSettings.h"
 
 namespace app {
@@ -20,7 +21,11 @@ std::string UsageText() {
            "  --log FILE       also write the engine log to FILE\n"
            "  --scene NAME     start in scene NAME instead of the splash (for developers)\n"
            "  --frame-ms N     virtual frame length in milliseconds (default 16.667)\n"
-           "  --seed N         seed of the game's one random number generator\n";
+           "  --seed N         seed of the game's one random number generator\n"
+           "  --script, --settings: regular files; --prefs: a regular file or absent\n"
+           "\n"
+           "script commands (one a line; # starts a comment):\n" +
+           CommandHelp(0);
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

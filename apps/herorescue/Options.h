@@ -23,6 +23,8 @@ struct Options {
 // Parses argv. On a bad option or value returns nothing and sets `error` to one line.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 
+// The --help text: the options, then the script commands and argument ranges from the
+// runner's command table.
 std::string UsageText();
 
 }  // namespace app

@@ -3,11 +3,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
+#include "apps/herorescue/CommandLineFiles.h"
 #include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/Options.h"
 #include "apps/herorescue/ScenarioRunner.h"
@@ -35,15 +34,6 @@ private:
     std::string path_;
 };
 
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +52,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!app::CheckNamedFiles(*options, error)) {
+        std::cerr << "herorescue: " << error << "\n";
+        return 2;
+    }
+
     std::string settingsPath = options->settingsPath.empty() ? app::FindAssetsDir() + "/settings.json" : options->settingsPath;
     auto settings = game::AppSettings::Load(settingsPath, error);
     if (!settings) {
@@ -76,8 +71,8 @@ int main(int argc, char** argv) {
     }
 
     std::string script;
-    if (!options->scriptPath.empty() && !ReadFile(options->scriptPath, script)) {
-        std::cerr << "herorescue: cannot read script " << options->scriptPath << "\n";
+    if (!options->scriptPath.empty() && !app::ReadScriptFile(options->scriptPath, script, error)) {
+        std::cerr << "herorescue: " << error << "\n";
         return 2;
     }
 
@@ -86,12 +81,12 @@ int main(int argc, char** argv) {
     std::FILE* logFile = nullptr;
     engine::LogSinkId fileSink = 0;
     if (!options->logPath.empty()) {
-        logFile = std::fopen(options->logPath.c_str(), "w");
+        logFile = app::OpenLogFile(options->logPath, error);
         if (!logFile) {
-            std::cerr << "herorescue: cannot write log file " << options->logPath << "\n";
+            std::cerr << "herorescue: " << error << "\n";
             return 2;
         }
-        fileSink = engine::Log::AddSink(engine::Log::FileSink(logFile));
+        fileSink = engine::Log::AddSink(app::ReportingFileSink(logFile, options->logPath, std::cerr));
     }
     if (options->scriptPath.empty()) engine::Log::AddSink(engine::Log::StderrSink());
 
@@ -99,7 +94,7 @@ int main(int argc, char** argv) {
     {
         app::ScenarioRunner runner(std::cout, std::cerr);
         std::vector<app::ScenarioRunner::Command> commands;
-        if (!options->scriptPath.empty() && !runner.Parse(options->scriptPath, script, commands)) return 2;
+        if (!options->scriptPath.empty() && !runner.Parse(options->scriptPath, script, commands, options->frameSeconds)) return 2;
 
         TempDir scratch;
         app::HostConfig config;

@@ -1,8 +1,10 @@
 // The game binary as QA scripts use it: exit statuses, verdict lines and printed values.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -34,10 +36,11 @@ protected:
         return path.string();
     }
 
-    // Runs the game with `args`, capturing stdout and stderr.
+    // Runs the game with `args`, capturing stdout and stderr; a run that hangs is stopped
+    // after 60 s (status 124).
     Outcome Play(const std::string& args) {
         auto out = dir_ / "out.txt", err = dir_ / "err.txt";
-        std::string cmd = std::string(HR_GAME_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
+        std::string cmd = "timeout 60 " + std::string(HR_GAME_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
         int raw = std::system(cmd.c_str());
         Outcome o;
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -77,6 +80,10 @@ TEST_F(GameBinary, ExitStatusesAndVerdictLines) {
         {"set pref A 99999999999\n", 2, "FILE:1: usage: set pref KEY VALUE (a 32-bit integer): set pref A 99999999999\n"},
         {"expect text\n", 2, "FILE:1: malformed command (missing TEXT): expect text\n"},
         {"expect pref A\n", 2, "FILE:1: usage: expect pref KEY VALUE|absent: expect pref A\n"},
+        {"run 1\nrun 1e18\n", 2, "FILE:2: usage: run SECONDS (seconds from 0 to 86400): run 1e18\n"},
+        {"wait scene MainMenu 1e300\n", 2, "FILE:1: usage: wait scene NAME SECONDS (seconds from 0 to 86400): wait scene MainMenu 1e300\n"},
+        {"frames 10000001\n", 2, "FILE:1: usage: frames N (a whole number from 0 to 10000000): frames 10000001\n"},
+        {"expect text splashImage A\\nB\n", 1, "FILE:1: expected text \"A\\nB\", got \"HERO RESCUE\"\n"},
     };
     for (const auto& c : cases) {
         std::string path = Write("s.txt", c.script);
@@ -147,6 +154,73 @@ TEST_F(GameBinary, BadCommandLines) {
     Outcome help = Play("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  wait scene NAME SECONDS "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  SECONDS: seconds from 0 to 86400"), std::string::npos) << help.out;
+}
+
+TEST_F(GameBinary, ControlBytesInAKeyAreRefusedBeforeTheStoreSeesThem) {
+    using namespace std::string_literals;
+    std::string path = Write("s.txt", "set pref A\0B 1\nexpect pref A\0B 1\n"s);
+    Outcome o = Play("--headless --script " + path);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, path + ":1: usage: set pref KEY VALUE (a key without control bytes): set pref A\\x00B 1\n");
+}
+
+TEST_F(GameBinary, SecondsAreCheckedForTheFrameLengthGiven) {
+    std::string path = Write("s.txt", "run 10001\n");
+    EXPECT_EQ(Play("--headless --script " + path).status, 0);
+    Outcome o = Play("--headless --frame-ms 1 --script " + path);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, path + ":1: usage: run SECONDS (seconds from 0 to 10000): run 10001\n");
+}
+
+TEST_F(GameBinary, NamedFilesOfTheWrongKindAreRefusedWithOneLine) {
+    std::string fifo = (dir_ / "fifo").string();
+    std::string folder = (dir_ / "folder").string();
+    std::string nullLink = (dir_ / "null.sqlite").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/null", nullLink);
+    std::string script = " --script " + Write("s.txt", "expect scene Splash\n");
+    struct Case {
+        std::string args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"--script " + folder, "herorescue: cannot read script " + folder + ": a directory, not a regular file"},
+        {"--script " + fifo, "herorescue: cannot read script " + fifo + ": a FIFO, not a regular file"},
+        {"--script /dev/null", "herorescue: cannot read script /dev/null: a character device, not a regular file"},
+        {"--settings " + fifo + script, "herorescue: --settings " + fifo + " is a FIFO, not a regular file"},
+        {"--settings " + folder + script, "herorescue: --settings " + folder + " is a directory, not a regular file"},
+        {"--prefs " + fifo + script, "herorescue: --prefs " + fifo + " is a FIFO, not a regular file"},
+        {"--prefs " + folder + script, "herorescue: --prefs " + folder + " is a directory, not a regular file"},
+        {"--prefs /dev/null" + script, "herorescue: --prefs /dev/null is a character device, not a regular file"},
+        {"--prefs " + nullLink + script, "herorescue: --prefs " + nullLink + " is a character device, not a regular file"},
+        {"--log " + fifo + script, "herorescue: cannot write log file " + fifo + ": No such device or address"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = Play("--headless " + c.args);
+        EXPECT_EQ(o.status, 2) << c.args;
+        EXPECT_EQ(o.err, c.err + "\n") << c.args;
+    }
+    // Nothing was created beside the refused files.
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"err.txt", "fifo", "folder", "null.sqlite", "out.txt", "s.txt"}));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(fs::exists("/dev/null-journal"));
+}
+
+TEST_F(GameBinary, ALogThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
+    const std::string said = "herorescue: cannot write log file /dev/full: No space left on device; the log goes on without it\n";
+    Outcome ok = PlayScript("run 6\nexpect scene GamePlay\n", "--log /dev/full");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.err, said);
+    std::string path = Write("f.txt", "run 1\nexpect scene MainMenu\n");
+    Outcome failing = Play("--headless --log /dev/full --script " + path);
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_EQ(failing.err, said + path + ":2: expected scene MainMenu, got scene Splash\n");
 }
 
 }  // namespace

@@ -32,8 +32,16 @@ public:
     }
 };
 
+// Logs the application notices it receives.
+class NoticeRecorder : public Component {
+public:
+    void OnApplicationPause(bool paused) override { Log::Info(paused ? "notice: paused" : "notice: resumed"); }
+    void OnApplicationQuit() override { Log::Info("notice: quitting"); }
+};
+
 // A canvas with: okBtn (a label "OK\nnow"), a button hidden behind a cover, a disabled button,
-// two objects named "twin", an inactive "ghost", and a popup that hides after 1 s.
+// a button that asks the application to quit, two objects named "twin", an inactive "ghost",
+// a popup that hides after 1 s and a recorder of application notices.
 void BuildUiTest(World& world) {
     auto& canvas = world.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
@@ -71,20 +79,28 @@ void BuildUiTest(World& world) {
     auto& ghost = world.CreateObject("ghost", &panel.transform());
     ghost.SetActive(false);
 
+    auto& quit = world.CreateObject("quitBtn", &panel.transform());
+    Place(quit, 100, 400, 100, 100);
+    quit.AddComponent<Image>();
+    quit.AddComponent<Button>()->onClick.AddListener([&world] { world.application().Quit(); });
+
     auto& host = world.CreateObject("popupHost");
     host.AddComponent<DelayedHide>();
     world.CreateObject("popup", &host.transform());
+    world.CreateObject("notices").AddComponent<NoticeRecorder>();
 }
 
 struct Played {
     int status;
     std::string out;
     std::string err;
+    int quitNotices = 0;  // OnApplicationQuit calls seen
+    int flushes = 0;      // preference store flushes
 };
 
 Played Play(const std::string& script) {
     std::ostringstream out, err;
-    ScopedLogCapture keepQuiet;
+    ScopedLogCapture log;
     app::ScenarioRunner runner(out, err);
     std::vector<app::ScenarioRunner::Command> commands;
     if (!runner.Parse("t.txt", script, commands)) return {2, out.str(), err.str()};
@@ -96,7 +112,17 @@ Played Play(const std::string& script) {
     std::string error;
     EXPECT_TRUE(host.Launch(error)) << error;
     int status = runner.Run(host, 1.0 / 60, commands);
-    return {status, out.str(), err.str()};
+    return {status, out.str(), err.str(), log.Count("notice: quitting"), host.prefs().flushCount()};
+}
+
+// The check alone: "" when the script passes it, else the error stream.
+std::string Check(const std::string& script, double frameSeconds = 1.0 / 60) {
+    std::ostringstream out, err;
+    app::ScenarioRunner runner(out, err);
+    std::vector<app::ScenarioRunner::Command> commands;
+    bool ok = runner.Parse("t.txt", script, commands, frameSeconds);
+    EXPECT_EQ(ok, err.str().empty()) << script;
+    return err.str();
 }
 
 TEST(ScenarioRunner, TapReachesTheButtonAndItsEffectsAreRecorded) {
@@ -163,6 +189,137 @@ TEST(ScenarioRunner, WaitsAdvanceUntilTheStateOrFail) {
     EXPECT_EQ(slow.status, 1);
     EXPECT_EQ(Play("tap okBtn\nwait inactive popup 101\n").status, 0);
     EXPECT_EQ(Play("wait active ghost 0.2\n").err, "t.txt:1: expected ghost active within 0.2 s, got inactive\n");
+}
+
+TEST(ScenarioRunner, PauseAndQuitReachComponents) {
+    Played p = Play(
+        "expect no-log notice:\n"
+        "pause app\nexpect log notice: paused\nexpect no-log notice: resumed\n"
+        "resume app\nexpect log notice: resumed\nexpect no-log notice: quitting\n"
+        "quit\n"
+        "expect scene Nowhere\n");
+    EXPECT_EQ(p.status, 0) << p.err;  // the script ended at quit
+    EXPECT_EQ(p.quitNotices, 1);
+    EXPECT_EQ(p.flushes, 2);  // one for the pause, one for the quit
+}
+
+TEST(ScenarioRunner, TheGameQuittingEndsTheScript) {
+    Played p = Play("tap quitBtn\nrun 1\nexpect scene Nowhere\n");
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.quitNotices, 1);
+    EXPECT_EQ(p.flushes, 1);
+}
+
+TEST(ScenarioRunner, ArgumentRangesAreCheckedBeforeTheRun) {
+    struct Case {
+        std::string script;
+        std::string err;  // "" when the check accepts it
+    };
+    const Case cases[] = {
+        {"run 0\nrun 86400\nframes 0\nframes 10000000\nwait scene X 0\nwait active a 86400\n", ""},
+        {"set pref A -2147483648\nset pref A +2147483647\nexpect pref A absent\n", ""},
+        {"expect timescale 0\nexpect timescale 100\nexpect timescale 1e-2\n", ""},
+        {"run 1e18\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run 1e18\n"},
+        {"run 86400.5\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run 86400.5\n"},
+        {"run -1\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run -1\n"},
+        {"run nan\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run nan\n"},
+        {"run 1e400\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run 1e400\n"},
+        {"wait inactive popup 1e300\n", "t.txt:1: usage: wait inactive NAME SECONDS (seconds from 0 to 86400): wait inactive popup 1e300\n"},
+        {"wait scene MainMenu inf\n", "t.txt:1: usage: wait scene NAME SECONDS (seconds from 0 to 86400): wait scene MainMenu inf\n"},
+        {"frames 10000001\n", "t.txt:1: usage: frames N (a whole number from 0 to 10000000): frames 10000001\n"},
+        {"frames 99999999999999999999\n", "t.txt:1: usage: frames N (a whole number from 0 to 10000000): frames 99999999999999999999\n"},
+        {"frames 1.5\n", "t.txt:1: usage: frames N: frames 1.5\n"},
+        {"expect pref A 2147483648\n", "t.txt:1: usage: expect pref KEY VALUE|absent (a 32-bit integer): expect pref A 2147483648\n"},
+        {"set pref A -2147483649\n", "t.txt:1: usage: set pref KEY VALUE (a 32-bit integer): set pref A -2147483649\n"},
+        {"expect timescale 100.5\n", "t.txt:1: usage: expect timescale NUMBER (a number from 0 to 100): expect timescale 100.5\n"},
+        {"expect timescale -0.5\n", "t.txt:1: usage: expect timescale NUMBER (a number from 0 to 100): expect timescale -0.5\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Check(c.script), c.err) << c.script;
+}
+
+TEST(ScenarioRunner, SecondsSpanAtMostTenMillionFramesOfTheFrameLength) {
+    EXPECT_EQ(Check("run 10000\nwait active a 10000\n", 0.001), "");
+    EXPECT_EQ(Check("run 10000.01\n", 0.001), "t.txt:1: usage: run SECONDS (seconds from 0 to 10000): run 10000.01\n");
+    EXPECT_EQ(Check("wait scene A 86400\n", 0.001),
+              "t.txt:1: usage: wait scene NAME SECONDS (seconds from 0 to 10000): wait scene A 86400\n");
+    EXPECT_EQ(Check("run 86400\n", 1.0), "");
+}
+
+TEST(ScenarioRunner, ControlBytesInNamesAndKeysAreRefusedAndEchoedEscaped) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string script;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"set pref A\0B 1\n"s, "t.txt:1: usage: set pref KEY VALUE (a key without control bytes): set pref A\\x00B 1\n"},
+        {"expect pref \x01 absent\n", "t.txt:1: usage: expect pref KEY VALUE|absent (a key without control bytes): expect pref \\x01 absent\n"},
+        {"delete pref K\x7f\n", "t.txt:1: usage: delete pref KEY (a key without control bytes): delete pref K\\x7F\n"},
+        {"print pref a\tb\n", "t.txt:1: usage: print pref KEY (a key without control bytes): print pref a\\tb\n"},
+        {"tap ok\x1b[0m\n", "t.txt:1: usage: tap NAME (a name without control bytes): tap ok\\x1B[0m\n"},
+        {"expect active a\rb c\n", "t.txt:1: usage: expect active NAME (a name without control bytes): expect active a\\rb c\n"},
+        {"wait scene \x02 1\n", "t.txt:1: usage: wait scene NAME SECONDS (a name without control bytes): wait scene \\x02 1\n"},
+        {"expect text a\x03 TEXT\n", "t.txt:1: usage: expect text NAME TEXT (a name without control bytes): expect text a\\x03 TEXT\n"},
+        {"fly\x04 away\n", "t.txt:1: unknown command \"fly\\x04\": fly\\x04 away\n"},
+        {"expect frob\x05\n", "t.txt:1: unknown command \"expect frob\\x05\" (expect takes pref, scene, active, inactive, text, "
+                             "timescale, log, no-log, url): expect frob\\x05\n"},
+        // TEXT keeps its control bytes.
+        {"expect log a\tb\x01\nexpect url \0\n"s, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Check(c.script), c.err) << c.script;
+}
+
+TEST(ScenarioRunner, ScriptTextInVerdictsIsEchoedWithControlBytesEscaped) {
+    Played text = Play("expect text okBtn OK\\nthen\tnow\n");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "t.txt:1: expected text \"OK\\nthen\\tnow\", got \"OK\nnow \\ then\"\n");
+    Played log = Play("expect log \x1b[31m\n");
+    EXPECT_EQ(log.err, "t.txt:1: expected a log line containing \"\\x1B[31m\", got none\n");
+}
+
+TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {
+    struct Case {
+        std::string script;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"wait\n", "t.txt:1: usage: wait active NAME SECONDS | wait inactive NAME SECONDS | wait scene NAME SECONDS: wait\n"},
+        {"wait soon a 1\n", "t.txt:1: unknown command \"wait soon\" (wait takes active, inactive, scene): wait soon a 1\n"},
+        {"clear all\n", "t.txt:1: unknown command \"clear all\" (clear takes log, urls): clear all\n"},
+        {"print\n", "t.txt:1: usage: print pref KEY | print text NAME | print scene | print timescale: print\n"},
+        {"print scene now\n", "t.txt:1: usage: print scene: print scene now\n"},
+        {"quit now\n", "t.txt:1: usage: quit: quit now\n"},
+        {"tap\n", "t.txt:1: usage: tap NAME: tap\n"},
+        {"wait active a\n", "t.txt:1: usage: wait active NAME SECONDS: wait active a\n"},
+        {"expect text a\n", "t.txt:1: malformed command (missing TEXT): expect text a\n"},
+        {"expect url\n", "t.txt:1: malformed command (missing TEXT): expect url\n"},
+        {"run 1\n\tfly\n", "t.txt:2: unknown command \"\\tfly\": \\tfly\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Check(c.script), c.err) << c.script;
+}
+
+// Every row can be written: a line built from its usage with a valid word for each argument
+// passes the check as that row (no row is shadowed by another).
+TEST(ScenarioRunner, EveryRowOfTheTableIsReachable) {
+    for (const app::CommandRow& row : app::CommandTable()) {
+        std::string line;
+        for (const app::ArgSpec& spec : row.args) {
+            if (!line.empty()) line += ' ';
+            switch (spec.kind) {
+                case app::ArgKind::Word: line += spec.token; break;
+                case app::ArgKind::Name: line += "Canvas/panel"; break;
+                case app::ArgKind::Key: line += "SomeKey"; break;
+                case app::ArgKind::Text: line += "some text"; break;
+                default: line += std::to_string(static_cast<long long>(spec.max)); break;
+            }
+        }
+        app::ScriptCommand command;
+        std::string problem;
+        ASSERT_TRUE(app::CheckCommand(line, 1.0 / 60, command, problem)) << line << ": " << problem;
+        EXPECT_EQ(command.row, &row) << line;
+        EXPECT_EQ(command.args.size(), row.args.size()) << line;
+        EXPECT_NE(app::CommandHelp(1.0 / 60).find("  " + app::UsageOf(row) + " "), std::string::npos) << line;
+    }
 }
 
 }  // namespace
