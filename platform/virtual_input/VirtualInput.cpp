@@ -1,0 +1,61 @@
+#include "platform/virtual_input/VirtualInput.h"
+
+#include <algorithm>
+
+namespace platform::virtual_input {
+
+bool VirtualInput::RegisterAxis(const std::string& name) { return axes_.emplace(name, 0.0f).second; }
+
+bool VirtualInput::RegisterButton(const std::string& name) { return buttons_.emplace(name, Button{}).second; }
+
+void VirtualInput::UnRegisterAxis(const std::string& name) { axes_.erase(name); }
+
+void VirtualInput::UnRegisterButton(const std::string& name) { buttons_.erase(name); }
+
+void VirtualInput::SetAxis(const std::string& name, float value) {
+    if (auto it = axes_.find(name); it != axes_.end()) it->second = std::clamp(value, -1.0f, 1.0f);
+}
+
+float VirtualInput::GetAxis(const std::string& name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+void VirtualInput::PressButton(const std::string& name) {
+    auto it = buttons_.find(name);
+    if (it == buttons_.end() || it->second.held) return;
+    it->second.held = true;
+    it->second.pendingDown = true;
+}
+
+void VirtualInput::ReleaseButton(const std::string& name) {
+    auto it = buttons_.find(name);
+    if (it == buttons_.end() || !it->second.held) return;
+    it->second.held = false;
+    it->second.pendingUp = true;
+}
+
+bool VirtualInput::GetButton(const std::string& name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && (it->second.held || it->second.down);
+}
+
+bool VirtualInput::GetButtonDown(const std::string& name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.down;
+}
+
+bool VirtualInput::GetButtonUp(const std::string& name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.up;
+}
+
+void VirtualInput::OnFrameBegin(engine::World&) {
+    for (auto& [name, b] : buttons_) {
+        b.down = b.pendingDown;
+        b.up = b.pendingUp;
+        b.pendingDown = b.pendingUp = false;
+    }
+}
+
+}  // namespace platform::virtual_input
