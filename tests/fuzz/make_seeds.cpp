@@ -1,5 +1,7 @@
 // Writes the fuzz target's seed corpus: small valid PNG and JPEG pictures of each kind the
 // decoders handle, and broken ones (cut short, bad checksum, a header claiming a huge size).
+// The hostile pictures in tests/fixtures/pictures/hostile are seeds too (scripts/fuzz-pictures);
+// icon.png and banner.jpg are copies of stand-in server pictures.
 //
 //   g++ -std=c++20 tests/fuzz/make_seeds.cpp $(pkg-config --cflags --libs libpng libturbojpeg zlib) -o /tmp/make_seeds
 //   /tmp/make_seeds tests/fuzz/corpus

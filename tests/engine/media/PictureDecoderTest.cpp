@@ -251,6 +251,32 @@ TEST(PictureDecoder, SixteenBitPngComesOutAsEightBitWithItsAlpha) {
     EXPECT_EQ(r.picture.pixels, (Bytes{255, 0, 255, 255, 0, 0, 0, 255}));
 }
 
+// A 16-bit PNG that says nothing of its gamma is taken as sRGB, as browsers take it: each
+// component keeps its high byte. Read as linear light, 0x8080 would come out near 188.
+TEST(PictureDecoder, SixteenBitPngWithoutGammaIsTakenAsSrgb) {
+    // One RGB pixel, 16 bits a component, after a filter byte of 0, in a stored deflate block.
+    const Bytes row = {0, 0x80, 0x80, 0x20, 0x20, 0xFF, 0xFF};
+    Bytes zlib = {0x78, 0x01, 0x01, std::uint8_t(row.size()), 0, std::uint8_t(~row.size()), 0xFF};
+    zlib.insert(zlib.end(), row.begin(), row.end());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : row) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    AppendBe32(zlib, (b << 16) | a);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    AppendBe32(ihdr, 1);
+    AppendBe32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {16, 2, 0, 0, 0});
+    AppendPngChunk(png, "IHDR", ihdr);
+    AppendPngChunk(png, "IDAT", zlib);
+    AppendPngChunk(png, "IEND", {});
+    const Result r = Decode(png);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.picture.pixels, (Bytes{0x80, 0x20, 0xFF, 0xFF}));
+}
+
 TEST(PictureDecoder, DecodesBaselineProgressiveAndGreyJpeg) {
     struct Case {
         const char* name;
