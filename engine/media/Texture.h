@@ -1,7 +1,8 @@
 // Pictures for the game: a Texture holds decoded RGBA8 pixels, a Sprite shows a rectangle of a
 // shared texture around a pivot. PNG and JPEG bytes (downloaded or read from disk) are decoded
-// with stb_image; anything else, and any picture too large to be sensible, is refused without
-// touching the texture.
+// by engine/media/PictureDecoder (libpng, libjpeg-turbo); anything else, and any picture over
+// the PictureLimits given (by default 4096 on a side and 8 Mi pixels), is refused before a pixel
+// is decoded, without touching the texture.
 //
 // Coordinates: pixels are stored row by row, top row first; a sprite's rect is measured in
 // pixels from the texture's top-left corner; its pivot is a fraction of the rect, (0, 0) the
@@ -9,6 +10,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/media/PictureDecoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +24,7 @@ class Texture {
 public:
     // Size of a texture made without one, as the game expects before a picture is decoded.
     static constexpr int kDefaultSize = 100;
-    // Largest width or height LoadImage accepts.
+    // Largest width or height a texture ever has, whatever PictureLimits LoadImage is given.
     static constexpr int kMaxSide = 8192;
 
     // A kDefaultSize square, transparent black.
@@ -35,10 +37,11 @@ public:
     // width * height * 4 bytes: red, green, blue, alpha.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
-    // Decodes PNG or JPEG bytes; the texture takes the picture's size and pixels. Returns false,
-    // leaving the texture as it was, for empty, truncated, corrupt, other-format or oversized
-    // pictures; error() then says why.
-    bool LoadImage(std::span<const std::uint8_t> bytes);
+    // Decodes PNG or JPEG bytes straight into a new pixel buffer that the texture then takes, with
+    // the picture's size. Returns false, leaving the texture as it was, for empty, truncated,
+    // corrupt or other-format pictures and for pictures over `limits` (a side above kMaxSide is
+    // always over); error() then says why. The peak is the old buffer plus the new one.
+    bool LoadImage(std::span<const std::uint8_t> bytes, const PictureLimits& limits = PictureLimits{});
     // Why the last LoadImage failed; empty after a success.
     const std::string& error() const { return error_; }
 

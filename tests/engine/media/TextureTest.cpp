@@ -35,24 +35,34 @@ std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
     return ~crc;
 }
 
-// A PNG that is only a signature and a header chunk claiming the given size.
-Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes chunk = {'I', 'H', 'D', 'R'};
-    AppendBe32(chunk, width);
-    AppendBe32(chunk, height);
-    chunk.insert(chunk.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-    AppendBe32(png, 13);
+void AppendPngChunk(Bytes& png, const char* type, const Bytes& data) {
+    Bytes chunk(type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    AppendBe32(png, std::uint32_t(data.size()));
     png.insert(png.end(), chunk.begin(), chunk.end());
     AppendBe32(png, Crc32(chunk.data(), chunk.size()));
+}
+
+// A PNG of a signature, a header chunk claiming the given size and image data too short for any
+// picture: the header reads, the pixels cannot.
+Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    AppendBe32(ihdr, width);
+    AppendBe32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+    AppendPngChunk(png, "IHDR", ihdr);
+    AppendPngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00});
+    AppendPngChunk(png, "IEND", {});
     return png;
 }
 
-// A JPEG of a start-of-frame segment claiming the given size, then the end marker.
+// A JPEG of a start-of-frame segment claiming the given size, a scan header, then the end marker.
 Bytes JpegHeaderOnly(std::uint16_t width, std::uint16_t height) {
     Bytes jpg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 17, 8,
                  std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8), std::uint8_t(width), 3};
     for (std::uint8_t id = 1; id <= 3; ++id) jpg.insert(jpg.end(), {id, 0x11, 0});
+    jpg.insert(jpg.end(), {0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
     jpg.insert(jpg.end(), {0xFF, 0xD9});
     return jpg;
 }
@@ -158,12 +168,13 @@ TEST(Texture, RefusesBadPicturesAndStaysAsItWas) {
         {"BMP", EncodePicture(Format::Bmp, 4, 4), "not a PNG or JPEG"},
         {"PNG signature only", Bytes(icon.begin(), icon.begin() + 8), "header"},
         {"PNG cut in half", FirstHalf(icon), "decode"},
-        {"PNG cut after its header", Bytes(icon.begin(), icon.begin() + 40), "decode"},
+        // libpng reads the chunks up to the first image data as the header.
+        {"PNG cut after its header", Bytes(icon.begin(), icon.begin() + 40), "header"},
         {"JPEG cut in half", FirstHalf(banner), "decode"},
         {"JPEG without its end marker", jpegWithoutEnd, "decode"},
         {"JPEG start marker only", Bytes{0xFF, 0xD8, 0xFF}, "header"},
-        // stb_image refuses this one itself, before the size limit is consulted.
-        {"PNG header claiming 100000 x 100000", PngHeaderOnly(100000, 100000), "header"},
+        {"PNG header claiming 100000 x 100000", PngHeaderOnly(100000, 100000), "limit"},
+        {"PNG header claiming a width beyond the format's range", PngHeaderOnly(0x80000000u, 1), "header"},
         {"PNG header claiming 16384 x 16384", PngHeaderOnly(16384, 16384), "limit"},
         {"PNG header claiming 1 x 9000", PngHeaderOnly(1, 9000), "limit"},
         {"JPEG header claiming 65000 x 65000", JpegHeaderOnly(65000, 65000), "limit"},
@@ -182,13 +193,35 @@ TEST(Texture, RefusesBadPicturesAndStaysAsItWas) {
 }
 
 TEST(Texture, AcceptsPicturesUpToTheSizeLimit) {
-    for (auto [format, width, height] : {std::tuple{Format::Png, Texture::kMaxSide, 1},
-                                         std::tuple{Format::Jpeg, 1, Texture::kMaxSide},
+    const int side = engine::PictureLimits{}.maxSide;
+    for (auto [format, width, height] : {std::tuple{Format::Png, side, 1},
+                                         std::tuple{Format::Jpeg, 1, side},
                                          std::tuple{Format::Jpeg, 3, 5}}) {
         Texture texture;
         ASSERT_TRUE(texture.LoadImage(EncodePicture(format, width, height))) << width << "x" << height << ": " << texture.error();
         EXPECT_EQ(texture.width(), width);
         EXPECT_EQ(texture.height(), height);
+    }
+}
+
+TEST(Texture, LimitsGivenToLoadImageApplyUpToTheLargestTexture) {
+    struct Case {
+        engine::PictureLimits limits;
+        int width;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{}, engine::PictureLimits{}.maxSide + 1, false},
+        {{Texture::kMaxSide, 1 << 20}, engine::PictureLimits{}.maxSide + 1, true},
+        {{100000, 1 << 20}, Texture::kMaxSide, true},
+        {{100000, 1 << 20}, Texture::kMaxSide + 1, false},
+        {{16, 1 << 20}, 17, false},
+    };
+    for (const Case& c : cases) {
+        Texture texture;
+        EXPECT_EQ(texture.LoadImage(EncodePicture(Format::Png, c.width, 1), c.limits), c.accepted)
+            << c.width << " with " << c.limits.maxSide << ": " << texture.error();
+        EXPECT_EQ(texture.width(), c.accepted ? c.width : Texture::kDefaultSize);
     }
 }
 
