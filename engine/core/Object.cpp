@@ -11,7 +11,9 @@ namespace engine {
 namespace {
 
 // Slots come in pages that are never freed (a handle may read its slot at any time, even
-// during static destruction); each thread keeps its own list of freed slots to reuse.
+// during static destruction); each thread keeps its own list of freed slots to reuse, so
+// making and freeing objects takes no lock. NOTE: a slot goes to the list of the thread that
+// freed it; a thread that only makes objects other threads free keeps taking new pages.
 constexpr std::size_t kSlotsPerPage = 512;
 
 struct LifePage {

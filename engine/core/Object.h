@@ -31,7 +31,8 @@ inline constinit const LifeSlot noLife{};
 
 class Object {
 public:
-    // Takes a slot for its liveness; objects are made and freed on one thread at a time.
+    // Takes a slot for its liveness. Any thread may make and free objects, but a handle is read
+    // on the thread that frees its target (a free elsewhere may happen between Get and use).
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
