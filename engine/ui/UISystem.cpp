@@ -53,11 +53,11 @@ GameObject* UISystem::Raycast(Vec2 screenPoint) const {
 TapResult UISystem::Tap(Vec2 screenPoint) {
     TapResult result;
     GameObject* hit = Raycast(screenPoint);
-    result.hit = hit;
+    result.hit = HandleOf(hit);
     for (Transform* t = hit ? &hit->transform() : nullptr; t && !result.button; t = t->parent())
         for (Button* b : t->gameObject().GetComponents<Button>())
             if (b->isActiveAndEnabled()) {
-                result.button = b;
+                result.button = HandleOf(b);
                 break;
             }
     if (Button* b = result.button.Get()) result.clicked = b->Click();

@@ -5,7 +5,7 @@
 engine::Handle<OrinLogsManager> OrinLogsManager::instance_;
 
 OrinLogsManager* OrinLogsManager::instance(engine::World& world) {
-    if (!instance_) instance_ = world.FindObjectOfType<OrinLogsManager>();
+    if (!instance_) instance_ = engine::HandleOf(world.FindObjectOfType<OrinLogsManager>());
     return instance_.Get();
 }
 

@@ -113,8 +113,8 @@ TEST(ComponentLifeCycle, BatchDefersAwakeUntilTheOutermostEndInCreationOrder) {
     EXPECT_EQ(log.Take(), Lines{}) << "an inner EndBatch must not wake anything";
 
     // Wired after creation, as a scene builder does; Awake must already see it.
-    a->peer = b;
-    b->peer = c;
+    a->peer = HandleOf(b);
+    b->peer = HandleOf(c);
     for (Wired* w : {a, b})
         w->on["Awake"] = [&log, w] { log.Add(w->label() + (w->peer ? " sees " + w->peer->label() : " sees nothing")); };
     world.EndBatch();
