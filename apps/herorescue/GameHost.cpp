@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/UI.h"
 #include "game/scenes/GameScenes.h"
-#include "game/scenes/SceneNames.h"
+#include "game/gameplay/SceneNames.h"
 
 namespace app {
 

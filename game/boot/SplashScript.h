@@ -5,6 +5,8 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class SplashScript : public engine::Component {
 public:
     void Start() override;
@@ -12,3 +14,5 @@ public:
 private:
     engine::Routine SceneLoading();
 };
+
+}  // namespace game

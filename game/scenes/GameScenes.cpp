@@ -2,7 +2,7 @@
 
 #include "engine/ui/UI.h"
 #include "game/boot/SplashScript.h"
-#include "game/scenes/SceneNames.h"
+#include "game/gameplay/SceneNames.h"
 
 namespace game {
 namespace {
