@@ -6,9 +6,6 @@
 #include "game/gameplay/SceneNames.h"
 
 namespace game {
-namespace {
-constexpr double kSplashSeconds = 5.0;
-}
 
 void SplashScript::Start() {
     using engine::PlayerPrefs;
@@ -22,7 +19,7 @@ void SplashScript::Start() {
 }
 
 engine::Routine SplashScript::SceneLoading() {
-    co_await engine::WaitForSeconds(kSplashSeconds);
+    co_await engine::WaitForSeconds(splashSeconds);
     world().UnloadUnusedAssets();
     if (engine::PlayerPrefs::GetInt(PrefKey::FirstTimePlay, 0) == 0)
         world().LoadScene(kSceneGamePlay);

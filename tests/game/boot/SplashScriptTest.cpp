@@ -15,7 +15,7 @@ using engine::PlayerPrefs;
 class SplashScriptTest : public ::testing::Test {
 protected:
     SplashScriptTest() {
-        RegisterGameScenes(world, AppSettings{});
+        RegisterGameScenes(world, AppSettings{}, std::filesystem::path(HR_SOURCE_DIR) / "assets");
     }
     void Launch() {
         ASSERT_TRUE(world.LoadSceneNow("Splash"));
