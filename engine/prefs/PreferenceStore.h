@@ -9,8 +9,9 @@
 //   "<path>.corrupt-<UTC timestamp>" (with its -wal/-shm companions), never deleted, and a fresh
 //   store is created at the path. If the rename or the fresh store fails, the store runs in
 //   memory, empty.
-// - The file is a sound database of another program (tables or views, none of them our `prefs`
-//   table): it is left as it is, neither written nor moved, and the store runs in memory, empty.
+// - The file is a database of another program (a readable schema of tables or views, none of
+//   them our `prefs` table): it is left as it is, neither written, checkpointed nor moved, and
+//   the store runs in memory, empty. Its integrity is not checked: it is not ours to judge.
 // - The file can be read but not written (read-only file or directory, read-only medium): its
 //   values are loaded and the store runs in memory on top of them; the file is left untouched.
 // - The file can be neither written nor read (bad path, no permission): the store runs in memory,
