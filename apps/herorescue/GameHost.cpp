@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/UI.h"
 #include "game/scenes/GameScenes.h"
-#include "game/scenes/SceneNames.h"
+#include "game/gameplay/SceneNames.h"
 
 namespace app {
 
@@ -26,7 +26,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     application.platform =
         config_.settings.platform == "Android" ? engine::RuntimePlatform::Android : engine::RuntimePlatform::Desktop;
     world_->random().Seed(config_.seed ? *config_.seed : std::random_device{}());
-    game::RegisterGameScenes(*world_, config_.settings);
+    game::RegisterGameScenes(*world_, config_.settings, FindAssetsDir());
     if (config_.extraScenes) config_.extraScenes(*world_);
 }
 

@@ -86,6 +86,12 @@ int LoadValues(sqlite3* db, Values& values, int& skipped) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const auto& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
 // "file:" URI for path, every byte outside the unreserved set percent-encoded.
 std::string FileUri(const fs::path& path, const char* query) {
     static const char* kHex = "0123456789ABCDEF";
@@ -107,7 +113,8 @@ std::string FileUri(const fs::path& path, const char* query) {
 
 enum class Outcome {
     Ok,
-    Corrupt,     // not a preference store of ours: move it aside
+    Corrupt,     // not a database, or ours damaged: move it aside
+    Foreign,     // a sound database of another program: leave it alone
     Unwritable,  // cannot be opened or written: try to read it
 };
 
@@ -210,6 +217,8 @@ struct PreferenceStore::Disk {
     static Attempt Open(const fs::path& path, std::unique_ptr<Disk>& disk, Values& values,
                         int& skipped) {
         auto d = std::make_unique<Disk>();
+        std::error_code ec;
+        const bool walFound = fs::exists(path.native() + "-wal", ec);
         int rc = sqlite3_open_v2(path.c_str(), &d->db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -219,27 +228,51 @@ struct PreferenceStore::Disk {
         if (sqlite3_db_readonly(d->db, "main") == 1) return {Outcome::Unwritable, "read-only file"};
         sqlite3_busy_timeout(d->db, kBusyTimeoutMs);
 
-        // Everything that can reject the file reads only, so a file that is not ours is moved
-        // aside exactly as it was found.
-        std::vector<std::string> rows;
-        if ((rc = Exec(d->db, "PRAGMA quick_check", &rows)) != SQLITE_OK) return Fail(d->db, rc);
-        if (rows.size() != 1 || rows[0] != "ok")
-            return {Outcome::Corrupt, "integrity check: " + (rows.empty() ? "" : rows[0])};
-        rows.clear();
-        if ((rc = Exec(d->db, "SELECT name FROM sqlite_master", &rows)) != SQLITE_OK)
-            return Fail(d->db, rc);
-        if (!rows.empty()) {
+        // Everything that can reject the file reads only, so a file that is not ours is left
+        // (or moved aside) exactly as it was found. A write-ahead log found beside it stays
+        // unapplied: closing the last connection would otherwise copy it into the file.
+        if (walFound) sqlite3_db_config(d->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        std::vector<std::string> tables;
+        rc = Exec(d->db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view')", &tables);
+        if (rc != SQLITE_OK) return Fail(d->db, rc);
+        if (!tables.empty()) {
             std::vector<std::string> columns;
             if ((rc = Exec(d->db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid",
                            &columns)) != SQLITE_OK)
                 return Fail(d->db, rc);
             if (columns != std::vector<std::string>{"key", "value"})
-                return {Outcome::Corrupt, "a database without a preference table"};
+                return {Outcome::Foreign, "tables: " + JoinNames(tables)};
         }
+        std::vector<std::string> rows;
+        if ((rc = Exec(d->db, "PRAGMA quick_check", &rows)) != SQLITE_OK) return Fail(d->db, rc);
+        if (rows.size() != 1 || rows[0] != "ok")
+            return {Outcome::Corrupt, "integrity check: " + (rows.empty() ? "" : rows[0])};
+        rows.clear();
+        if ((rc = Exec(d->db, "PRAGMA page_count", &rows)) != SQLITE_OK) return Fail(d->db, rc);
+        const bool fresh = rows.size() == 1 && rows[0] == "0";
+        sqlite3_db_config(d->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
         // WAL + NORMAL: a commit is in the OS once the write returns, so it survives a crash of
         // the process; only a checkpoint (Flush) syncs it to the medium.
-        if ((rc = Exec(d->db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return Fail(d->db, rc);
+        if (fresh) {
+            // Turning WAL on writes the first page of the file. A file of no pages holds nothing
+            // a journal could protect, so that page goes straight in, unsynced: the first Flush
+            // syncs the whole file, and a crash before it leaves an empty file or that page.
+            if ((rc = Exec(d->db, "PRAGMA synchronous=OFF")) != SQLITE_OK) return Fail(d->db, rc);
+            if ((rc = Exec(d->db, "PRAGMA journal_mode=OFF")) != SQLITE_OK) return Fail(d->db, rc);
+        }
+        rows.clear();
+        if ((rc = Exec(d->db, "PRAGMA journal_mode=WAL", &rows)) != SQLITE_OK)
+            return Fail(d->db, rc);
+        // Where WAL cannot be had (no shared memory on this file system), a rollback journal
+        // keeps commits atomic; never go on without one.
+        if (rows.size() != 1 || rows[0] != "wal") {
+            rows.clear();
+            if ((rc = Exec(d->db, "PRAGMA journal_mode=DELETE", &rows)) != SQLITE_OK)
+                return Fail(d->db, rc);
+            if (rows.size() != 1 || rows[0] != "delete")
+                return {Outcome::Unwritable, "no journal mode available"};
+        }
         if ((rc = Exec(d->db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Fail(d->db, rc);
         if ((rc = Exec(d->db, kCreateTable)) != SQLITE_OK) return Fail(d->db, rc);
 
@@ -289,6 +322,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& requested
         else if (attempt.outcome == Outcome::Unwritable)
             problem = name + " cannot be opened (" + why +
                       "); preferences are kept in memory for this run only";
+    }
+    if (attempt.outcome == Outcome::Foreign) {
+        problem = name + " is another program's database (" + attempt.detail +
+                  "); it is left untouched and preferences are kept in memory for this run only";
     }
     if (attempt.outcome == Outcome::Corrupt) {
         std::string error;

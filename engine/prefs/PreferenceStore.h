@@ -4,10 +4,14 @@
 // logs one error line and carries on in memory with the same semantics.
 //
 // Failure handling, decided once at Open and once on the first failed write:
-// - The file is not an SQLite database, fails its integrity check or holds no preference table
-//   of ours: it is renamed to "<path>.corrupt-<UTC timestamp>" (with its -wal/-shm companions),
-//   never deleted, and a fresh store is created at the path. If the rename or the fresh store
-//   fails, the store runs in memory, empty.
+// - The file is not an SQLite database, or it is ours (a `prefs` table of key and value, or no
+//   table at all, as a zero-byte file) and fails its integrity check: it is renamed to
+//   "<path>.corrupt-<UTC timestamp>" (with its -wal/-shm companions), never deleted, and a fresh
+//   store is created at the path. If the rename or the fresh store fails, the store runs in
+//   memory, empty.
+// - The file is a database of another program (a readable schema of tables or views, none of
+//   them our `prefs` table): it is left as it is, neither written, checkpointed nor moved, and
+//   the store runs in memory, empty. Its integrity is not checked: it is not ours to judge.
 // - The file can be read but not written (read-only file or directory, read-only medium): its
 //   values are loaded and the store runs in memory on top of them; the file is left untouched.
 // - The file can be neither written nor read (bad path, no permission): the store runs in memory,
@@ -17,6 +21,9 @@
 //   the disk.
 // - Rows whose value is not a 32-bit integer (a file edited by hand) read as absent.
 // Each of these logs exactly one error line at most; a store in memory never logs again.
+//
+// A fresh store is created in WAL mode from its first page on: it never writes a rollback
+// journal.
 //
 // NOTE: The store keeps a copy of every value in memory, read at Open; reads never touch the
 // file. One process owns a store file: changes made to it by others after Open are not seen.

@@ -3,11 +3,9 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/gameplay/Constant.h"
-#include "game/scenes/SceneNames.h"
+#include "game/gameplay/SceneNames.h"
 
-namespace {
-constexpr double kSplashSeconds = 5.0;
-}
+namespace game {
 
 void SplashScript::Start() {
     using engine::PlayerPrefs;
@@ -21,10 +19,12 @@ void SplashScript::Start() {
 }
 
 engine::Routine SplashScript::SceneLoading() {
-    co_await engine::WaitForSeconds(kSplashSeconds);
+    co_await engine::WaitForSeconds(splashSeconds);
     world().UnloadUnusedAssets();
     if (engine::PlayerPrefs::GetInt(PrefKey::FirstTimePlay, 0) == 0)
-        world().LoadScene(game::kSceneGamePlay);
+        world().LoadScene(kSceneGamePlay);
     else
-        world().LoadScene(game::kSceneMainMenu);
+        world().LoadScene(kSceneMainMenu);
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace game {
+
 using engine::PlayerPrefs;
 
 namespace PrefKey {
@@ -49,3 +51,5 @@ void Constant::SetTotalStars(int newCount) {
     PlayerPrefs::SetInt(PrefKey::TotalStars, static_cast<int>(clamped));
     PlayerPrefs::Flush();
 }
+
+}  // namespace game

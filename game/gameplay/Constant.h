@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace game {
+
 // Names of the preference keys. Every key holds a 32-bit integer that reads as 0 when absent,
 // except where noted.
 namespace PrefKey {
@@ -69,3 +71,5 @@ public:
 
     Constant() = delete;
 };
+
+}  // namespace game

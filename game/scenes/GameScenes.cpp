@@ -1,36 +1,28 @@
 #include "game/scenes/GameScenes.h"
 
-#include "engine/ui/UI.h"
 #include "game/boot/SplashScript.h"
-#include "game/scenes/SceneNames.h"
+#include "game/gameplay/SceneNames.h"
+#include "game/scenes/UiBuilder.h"
 
 namespace game {
 namespace {
 
-// Stretches an element over its whole parent.
-void Fill(engine::GameObject& object) {
-    auto* rt = object.AddComponent<engine::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
-}
+namespace fs = std::filesystem;
 
-void BuildSplash(engine::World& world) {
-    auto& canvas = world.CreateObject("SplashCanvas");
-    canvas.AddComponent<engine::Canvas>();
-    auto& picture = world.CreateObject("splashImage", &canvas.transform());
-    Fill(picture);
-    picture.AddComponent<engine::Image>()->color = {0.05f, 0.12f, 0.32f, 1};
-    auto& title = world.CreateObject("splashTitle", &picture.transform());
-    Fill(title);
-    auto* text = title.AddComponent<engine::Text>();
-    text->text = "HERO RESCUE";
-    text->fontSize = 96;
-    text->alignment = engine::TextAnchor::MiddleCenter;
-    text->color = {1, 0.85f, 0.2f, 1};
-
-    auto& splash = world.CreateObject("SplashScript");
-    splash.AddComponent<SplashScript>();
+void BuildSplash(engine::World& world, const fs::path& contentDir) {
+    const fs::path file = contentDir / "scenes" / "Splash.json";
+    UiBuilder ui(world, file.string());
+    const auto content = LoadContent(file);
+    if (content) {
+        if (const auto it = content->find("ui"); it != content->end())
+            ui.Build(*it);
+        else
+            ui.Report("ui", "missing; the splash shows nothing");
+    }
+    auto* splash = world.CreateObject("SplashScript").AddComponent<SplashScript>();
+    if (content)
+        splash->splashSeconds = ui.ReadNumber(*content, "", "splashSeconds",
+                                              splash->splashSeconds, 0, 24 * 60 * 60);
 }
 
 // The menu and the level scenes are filled in by their own builders as those screens arrive.
@@ -39,8 +31,10 @@ void BuildGamePlay(engine::World&) {}
 
 }  // namespace
 
-void RegisterGameScenes(engine::World& world, const AppSettings& /*settings*/) {
-    world.RegisterScene(kSceneSplash, kSceneNameSplash, BuildSplash);
+void RegisterGameScenes(engine::World& world, const AppSettings& /*settings*/,
+                        const fs::path& contentDir) {
+    world.RegisterScene(kSceneSplash, kSceneNameSplash,
+                        [contentDir](engine::World& w) { BuildSplash(w, contentDir); });
     world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, BuildMainMenu);
     world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay, BuildGamePlay);
 }

@@ -1,12 +1,20 @@
 // Registers every scene of the game with a world: one builder per scene creates its objects,
-// adds their components and wires their fields from the content in assets/.
+// adds their components and wires their fields from the content in assets/ (one document per
+// scene under scenes/, read through UiBuilder when the scene loads).
+//
+//   scenes/Splash.json   {"splashSeconds": 5, "ui": <element, see UiBuilder.h>}
 #pragma once
+
+#include <filesystem>
 
 #include "engine/core/World.h"
 #include "game/boot/AppSettings.h"
 
 namespace game {
 
-void RegisterGameScenes(engine::World& world, const AppSettings& settings);
+// `contentDir` is the assets folder. Content that is missing or bad is logged when its scene
+// loads, and the scene is built without it (see UiBuilder.h for each fallback).
+void RegisterGameScenes(engine::World& world, const AppSettings& settings,
+                        const std::filesystem::path& contentDir);
 
 }  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+namespace game {
+
 engine::Handle<OrinLogsManager> OrinLogsManager::instance_;
 
 OrinLogsManager* OrinLogsManager::instance(engine::World& world) {
@@ -20,3 +22,5 @@ void OrinLogsManager::DebugLog(const engine::Object& thisClass, const std::strin
 void OrinLogsManager::DebugLogError(const engine::Object& thisClass, const std::string& logsstring) {
     engine::Log::Error(Format(thisClass, logsstring));
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 
+namespace game {
+
 class OrinLogsManager : public engine::Component {
 public:
     // The logger component, found in the loaded scenes on first use and cached; null if none.
@@ -25,3 +27,5 @@ public:
 private:
     static engine::Handle<OrinLogsManager> instance_;
 };
+
+}  // namespace game

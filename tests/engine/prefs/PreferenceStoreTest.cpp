@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/fsuid.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -329,6 +330,57 @@ TEST(PreferenceStoreDurability, FlushMovesEveryWriteIntoTheMainFile) {
     EXPECT_EQ(ErrorCount(log), 0);
 }
 
+// Names of the files created in dir while it is watched.
+class CreatedFiles {
+public:
+    explicit CreatedFiles(const fs::path& dir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ < 0 || ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE) < 0)
+            ADD_FAILURE() << "inotify unavailable";
+    }
+    ~CreatedFiles() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::vector<std::string> Names() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) names_.emplace_back(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names_;
+    }
+
+private:
+    int fd_;
+    std::vector<std::string> names_;
+};
+
+TEST(PreferenceStoreDurability, AFreshStoreStartsInWalModeWithoutARollbackJournal) {
+    for (const bool zeroByteFileFirst : {false, true}) {
+        SCOPED_TRACE(zeroByteFileFirst ? "zero-byte file" : "no file");
+        TempDir dir;
+        const fs::path path = dir / "prefs.db";
+        if (zeroByteFileFirst) WriteBytes(path, "");
+        CreatedFiles created(dir.path());
+        ScopedLogCapture log;
+        auto store = PreferenceStore::Open(path);
+        store->SetInt("LevelNo", 1);
+        store->Flush();
+        EXPECT_THAT(created.Names(), ::testing::Not(::testing::Contains("prefs.db-journal")));
+        // Bytes 18 and 19 of the header are 2 for a database in WAL mode.
+        const std::string header = ReadBytes(path).substr(0, 20);
+        ASSERT_EQ(header.size(), 20u);
+        EXPECT_EQ(header[18], 2);
+        EXPECT_EQ(header[19], 2);
+        store.reset();
+        EXPECT_EQ(PreferenceStore::Open(path)->GetInt("LevelNo", 0), 1);
+        EXPECT_EQ(ErrorCount(log), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Damaged files: moved aside untouched, a fresh store takes their place.
 
@@ -366,10 +418,6 @@ const DamagedFile kDamagedFiles[] = {
          bytes.replace(4096, 4096, noise);  // page 2: part of the table
          WriteBytes(p, bytes);
      }},
-    {"SomeoneElsesPrefsTable",
-     [](const fs::path& p) { RunSql(p, "CREATE TABLE prefs(name TEXT, data BLOB);"); }},
-    {"AnotherProgramsDatabase",
-     [](const fs::path& p) { RunSql(p, "CREATE TABLE scores(player TEXT, points INTEGER);"); }},
 };
 
 class DamagedStore : public ::testing::TestWithParam<DamagedFile> {};
@@ -405,6 +453,103 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAFreshStore) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedStore, ::testing::ValuesIn(kDamagedFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Sound databases of other programs: left exactly as they are; the game runs in memory.
+
+const DamagedFile kForeignDatabases[] = {
+    {"UsersTable",
+     [](const fs::path& p) {
+         RunSql(p, "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT UNIQUE);"
+                   "INSERT INTO users(name) VALUES('ada'), ('grace');");
+     }},
+    {"PrefsTableOfAnotherShape",
+     [](const fs::path& p) { RunSql(p, "CREATE TABLE prefs(name TEXT, data BLOB);"); }},
+    {"ViewOnly", [](const fs::path& p) { RunSql(p, "CREATE VIEW answer AS SELECT 42;"); }},
+    {"WalModeWithAnUnappliedLog",
+     [](const fs::path& p) {
+         // Left as a program that crashed leaves it: the last commit is only in the -wal file.
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+         const int rc = sqlite3_exec(db,
+                                     "PRAGMA journal_mode=WAL;"
+                                     "CREATE TABLE scores(player TEXT, points INTEGER);"
+                                     "INSERT INTO scores VALUES('ada', 10);",
+                                     nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         ASSERT_EQ(rc, SQLITE_OK);
+         ASSERT_GT(fs::file_size(p.native() + "-wal"), 0u);
+     }},
+};
+
+// Every file in dir with its contents.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().native()] = ReadBytes(entry.path());
+    return files;
+}
+
+class ForeignDatabase : public ::testing::TestWithParam<DamagedFile> {};
+
+TEST_P(ForeignDatabase, IsLeftUntouchedAndTheGameRunsInMemory) {
+    TempDir dir;
+    const fs::path path = dir / "prefs.db";
+    GetParam().make(path);
+    ASSERT_FALSE(HasFailure());
+    const auto before = Snapshot(dir.path());
+
+    ScopedLogCapture log;
+    auto store = PreferenceStore::Open(path);
+    EXPECT_EQ(store->mode(), PreferenceStore::Mode::Memory);
+    EXPECT_THAT(store->Keys(), IsEmpty());
+    store->SetInt("TotalStars", 40);
+    store->Flush();
+    EXPECT_EQ(store->GetInt("TotalStars", 0), 40);
+    store.reset();
+
+    ASSERT_EQ(ErrorCount(log), 1);
+    EXPECT_THAT(log.lines()[0].text, HasSubstr("another program's database"));
+    EXPECT_THAT(log.lines()[0].text, HasSubstr(path.native()));
+    const auto after = Snapshot(dir.path());
+    EXPECT_EQ(after.size(), before.size()) << "no file may appear or vanish beside it";
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.contains(name)) << name;
+        // The -shm file is SQLite's shared-memory index, which every reader updates.
+        if (!name.ends_with("-shm")) {
+            EXPECT_TRUE(SameBytes(after.at(name), bytes)) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ForeignDatabase, ::testing::ValuesIn(kForeignDatabases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files that hold no table at all are ours to fill, whether SQLite has written to them or not.
+TEST(EmptyDatabase, IsTakenAsTheStoreWithoutAnError) {
+    const DamagedFile kEmpty[] = {
+        {"ZeroBytes", [](const fs::path& p) { WriteBytes(p, ""); }},
+        {"NoTables", [](const fs::path& p) { RunSql(p, "PRAGMA user_version = 3; VACUUM;"); }},
+        {"TablesDropped",
+         [](const fs::path& p) { RunSql(p, "CREATE TABLE t(x); DROP TABLE t;"); }},
+    };
+    for (const auto& file : kEmpty) {
+        SCOPED_TRACE(file.name);
+        TempDir dir;
+        const fs::path path = dir / "prefs.db";
+        file.make(path);
+        ScopedLogCapture log;
+        auto store = PreferenceStore::Open(path);
+        EXPECT_EQ(store->mode(), PreferenceStore::Mode::Disk);
+        store->SetInt("LevelNo", 3);
+        store.reset();
+        store = PreferenceStore::Open(path);
+        EXPECT_EQ(store->GetInt("LevelNo", 0), 3);
+        EXPECT_EQ(ErrorCount(log), 0);
+        EXPECT_THAT(FilesStartingWith(dir.path(), "prefs.db.corrupt-"), IsEmpty());
+    }
+}
 
 TEST(DamagedStoreNames, ASecondDamagedFileDoesNotReplaceTheFirstOneMovedAside) {
     TempDir dir;

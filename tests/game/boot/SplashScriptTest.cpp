@@ -7,6 +7,7 @@
 #include "game/boot/AppSettings.h"
 #include "game/scenes/GameScenes.h"
 
+namespace game {
 namespace {
 
 using engine::PlayerPrefs;
@@ -14,7 +15,7 @@ using engine::PlayerPrefs;
 class SplashScriptTest : public ::testing::Test {
 protected:
     SplashScriptTest() {
-        game::RegisterGameScenes(world, game::AppSettings{});
+        RegisterGameScenes(world, AppSettings{}, std::filesystem::path(HR_SOURCE_DIR) / "assets");
     }
     void Launch() {
         ASSERT_TRUE(world.LoadSceneNow("Splash"));
@@ -90,3 +91,4 @@ TEST_F(SplashScriptTest, FirstTimePlayIsReadWhenTheSplashEnds) {
 }
 
 }  // namespace
+}  // namespace game

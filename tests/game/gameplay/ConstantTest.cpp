@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+namespace game {
 namespace {
 
 using engine::PlayerPrefs;
@@ -153,3 +154,4 @@ TEST(PrefKeyNames, PatternKeysAreTheNumberWithoutLeadingZeros) {
 }
 
 }  // namespace
+}  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+namespace game {
 namespace {
 
 // Stands for the configuration controller, which is a plain object, not a component.
@@ -45,3 +46,4 @@ TEST(OrinLogsManager, InstanceIsFoundOnceAndForgottenWhenDestroyed) {
 }
 
 }  // namespace
+}  // namespace game
