@@ -1,0 +1,136 @@
+// Raycasts and layer names.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "tests/engine/physics/PhysicsFixtures.h"
+
+namespace {
+
+using namespace engine;
+using hrtest::PhysicsWorldTest;
+
+TEST(PhysicsQueries, ARayReportsTheNearestColliderWithPointNormalAndDistance) {
+    PhysicsWorldTest t;
+    t.StaticBox("Low", {0, 0, 0}, {2, 2, 2});
+    BoxCollider& high = t.StaticBox("High", {0, 5, 0}, {2, 2, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(t.physics.Raycast({0.5f, 10, 0.5f}, {0, -2, 0}, hit));  // the direction need not be unit length
+    EXPECT_EQ(hit.collider.Get(), &high);
+    EXPECT_EQ(hit.gameObject(), &high.gameObject());
+    EXPECT_FALSE(hit.rigidbody);
+    EXPECT_NEAR(hit.distance, 4, 1e-4f);
+    EXPECT_NEAR(hit.point.y, 6, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    EXPECT_FALSE(t.physics.Raycast({0.5f, 10, 0.5f}, {0, -1, 0}, 3.5f));  // too short
+    EXPECT_FALSE(t.physics.Raycast({0.5f, 10, 0.5f}, {0, 1, 0}));         // away from both
+    EXPECT_FALSE(t.physics.Raycast({0.5f, 10, 0.5f}, {0, 0, 0}));         // no direction
+}
+
+TEST(PhysicsQueries, LayersAndTriggersFilterWhatARaySees) {
+    PhysicsWorldTest t;
+    t.physics.SetLayerName(8, "Liquid");
+    BoxCollider& ground = t.StaticBox("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    BoxCollider& water = t.Trigger("Water", {0, 2, 0}, {10, 2, 10});
+    water.gameObject().layer = 8;
+    BoxCollider& glass = t.StaticBox("Glass", {0, 5, 0}, {10, 0.1f, 10});
+    glass.gameObject().layer = kIgnoreRaycastLayer;
+    struct Case {
+        const char* name;
+        LayerMask layers;
+        QueryTriggerInteraction triggers;
+        Collider* expected;
+    } cases[] = {
+        {"default: ignore-raycast layer and triggers skipped", kDefaultRaycastLayers, QueryTriggerInteraction::Ignore, &ground},
+        {"every layer", kAllLayers, QueryTriggerInteraction::Ignore, &glass},
+        {"triggers asked for", kDefaultRaycastLayers, QueryTriggerInteraction::Collide, &water},
+        {"only Liquid, without triggers", t.physics.GetMask({"Liquid"}), QueryTriggerInteraction::Ignore, nullptr},
+        {"only Default", t.physics.GetMask({"Default", "NoSuchLayer"}), QueryTriggerInteraction::Collide, &ground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        const bool any = t.physics.Raycast({1, 10, 1}, {0, -1, 0}, hit, 100, c.layers, c.triggers);
+        EXPECT_EQ(any, c.expected != nullptr);
+        EXPECT_EQ(hit.collider.Get(), c.expected);
+    }
+}
+
+TEST(PhysicsQueries, ARayNamesTheChildColliderOfACompoundAndItsBody) {
+    PhysicsWorldTest t;
+    GameObject& car = t.Object("Car", {0, 0, 0});
+    auto* rb = car.AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    auto* front = t.Object("Front", {0, 0, 2}, &car.transform()).AddComponent<BoxCollider>();
+    auto* back = t.Object("Back", {0, 0, -2}, &car.transform()).AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(t.physics.Raycast({0, 10, -2}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.Get(), back);
+    EXPECT_EQ(hit.rigidbody.Get(), rb);
+    ASSERT_TRUE(t.physics.Raycast({0, 10, 2}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.Get(), front);
+    EXPECT_FALSE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}));
+}
+
+TEST(PhysicsQueries, ARaySeesCollidersAsSoonAsTheyAreEnabledAndNotAfterTheyLeave) {
+    PhysicsWorldTest t;
+    BoxCollider& box = t.StaticBox("Box", {0, 0, 0}, {1, 1, 1});
+    EXPECT_TRUE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}));
+    box.SetEnabled(false);
+    EXPECT_FALSE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}));
+    box.SetEnabled(true);
+    box.gameObject().SetActive(false);
+    EXPECT_FALSE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}));
+}
+
+TEST(PhysicsQueries, AStaticColliderMovedByTheGameIsFoundWhereItIsAfterTheNextStep) {
+    PhysicsWorldTest t;
+    BoxCollider& box = t.StaticBox("Door", {0, 0, 0}, {1, 1, 1});
+    box.transform().localPosition = {5, 0, 0};
+    t.Step();
+    EXPECT_TRUE(t.physics.Raycast({5, 10, 0}, {0, -1, 0}));
+    EXPECT_FALSE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}));
+}
+
+TEST(PhysicsQueries, ColliderValuesChangedAfterJoiningTakeEffectOnRebuild) {
+    PhysicsWorldTest t;
+    BoxCollider& box = t.StaticBox("Box", {0, 0, 0}, {1, 1, 1});
+    t.Step();
+    box.size = {1, 6, 1};
+    RaycastHit hit;
+    ASSERT_TRUE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-4f);
+    box.Rebuild();
+    ASSERT_TRUE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 3, 1e-4f);
+}
+
+TEST(PhysicsQueries, LayerNamesMapBothWays) {
+    PhysicsWorldTest t;
+    EXPECT_EQ(t.physics.NameToLayer("Default"), 0);
+    EXPECT_EQ(t.physics.NameToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(t.physics.NameToLayer("GreenCP"), -1);
+    EXPECT_EQ(t.physics.NameToLayer(""), -1);
+    t.physics.SetLayerName(9, "GreenCP");
+    EXPECT_EQ(t.physics.NameToLayer("GreenCP"), 9);
+    EXPECT_EQ(t.physics.LayerToName(9), "GreenCP");
+    EXPECT_EQ(t.physics.LayerToName(12), "");
+    EXPECT_EQ(t.physics.LayerToName(40), "");
+    EXPECT_EQ(t.physics.GetMask({"Default", "GreenCP"}), (LayerMask{1} | LayerMask{1} << 9));
+    ScopedLogCapture log;
+    t.physics.SetLayerName(32, "Nope");
+    t.physics.IgnoreLayerCollision(-1, 3);
+    EXPECT_EQ(log.Count("out of range"), 2);
+    EXPECT_EQ(t.physics.NameToLayer("Nope"), -1);
+}
+
+TEST(PhysicsQueries, ThePhysicsSystemIsAddedOnFirstUse) {
+    World world;
+    EXPECT_EQ(world.GetSystem<PhysicsSystem>(), nullptr);
+    world.CreateObject("Box").AddComponent<BoxCollider>();
+    ASSERT_NE(world.GetSystem<PhysicsSystem>(), nullptr);
+    EXPECT_EQ(&PhysicsSystem::Of(world), world.GetSystem<PhysicsSystem>());
+    EXPECT_TRUE(PhysicsSystem::Of(world).Raycast({0, 10, 0}, {0, -1, 0}));
+}
+
+}  // namespace
