@@ -35,7 +35,7 @@ struct PhysicsProxy {
     // as when a collider leaves the world.
     bool rebuilt = false;
 
-    // The transform's pose last read or written, to see when the game moved it.
+    // Body: the transform's pose last read or written, to see when the game moved it.
     Vec3 lastPosition{};
     Quat lastRotation{};
     Vec3 centerOffset{};  // Static, Trigger: the shape's centre in the object's space, scaled
@@ -78,6 +78,34 @@ Vec3 LossyScale(const Transform& t) {
     Vec3 s{1, 1, 1};
     for (const Transform* p = &t; p; p = p->parent()) s = s.Scale(p->localScale);
     return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+// The world position and rotation of `t`, in one walk up its parents: the same values as
+// Transform::position() and rotation(), at a fraction of the cost (those walk the chain again
+// at every level). Every comparison of poses in this file uses this one function.
+void WorldPose(const Transform& t, Vec3& position, Quat& rotation) {
+    constexpr int kMaxDepth = 32;
+    const Transform* chain[kMaxDepth];
+    int n = 0;
+    for (const Transform* p = &t; p; p = p->parent()) {
+        if (n == kMaxDepth) {
+            position = t.position();
+            rotation = t.rotation();
+            return;
+        }
+        chain[n++] = p;
+    }
+    const Transform* root = chain[n - 1];
+    Vec3 pos = root->localPosition, scale = root->localScale;
+    Quat rot = root->localRotation;
+    for (int i = n - 2; i >= 0; --i) {
+        const Transform* c = chain[i];
+        pos = pos + rot * c->localPosition.Scale(scale);
+        rot = rot * c->localRotation;
+        scale = scale.Scale(c->localScale);
+    }
+    position = pos;
+    rotation = rot;
 }
 
 // Sets the world rotation of `t`.
@@ -207,6 +235,16 @@ public:
     PairFilter filter;
 
     std::vector<std::unique_ptr<PhysicsProxy>> proxies;  // in id order
+    // The static colliders and triggers, in id order, with the pose of each transform as last
+    // read: the loop that follows them touches only this array and the transforms.
+    struct Watch {
+        const Transform* transform;
+        PhysicsProxy* proxy;
+        Vec3 position;
+        Quat rotation;
+    };
+    std::vector<Watch> watched;
+    std::vector<PhysicsProxy*> bodyProxies;  // in id order
     std::vector<Collider*> colliders;                    // registered, in order of registering
     std::vector<Rigidbody*> bodies;                      // registered, in order of registering
     std::vector<Collider*> pending;                      // registered, not yet in the world
@@ -225,6 +263,7 @@ public:
         auto p = std::make_unique<PhysicsProxy>();
         p->id = nextId++;
         p->kind = kind;
+        if (kind == ProxyKind::Body) bodyProxies.push_back(p.get());
         proxies.push_back(std::move(p));
         return *proxies.back();
     }
@@ -233,6 +272,8 @@ public:
         if (p.inWorld) world.removeCollisionObject(p.object.get());
         const std::uint32_t id = p.id;
         std::erase_if(touching, [id](std::uint64_t k) { return std::uint32_t(k >> 32) == id || std::uint32_t(k) == id; });
+        std::erase_if(watched, [&](const Watch& e) { return e.proxy == &p; });
+        std::erase(bodyProxies, &p);
         std::erase_if(proxies, [&](const auto& q) { return q.get() == &p; });
     }
 
@@ -428,8 +469,7 @@ namespace detail {
 // The world pose of a collider's shape: its object's pose moved by the scaled centre.
 static void ColliderPose(const Collider& c, Vec3& position, Quat& rotation, Vec3& centerOffset) {
     const Transform& t = c.transform();
-    position = t.position();
-    rotation = t.rotation();
+    detail::WorldPose(t, position, rotation);
     centerOffset = c.center.Scale(LossyScale(t));
 }
 
@@ -439,11 +479,14 @@ void PhysicsOps::AddStaticOrTrigger(detail::PhysicsWorld& w, Collider& c, Rigidb
     p.body = c.isTrigger ? owner : nullptr;
     p.layer = std::clamp(c.gameObject().layer, 0, kLayerCount - 1);
     p.shape = detail::MakeShape(c);
-    ColliderPose(c, p.lastPosition, p.lastRotation, p.centerOffset);
+    Vec3 position;
+    Quat rotation;
+    ColliderPose(c, position, rotation, p.centerOffset);
+    w.watched.push_back({&c.transform(), &p, position, rotation});
     p.object = std::make_unique<btCollisionObject>();
     p.object->setCollisionShape(p.shape.get());
     p.object->setUserPointer(&p);
-    p.object->setWorldTransform(detail::Pose(p.lastPosition + p.lastRotation * p.centerOffset, p.lastRotation));
+    p.object->setWorldTransform(detail::Pose(position + rotation * p.centerOffset, rotation));
     if (p.kind == ProxyKind::Static) {
         p.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         p.object->setActivationState(ISLAND_SLEEPING);
@@ -508,8 +551,9 @@ static void BuildBody(detail::PhysicsWorld& w, PhysicsProxy& p, Vec3 gravity) {
         p.rebuilt = true;
         w.anyRebuilt = true;
     }
-    const Vec3 bodyPos = t.position();
-    const Quat bodyRot = t.rotation();
+    Vec3 bodyPos;
+    Quat bodyRot;
+    detail::WorldPose(t, bodyPos, bodyRot);
     const Quat bodyInv = bodyRot.Inverse();
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> children;
@@ -650,8 +694,9 @@ void PhysicsOps::SyncBodyIn(PhysicsProxy& p, Vec3 gravity, detail::PhysicsWorld&
                rb.drag != p.syncedDrag || rb.angularDrag != p.syncedAngularDrag) {
         ApplyBodyFlags(p, gravity);
     }
-    const Vec3 pos = t.position();
-    const Quat rot = t.rotation();
+    Vec3 pos;
+    Quat rot;
+    detail::WorldPose(t, pos, rot);
     const bool moved = !(pos == p.lastPosition) || !(rot == p.lastRotation);
     if (rb.isKinematic) {
         // Bullet takes the kinematic body's velocity from the move between steps.
@@ -697,8 +742,7 @@ static void SyncBodyOut(PhysicsProxy& p, detail::PhysicsWorld& w) {
     t.SetPosition(detail::FromBt(pose.getOrigin()));
     SetWorldRotation(t, detail::FromBt(pose.getRotation()));
     // Read back: a child's local values may not give back exactly what was written.
-    p.lastPosition = t.position();
-    p.lastRotation = t.rotation();
+    detail::WorldPose(t, p.lastPosition, p.lastRotation);
     rb.velocity = p.syncedVelocity = detail::FromBt(b.getLinearVelocity());
     rb.angularVelocity = p.syncedAngularVelocity = detail::FromBt(b.getAngularVelocity());
     // Raycasts before the next step see the body where it is now.
@@ -722,29 +766,29 @@ void PhysicsSystem::OnFixedStep(World&, double dt) {
     detail::PhysicsOps::Reconcile(w, gravity_);
 
     // 1. Into Bullet.
-    for (auto& owned : w.proxies) {
-        PhysicsProxy& p = *owned;
-        if (!p.inWorld) continue;
-        if (p.kind == ProxyKind::Body) {
-            detail::PhysicsOps::SyncBodyIn(p, gravity_, w);
-            continue;
-        }
-        const Transform& t = p.collider->transform();
-        const Vec3 pos = t.position();
-        const Quat rot = t.rotation();
-        if (pos == p.lastPosition && rot == p.lastRotation) continue;
-        p.lastPosition = pos;
-        p.lastRotation = rot;
-        p.object->setWorldTransform(detail::Pose(pos + rot * p.centerOffset, rot));
-        w.world.updateSingleAabb(p.object.get());
+    for (size_t i = 0, n = w.watched.size(); i < n; ++i) {
+        // The transforms lie all over the heap: ask for one a few entries ahead.
+        if (i + 8 < n) __builtin_prefetch(w.watched[i + 8].transform);
+        detail::PhysicsWorld::Watch& e = w.watched[i];
+        Vec3 pos;
+        Quat rot;
+        detail::WorldPose(*e.transform, pos, rot);
+        if (pos == e.position && rot == e.rotation) continue;
+        e.position = pos;
+        e.rotation = rot;
+        btCollisionObject& object = *e.proxy->object;
+        object.setWorldTransform(detail::Pose(pos + rot * e.proxy->centerOffset, rot));
+        w.world.updateSingleAabb(&object);
     }
+    for (PhysicsProxy* p : w.bodyProxies)
+        if (p->inWorld) detail::PhysicsOps::SyncBodyIn(*p, gravity_, w);
 
     // 2. One step of exactly dt.
     w.world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
 
     // 3. Back to the objects.
-    for (auto& owned : w.proxies)
-        if (owned->inWorld && owned->dynamic()) detail::SyncBodyOut(*owned, w);
+    for (PhysicsProxy* p : w.bodyProxies)
+        if (p->inWorld && p->dynamic()) detail::SyncBodyOut(*p, w);
 
     // 4. Pairs touching now: a pair starts when its points come within the slop and lasts
     // while Bullet keeps any point (so a resting contact does not flicker).
