@@ -138,7 +138,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c) {
                            ClampExtent(d.halfExtents.z * s.z, c, warned));
             auto box = std::make_unique<btBoxShape>(half);
             // The margin lies inside the box; it must not exceed the thinnest half.
-            box->setMargin(std::min<btScalar>(0.04f, half.minAxis() == 0 ? half.x() : half[half.minAxis()] * 0.5f));
+            box->setMargin(std::min<btScalar>(0.04f, half[half.minAxis()] * 0.5f));
             return box;
         }
         case ShapeDesc::Kind::Sphere:
@@ -331,9 +331,9 @@ PhysicsSystem& PhysicsSystem::Of(World& world) {
 void PhysicsSystem::SetGravity(Vec3 gravity) {
     gravity_ = gravity;
     impl_->world.setGravity(detail::ToBt(gravity));
-    // Bodies with gravity switched off keep none.
-    for (auto& p : impl_->proxies)
-        if (p->kind == ProxyKind::Body && p->object && !p->syncedGravity) p->rigid()->setGravity(btVector3(0, 0, 0));
+    // Bullet gives the new gravity to awake bodies only; sleeping ones would wake with the old.
+    for (PhysicsProxy* p : impl_->bodyProxies)
+        if (p->object) p->rigid()->setGravity(p->syncedGravity ? detail::ToBt(gravity) : btVector3(0, 0, 0));
 }
 
 // ---------------------------------------------------------------- layers
