@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -242,6 +243,38 @@ public:
         PhysicsProxy* proxy;
         Vec3 position;
         Quat rotation;
+        // The local values of the transform and its parents when last read, so an unmoved
+        // collider costs a few compares instead of a walk with quaternion products.
+        static constexpr int kLevels = 3;
+        struct Level {
+            const Transform* transform;
+            Vec3 position, scale;
+            Quat rotation;
+        } levels[kLevels];
+        int depth = 0;  // levels held; 0 when the chain is deeper (the pose is computed each step)
+
+        void Snapshot() {
+            depth = 0;
+            int n = 0;
+            for (const Transform* t = transform; t; t = t->parent(), ++n) {
+                if (n == kLevels) return;
+                levels[n] = {t, t->localPosition, t->localScale, t->localRotation};
+            }
+            depth = n;
+        }
+        bool Unchanged() const {
+            if (depth == 0) return false;
+            const Transform* t = transform;
+            for (int i = 0; i < depth; ++i, t = t->parent()) {
+                const Level& l = levels[i];
+                // Bitwise: a NaN compares equal to itself, -0 differs from 0 (a harmless re-read).
+                if (t != l.transform || std::memcmp(&t->localPosition, &l.position, sizeof(Vec3)) != 0 ||
+                    std::memcmp(&t->localRotation, &l.rotation, sizeof(Quat)) != 0 ||
+                    std::memcmp(&t->localScale, &l.scale, sizeof(Vec3)) != 0)
+                    return false;
+            }
+            return t == nullptr;
+        }
     };
     std::vector<Watch> watched;
     std::vector<PhysicsProxy*> bodyProxies;  // in id order
@@ -482,7 +515,8 @@ void PhysicsOps::AddStaticOrTrigger(detail::PhysicsWorld& w, Collider& c, Rigidb
     Vec3 position;
     Quat rotation;
     ColliderPose(c, position, rotation, p.centerOffset);
-    w.watched.push_back({&c.transform(), &p, position, rotation});
+    w.watched.push_back({&c.transform(), &p, position, rotation, {}, 0});
+    w.watched.back().Snapshot();
     p.object = std::make_unique<btCollisionObject>();
     p.object->setCollisionShape(p.shape.get());
     p.object->setUserPointer(&p);
@@ -770,6 +804,8 @@ void PhysicsSystem::OnFixedStep(World&, double dt) {
         // The transforms lie all over the heap: ask for one a few entries ahead.
         if (i + 8 < n) __builtin_prefetch(w.watched[i + 8].transform);
         detail::PhysicsWorld::Watch& e = w.watched[i];
+        if (e.Unchanged()) continue;
+        e.Snapshot();
         Vec3 pos;
         Quat rot;
         detail::WorldPose(*e.transform, pos, rot);

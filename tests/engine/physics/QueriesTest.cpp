@@ -84,12 +84,40 @@ TEST(PhysicsQueries, ARaySeesCollidersAsSoonAsTheyAreEnabledAndNotAfterTheyLeave
 }
 
 TEST(PhysicsQueries, AStaticColliderMovedByTheGameIsFoundWhereItIsAfterTheNextStep) {
-    PhysicsWorldTest t;
-    BoxCollider& box = t.StaticBox("Door", {0, 0, 0}, {1, 1, 1});
-    box.transform().localPosition = {5, 0, 0};
-    t.Step();
-    EXPECT_TRUE(t.physics.Raycast({5, 10, 0}, {0, -1, 0}));
-    EXPECT_FALSE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}));
+    // A collider at the bottom of a chain of `depth` objects, placed at `bottomAt` below its
+    // parent; the object `moved` levels up from it is changed.
+    struct Case {
+        const char* name;
+        int depth, moved;
+        Vec3 bottomAt;
+        std::function<void(Transform&)> change;
+        Vec3 before, after;  // where the collider is, in the world
+    } cases[] = {
+        {"its own object moved", 1, 0, {}, [](Transform& t) { t.localPosition = {5, 0, 0}; }, {0, 0, 0}, {5, 0, 0}},
+        {"its parent moved", 2, 1, {}, [](Transform& t) { t.localPosition = {5, 0, 0}; }, {0, 0, 0}, {5, 0, 0}},
+        {"its grandparent turned", 3, 2, {0, 0, 5}, [](Transform& t) { t.localRotation = Quat::AngleAxis(90, {0, 1, 0}); },
+         {0, 0, 5}, {5, 0, 0}},
+        {"its parent scaled", 2, 1, {1, 0, 0}, [](Transform& t) { t.localScale = {5, 1, 1}; }, {1, 0, 0}, {5, 0, 0}},
+        {"the root of a deep chain moved", 6, 5, {}, [](Transform& t) { t.localPosition = {5, 0, 0}; }, {0, 0, 0}, {5, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorldTest t;
+        std::vector<Transform*> chain;
+        Transform* parent = nullptr;
+        for (int i = 0; i < c.depth; ++i) {
+            parent = &t.Object("Level" + std::to_string(i), i == c.depth - 1 ? c.bottomAt : Vec3{}, parent).transform();
+            chain.push_back(parent);
+        }
+        chain.back()->gameObject().AddComponent<BoxCollider>();
+        const Vec3 up{0, 10, 0}, down{0, -1, 0};
+        t.Step(2);
+        ASSERT_TRUE(t.physics.Raycast(c.before + up, down));
+        c.change(*chain[static_cast<size_t>(c.depth - 1 - c.moved)]);
+        t.Step();
+        EXPECT_TRUE(t.physics.Raycast(c.after + up, down));
+        EXPECT_FALSE(t.physics.Raycast(c.before + up, down));
+    }
 }
 
 TEST(PhysicsQueries, ColliderValuesChangedAfterJoiningTakeEffectOnRebuild) {
