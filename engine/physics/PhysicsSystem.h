@@ -11,7 +11,7 @@
 //   4. dynamic bodies write their place and velocities back to their objects;
 //   5. notices, in a fixed order: every new contact (OnCollisionEnter), then every trigger
 //      overlap that ended (OnTriggerExit), then every new one (OnTriggerEnter); within each,
-//      pairs in the order their colliders joined the world.
+//      pairs in the order their two sides joined the world.
 // Results depend only on what the game did, in what order: the same inputs give bit-identical
 // results on every run.
 //
@@ -22,7 +22,13 @@
 // trigger overlap needs a Rigidbody (dynamic or kinematic) on one side, or a trigger on a
 // body; two triggers never overlap. A collider, body or object that leaves the world (disabled,
 // deactivated, destroyed) ends its contacts and overlaps without any notice; if it comes back
-// while still touching, the enter notices are raised again.
+// while still touching, the enter notices are raised again. A contact starts when the shapes
+// come within 5 mm and lasts while Bullet keeps a contact point between them (a few
+// centimetres), so a body resting or sliding on another does not announce itself again.
+//
+// NOTE: static colliders follow their transforms' position and rotation; their scale, like a
+// body's colliders' place relative to the body, is read when they join (Collider::Rebuild).
+// A static collider moved by the game does not wake the bodies sleeping on it.
 #pragma once
 
 #include <cstdint>

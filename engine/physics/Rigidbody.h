@@ -6,7 +6,8 @@
 // transform, `velocity` and `angularVelocity` hold the new values. Setting any of them (or the
 // transform) between steps takes effect at the next step; setting the transform teleports the
 // body, keeping its velocity. A kinematic body follows its transform, pushes dynamic bodies
-// and is not pushed back. A body takes part while enabled and its object active.
+// and is not pushed back (its `velocity` fields are left as the game set them). A body takes
+// part while enabled and its object active.
 #pragma once
 
 #include "engine/core/Component.h"

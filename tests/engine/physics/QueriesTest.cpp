@@ -56,6 +56,21 @@ TEST(PhysicsQueries, LayersAndTriggersFilterWhatARaySees) {
     }
 }
 
+TEST(PhysicsQueries, AGroundCheckFromInsideABodyFindsTheGroundNotTheBody) {
+    PhysicsWorldTest t;
+    BoxCollider& ground = t.StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* bodies[] = {&t.Body<CapsuleCollider>("Hero", {0, 1, 0}), &t.Body<BoxCollider>("Crate", {3, 0.5f, 0}),
+                           &t.Body<SphereCollider>("Ball", {-3, 0.5f, 0})};
+    t.Step(2);
+    for (Rigidbody* rb : bodies) {
+        SCOPED_TRACE(rb->gameObject().name());
+        RaycastHit hit;
+        ASSERT_TRUE(t.physics.Raycast(rb->transform().position(), {0, -1, 0}, hit, 5));
+        EXPECT_EQ(hit.collider.Get(), &ground);
+        EXPECT_NEAR(hit.distance, rb->transform().position().y, 1e-3f);
+    }
+}
+
 TEST(PhysicsQueries, ARayNamesTheChildColliderOfACompoundAndItsBody) {
     PhysicsWorldTest t;
     GameObject& car = t.Object("Car", {0, 0, 0});
