@@ -34,6 +34,32 @@ TEST(PhysicsNotices, AContactIsAnnouncedOnceToBothSidesWhileTheBodyRests) {
     EXPECT_THAT(log.Take(), UnorderedElementsAre("Box:CollisionEnter:Ground", "Ground:CollisionEnter:Box"));
 }
 
+TEST(PhysicsNotices, RollingAndSlidingOnTheGroundIsOneContact) {
+    const std::pair<const char*, std::function<Rigidbody&(PhysicsWorldTest&)>> cases[] = {
+        {"ball rolling", [](PhysicsWorldTest& t) -> Rigidbody& { return t.Body<SphereCollider>("Mover", {0, 0.5f, 0}); }},
+        {"box sliding", [](PhysicsWorldTest& t) -> Rigidbody& { return t.Body<BoxCollider>("Mover", {0, 0.5f, 0}); }},
+        {"capsule walking",
+         [](PhysicsWorldTest& t) -> Rigidbody& {
+             Rigidbody& rb = t.Body<CapsuleCollider>("Mover", {0, 1, 0});
+             rb.freezeRotation = true;
+             return rb;
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        PhysicsWorldTest t;
+        NoticeLog log;
+        Ground(t, log);
+        Rigidbody& mover = make(t);
+        for (int i = 0; i < 150; ++i) {
+            mover.velocity = {3, mover.velocity.y, 1};
+            t.Step();
+        }
+        EXPECT_GT(mover.transform().position().x, 8);
+        EXPECT_THAT(log.Take(), ElementsAre("Ground:CollisionEnter:Mover"));
+    }
+}
+
 TEST(PhysicsNotices, AContactEndsWhenTheBodiesPartAndAnnouncesItselfAgainOnTheNextTouch) {
     PhysicsWorldTest t;
     NoticeLog log;
