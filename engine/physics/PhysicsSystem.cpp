@@ -422,7 +422,6 @@ void PhysicsSystem::Register(Collider& c) {
     impl_->pending.push_back(&c);
 }
 
-
 void PhysicsSystem::Unregister(Collider& c) {
     if (c.system_ != this) return;
     auto& w = *impl_;
