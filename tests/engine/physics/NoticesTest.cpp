@@ -159,6 +159,25 @@ TEST(PhysicsNotices, ATriggerBelowARigidbodyTellsBothObjects) {
     EXPECT_THAT(log.Take(), ElementsAre("Sensor:TriggerEnter:Ground", "Car:TriggerEnter:Ground"));
 }
 
+TEST(PhysicsNotices, ATriggerBelowADynamicBodyTravelsWithIt) {
+    PhysicsWorldTest t;
+    NoticeLog log;
+    // A sign above the road, out of the car's reach but in its sensor's.
+    t.StaticBox("Sign", {5, 3, 0}, {1, 1, 4});
+    GameObject& car = t.Object("Car", {0, 0, 0});
+    car.AddComponent<SphereCollider>();
+    Rigidbody* rb = car.AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->velocity = {5, 0, 0};
+    GameObject& sensor = t.Object("Sensor", {0, 3, 0}, &car.transform());
+    sensor.AddComponent<BoxCollider>()->isTrigger = true;
+    sensor.AddComponent<PhysicsProbe>(log);
+    t.Step(50);  // 5 units a second for a second: under the sign and out the other side
+    EXPECT_NEAR(car.transform().position().x, 5, 1e-3f);
+    t.Step(50);
+    EXPECT_THAT(log.Take(), ElementsAre("Sensor:TriggerEnter:Sign", "Sensor:TriggerExit:Sign"));
+}
+
 TEST(PhysicsNotices, LeavingTheWorldEndsOverlapsWithoutAnExitAndComingBackEntersAgain) {
     enum class How { DeactivateBody, DisableCollider, DeactivateTrigger, DisableRigidbody };
     const std::pair<const char*, How> cases[] = {{"body's object deactivated", How::DeactivateBody},
