@@ -4,14 +4,12 @@
 
 #include <vector>
 
+#include "tests/support/MathFixtures.h"
+
 namespace engine {
 namespace {
 
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
-    if (Vec3::Distance(actual, expected) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+using hrtest::Near;
 
 const Vec3 kRight{1, 0, 0}, kUp{0, 1, 0}, kForward{0, 0, 1};
 

@@ -15,19 +15,12 @@
 namespace engine {
 namespace {
 
+using hrtest::CountFrames;
 using hrtest::EventLog;
-using hrtest::kFrame;
 using hrtest::Recorder;
 using hrtest::Steps;
 using hrtest::TickFrames;
 using Lines = std::vector<std::string>;
-
-Routine CountFrames(int& count) {
-    for (;;) {
-        co_await NextFrame();
-        ++count;
-    }
-}
 
 Routine CountInAChild(int& count) { co_await CountFrames(count); }
 

@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "tests/support/MathFixtures.h"
 
 namespace engine {
 namespace {
 
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    if (Vec3::Distance(actual, expected) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+using hrtest::Near;
 
 // The local values of one level of a hierarchy.
 struct Level {

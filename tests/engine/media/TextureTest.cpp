@@ -4,8 +4,8 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using engine::Sprite;
@@ -17,10 +17,7 @@ namespace {
 
 const fs::path kPictures = fs::path(HR_SOURCE_DIR) / "assets/server/CrossPromotion";
 
-Bytes ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using hrtest::ReadBytes;
 
 void AppendBe32(Bytes& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
@@ -128,7 +125,7 @@ TEST(Texture, DecodesTheSamplePicturesAtTheirOwnSize) {
     };
     for (const Case& c : cases) {
         Texture texture;
-        const Bytes bytes = ReadFile(kPictures / c.file);
+        const Bytes bytes = ReadBytes(kPictures / c.file);
         ASSERT_FALSE(bytes.empty()) << c.file;
         ASSERT_TRUE(texture.LoadImage(bytes)) << c.file << ": " << texture.error();
         EXPECT_EQ(texture.error(), "");
@@ -150,8 +147,8 @@ TEST(Texture, DecodedPixelsAreRgbaTopRowFirst) {
 }
 
 TEST(Texture, RefusesBadPicturesAndStaysAsItWas) {
-    const Bytes icon = ReadFile(kPictures / "Icons/com.orin.skyracer.png");
-    const Bytes banner = ReadFile(kPictures / "Banner/com.orin.citytaxi.jpg");
+    const Bytes icon = ReadBytes(kPictures / "Icons/com.orin.skyracer.png");
+    const Bytes banner = ReadBytes(kPictures / "Banner/com.orin.citytaxi.jpg");
     Bytes textGarbage;
     for (char c : std::string("<html>not a picture</html>")) textGarbage.push_back(std::uint8_t(c));
     Bytes jpegWithoutEnd = banner;
@@ -229,13 +226,13 @@ TEST(Texture, ErrorClearsOnTheNextSuccess) {
     Texture texture;
     EXPECT_FALSE(texture.LoadImage(Bytes{1, 2, 3}));
     EXPECT_FALSE(texture.error().empty());
-    EXPECT_TRUE(texture.LoadImage(ReadFile(kPictures / "Icons/com.orin.farmfrenzy.png")));
+    EXPECT_TRUE(texture.LoadImage(ReadBytes(kPictures / "Icons/com.orin.farmfrenzy.png")));
     EXPECT_EQ(texture.error(), "");
 }
 
 TEST(Sprite, WholeTextureSpriteIsCentredAndCoversThePicture) {
     auto texture = std::make_shared<Texture>();
-    ASSERT_TRUE(texture->LoadImage(ReadFile(kPictures / "Banner/com.orin.herorescue.jpg")));
+    ASSERT_TRUE(texture->LoadImage(ReadBytes(kPictures / "Banner/com.orin.herorescue.jpg")));
     auto sprite = Sprite::CreateWhole(texture);
     EXPECT_EQ(sprite->texture(), texture);
     EXPECT_EQ(sprite->rect(), (TextureRect{0, 0, 640, 100}));
