@@ -87,7 +87,10 @@ TEST(WorldDestroy, DestroyFromOnDestroyNeitherCrashesNorCallsOnDestroyTwice) {
         SCOPED_TRACE(c.what);
         Fixture s;
         const std::vector<std::pair<std::string, Handle<GameObject>>> objects = {
-            {"parent", &s.parent}, {"child", &s.child}, {"other", &s.other}, {"keeper", &s.keeper}};
+            {"parent", Handle<GameObject>(&s.parent)},
+            {"child", Handle<GameObject>(&s.child)},
+            {"other", Handle<GameObject>(&s.other)},
+            {"keeper", Handle<GameObject>(&s.keeper)}};
         s.a->on["OnDestroy"] = [&] { c.hook(s); };
         c.act(s);
         s.world.Tick(kFrame);

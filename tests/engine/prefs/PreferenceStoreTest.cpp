@@ -350,7 +350,7 @@ TEST(PreferenceStoreDurability, AFreshStoreStartsInWalModeWithoutARollbackJourna
         store->Flush();
         EXPECT_THAT(created.Names(), ::testing::Not(::testing::Contains("prefs.db-journal")));
         // Bytes 18 and 19 of the header are 2 for a database in WAL mode.
-        const std::string header = ReadBytes(path).substr(0, 20);
+        const std::string header = ReadFile(path).substr(0, 20);
         ASSERT_EQ(header.size(), 20u);
         EXPECT_EQ(header[18], 2);
         EXPECT_EQ(header[19], 2);
@@ -466,7 +466,7 @@ const DamagedFile kForeignDatabases[] = {
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().native()] = ReadBytes(entry.path());
+        files[entry.path().filename().native()] = ReadFile(entry.path());
     return files;
 }
 
