@@ -11,10 +11,15 @@
 // A routine runs at once up to its first wait when started; after that it is resumed by the
 // world once per frame, after Update, until it ends. A routine ends with its object: when the
 // object is deactivated or destroyed (disabling the component alone does not stop it).
+//
+// An exception thrown out of an awaited routine comes out of the `co_await` in the routine that
+// awaits it, as from a call. One that leaves the started routine ends it there, with one error
+// line naming the component and its object; the frame goes on.
 #pragma once
 
 #include <coroutine>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -52,6 +57,9 @@ class Routine {
 public:
     struct promise_type {
         detail::WaitState wait;
+        // Where an exception that leaves this routine goes when a routine awaits it; null for
+        // a started routine, whose exception is logged.
+        std::exception_ptr* rethrowTo = nullptr;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -80,7 +88,10 @@ public:
     // Awaiting a routine runs it as a child: the awaiting routine resumes when the child ends.
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<promise_type> awaiting);
-    void await_resume() const noexcept {}
+    // Rethrows what the child threw, in the awaiting routine.
+    void await_resume() {
+        if (childException_) std::rethrow_exception(std::exchange(childException_, {}));
+    }
 
 private:
     void Reset() {
@@ -88,6 +99,7 @@ private:
         handle_ = {};
     }
     Handle handle_;
+    std::exception_ptr childException_;  // of the child this awaits
 };
 
 namespace detail {
@@ -96,27 +108,31 @@ namespace detail {
 // WaitUntil leaves something in the promise: its predicate.
 struct WaitAwaiter {
     WaitState wait;
+    std::exception_ptr failure;  // thrown by a WaitUntil's condition: rethrown in the routine
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h);  // in detail/RoutineState.h
-    void await_resume() const noexcept {}
+    void await_resume() const {
+        if (failure) std::rethrow_exception(failure);
+    }
 };
 }  // namespace detail
 
 // Waits `seconds` of game time (scaled by the time scale).
 inline detail::WaitAwaiter WaitForSeconds(double seconds) {
-    return {{detail::WaitKind::ScaledSeconds, seconds, {}}};
+    return {{detail::WaitKind::ScaledSeconds, seconds, {}}, {}};
 }
 // Waits `seconds` of real time, whatever the time scale.
 inline detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
-    return {{detail::WaitKind::RealSeconds, seconds, {}}};
+    return {{detail::WaitKind::RealSeconds, seconds, {}}, {}};
 }
 // Resumes in the next frame's routine step.
-inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, {}}}; }
+inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, {}}, {}}; }
 // Resumes at the end of this frame, after drawing.
-inline detail::WaitAwaiter WaitForEndOfFrame() { return {{detail::WaitKind::EndOfFrame, 0, {}}}; }
+inline detail::WaitAwaiter WaitForEndOfFrame() { return {{detail::WaitKind::EndOfFrame, 0, {}}, {}}; }
 // Resumes in the first routine step (from the next frame on) in which `predicate` holds.
+// An exception thrown by `predicate` resumes the routine at once and comes out of this wait.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
-    return {{detail::WaitKind::Until, 0, std::make_unique<std::function<bool()>>(std::move(predicate))}};
+    return {{detail::WaitKind::Until, 0, std::make_unique<std::function<bool()>>(std::move(predicate))}, {}};
 }
 inline detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
     return WaitUntil([p = std::move(predicate)] { return !p(); });

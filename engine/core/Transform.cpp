@@ -7,12 +7,15 @@
 
 namespace engine {
 namespace {
-Vec3 LossyScale(const Transform* t) {
-    Vec3 s{1, 1, 1};
-    for (; t; t = t->parent()) s = s.Scale(t->localScale);
-    return s;
-}
 float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+
+// The point in the space of `t` that `t` takes to `world`: TransformPoint undone from the root
+// down. An axis scaled to zero has no inverse; it maps to 0.
+Vec3 InverseTransformPoint(const Transform& t, Vec3 world) {
+    const Vec3 inParent = t.parent() ? InverseTransformPoint(*t.parent(), world) : world;
+    const Vec3 unturned = t.localRotation.Inverse() * (inParent - t.localPosition);
+    return {SafeDiv(unturned.x, t.localScale.x), SafeDiv(unturned.y, t.localScale.y), SafeDiv(unturned.z, t.localScale.z)};
+}
 }  // namespace
 
 int Transform::GetSiblingIndex() const {
@@ -45,18 +48,15 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return position() + rotation() * local.Scale(LossyScale(this)); }
+// NOTE: each level applies its own scale, rotation and position in turn, so a parent's
+// non-uniform scale stretches a turned child along the parent's axes, as a matrix would.
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    const Vec3 inParent = localPosition + localRotation * local.Scale(localScale);
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
 
 Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
-void Transform::SetPosition(Vec3 world) {
-    if (!parent_) {
-        localPosition = world;
-        return;
-    }
-    Vec3 rel = parent_->rotation().Inverse() * (world - parent_->position());
-    Vec3 s = LossyScale(parent_);
-    localPosition = {SafeDiv(rel.x, s.x), SafeDiv(rel.y, s.y), SafeDiv(rel.z, s.z)};
-}
+void Transform::SetPosition(Vec3 world) { localPosition = parent_ ? InverseTransformPoint(*parent_, world) : world; }
 
 }  // namespace engine

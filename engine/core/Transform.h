@@ -35,8 +35,11 @@ public:
 
     Vec3 position() const;
     Quat rotation() const;
-    // Sets the world position (the local position is derived from the parent).
+    // Sets the world position (the local position is derived from the parents). Along an axis
+    // a parent scales to zero, the local position falls back to 0.
     void SetPosition(Vec3 world);
+    // The world point of `local`, a point in this object's space: its scale, rotation and
+    // position apply, then each parent's.
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
 

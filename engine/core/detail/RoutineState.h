@@ -7,6 +7,9 @@
 
 #include <cassert>
 #include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -119,8 +122,17 @@ inline void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_ty
     const RoutineCursor current = g_currentRoutine;
     assert(current.table && "a routine waits only when resumed by the world that started it");
     // The promise's predicate is already empty (the scheduler clears it on resuming from a
-    // WaitUntil), so only a WaitUntil pays for moving one.
-    if (wait.predicate) h.promise().wait.predicate = std::move(wait.predicate);
+    // WaitUntil), so only a WaitUntil pays for moving one. The scheduler calls it outside the
+    // routine: what it throws is kept here, and the routine resumed to rethrow it.
+    if (wait.predicate)
+        h.promise().wait.predicate = std::make_unique<std::function<bool()>>([p = std::move(*wait.predicate), this] {
+            try {
+                return p();
+            } catch (...) {
+                failure = std::current_exception();
+                return true;
+            }
+        });
     current.table->Arm(current.index, wait.kind, wait.duration);
 }
 

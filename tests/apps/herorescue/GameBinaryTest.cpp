@@ -1,6 +1,8 @@
 // The game binary as QA scripts use it: exit statuses, verdict lines and printed values.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -8,7 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -23,16 +24,9 @@ struct Outcome {
 
 class GameBinary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("hr-bin-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Write(const std::string& name, const std::string& text) {
         auto path = dir_ / name;
-        std::ofstream(path) << text;
+        hrtest::WriteFile(path, text);
         return path.string();
     }
 
@@ -44,18 +38,14 @@ protected:
         int raw = std::system(cmd.c_str());
         Outcome o;
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = Read(out);
-        o.err = Read(err);
+        o.out = hrtest::ReadFile(out);
+        o.err = hrtest::ReadFile(err);
         return o;
     }
     Outcome PlayScript(const std::string& script, const std::string& extra = "") {
         return Play("--headless --seed 3 --script " + Write("s.txt", script) + " " + extra);
     }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path dir_;
+    hrtest::TempDir dir_{"hr-bin"};
 };
 
 TEST_F(GameBinary, ExitStatusesAndVerdictLines) {
@@ -126,7 +116,7 @@ TEST_F(GameBinary, LogFileHoldsTheEngineLog) {
     Outcome o = PlayScript("expect scene Nowhere\n", "--scene Nowhere --log " + log);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err, "herorescue: unknown scene \"Nowhere\"\n");
-    EXPECT_NE(Read(log).find("Scene 'Nowhere' couldn't be loaded because it is not registered"), std::string::npos);
+    EXPECT_NE(hrtest::ReadFile(log).find("Scene 'Nowhere' couldn't be loaded because it is not registered"), std::string::npos);
 }
 
 TEST_F(GameBinary, BadCommandLines) {
@@ -205,7 +195,7 @@ TEST_F(GameBinary, NamedFilesOfTheWrongKindAreRefusedWithOneLine) {
     }
     // Nothing was created beside the refused files.
     std::vector<std::string> entries;
-    for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_.path())) entries.push_back(e.path().filename().string());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"err.txt", "fifo", "folder", "null.sqlite", "out.txt", "s.txt"}));
     EXPECT_TRUE(fs::is_empty(folder));

@@ -8,18 +8,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/UI.h"
+#include "tests/support/UiFixtures.h"
 
 namespace {
 
 using namespace engine;
-
-RectTransform& Place(GameObject& o, float x, float y, float w, float h) {
-    auto* rt = o.AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-    rt->anchoredPosition = {x, y};
-    rt->sizeDelta = {w, h};
-    return *rt;
-}
+using hrtest::Place;
 
 // Hides its object's child "popup" one second of game time after Start.
 class DelayedHide : public Component {

@@ -2,17 +2,18 @@
 // with a signal.
 #include "engine/net/HttpRequest.h"
 #include "tests/apps/server/RawHttp.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,7 @@ namespace {
 
 const std::string kSamples = std::string(HR_SOURCE_DIR) + "/assets/server";
 
-std::string ReadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using hrtest::ReadFile;
 
 int CountLines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
@@ -66,20 +62,34 @@ public:
 
     bool spawned() const { return pid_ > 0; }
 
-    // One line of stdout without its line break; what there was if the stream ended first.
+    // One line of stdout without its line break; what there was if the stream ended first
+    // or no line came within the deadline (a test failure).
     std::string ReadStdoutLine() {
         std::string line;
-        char c;
-        while (::read(out_, &c, 1) == 1 && c != '\n') line += c;
+        const auto deadline = std::chrono::steady_clock::now() + hrtest::kSpinTimeout;
+        for (char c;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable{out_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+                ADD_FAILURE() << "no whole line on stdout in time; so far: " << line;
+                break;
+            }
+            if (::read(out_, &c, 1) != 1 || c == '\n') break;
+            line += c;
+        }
         return line;
     }
 
     void Signal(int sig) { ::kill(pid_, sig); }
 
-    // Waits for the exit; the exit code, or -1 when the process did not exit normally.
+    // Waits for the exit; the exit code, or -1 when the process did not exit normally or in
+    // time (a test failure; it is killed at the end of the test).
     int Wait() {
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (!hrtest::SpinUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
+            ADD_FAILURE() << "the server did not exit in time";
+            return -1;
+        }
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -1,6 +1,6 @@
 // Test fixtures for the engine core: a component and a world system that write every step the
 // world calls on them to a shared log as "name:Step", so a test compares a whole sequence at
-// once. A test can hook any step to act from inside the frame.
+// once. A test can hook any step to act from inside the frame. And a routine that counts frames.
 #pragma once
 
 #include <functional>
@@ -26,6 +26,14 @@ struct EventLog {
     // The lines written since the last call; they are forgotten.
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
 };
+
+// Adds one to `count` in every frame's routine step, until stopped.
+inline engine::Routine CountFrames(int& count) {
+    for (;;) {
+        co_await engine::NextFrame();
+        ++count;
+    }
+}
 
 // Runs `frames` frames of `seconds` each.
 inline void TickFrames(engine::World& world, int frames, double seconds = kFrame) {

@@ -14,6 +14,7 @@
 namespace engine {
 namespace {
 
+using hrtest::CountFrames;
 using hrtest::EventLog;
 using hrtest::kFrame;
 using hrtest::Recorder;
@@ -69,13 +70,6 @@ TEST(Routine, EachWaitResumesInTheFrameItsConditionHolds) {
         for (int i = 0; i < frames && resumedAt == 0; ++i) world.Tick(kFrame);
         EXPECT_EQ(resumedAt, c.expectedFrame);
         EXPECT_EQ(world.runningRoutineCount(), c.expectedFrame ? 0 : 1);
-    }
-}
-
-Routine CountFrames(int& count) {
-    for (;;) {
-        co_await NextFrame();
-        ++count;
     }
 }
 

@@ -12,6 +12,7 @@
 namespace engine {
 namespace {
 
+using hrtest::CountFrames;
 using hrtest::kFrame;
 using hrtest::TickFrames;
 using Lines = std::vector<std::string>;
@@ -38,13 +39,6 @@ void RegisterScenes(World& world) {
     });
     world.RegisterScene(2, "GamePlay", [](World& w) { w.CreateObject("level"); });
     world.RegisterScene("Bonus", [](World& w) { w.CreateObject("bonusRoom"); });
-}
-
-Routine CountFrames(int& count) {
-    for (;;) {
-        co_await NextFrame();
-        ++count;
-    }
 }
 
 TEST(WorldScene, LoadByIndexOrNameReplacesEverythingNotPersistentAtTheEndOfTheFrame) {

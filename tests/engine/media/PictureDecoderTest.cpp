@@ -8,9 +8,10 @@
 #include <jpeglib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "tests/support/PictureFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using engine::DecodedPicture;
@@ -23,10 +24,7 @@ namespace {
 const fs::path kHostile = fs::path(HR_SOURCE_DIR) / "tests/fixtures/pictures/hostile";
 const fs::path kPictures = fs::path(HR_SOURCE_DIR) / "assets/server/CrossPromotion";
 
-Bytes ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using hrtest::ReadBytes;
 
 struct Result {
     bool ok;
@@ -121,40 +119,9 @@ Bytes ProgressiveJpegWithScans(int scans) {
     return out;
 }
 
-void AppendBe32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
-}
-
-std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void AppendPngChunk(Bytes& png, const char* type, const Bytes& data) {
-    Bytes chunk(type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    AppendBe32(png, std::uint32_t(data.size()));
-    png.insert(png.end(), chunk.begin(), chunk.end());
-    AppendBe32(png, Crc32(chunk.data(), chunk.size()));
-}
-
-// An RGBA PNG header claiming the given size, followed by image data too short for any picture:
-// the header reads, the pixels cannot.
-Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    AppendBe32(ihdr, width);
-    AppendBe32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    AppendPngChunk(png, "IHDR", ihdr);
-    AppendPngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00});
-    AppendPngChunk(png, "IEND", {});
-    return png;
-}
+using hrtest::AppendBe32;
+using hrtest::AppendPngChunk;
+using hrtest::PngHeaderOnly;
 
 // A baseline JPEG of a frame header claiming the given size and a scan header, then the end: the
 // header reads, the pixels cannot.
@@ -172,7 +139,7 @@ Bytes JpegClaiming(std::uint16_t width, std::uint16_t height) {
 // between two decodes of a good picture: each is refused with the stage that caught it, and the
 // good picture decodes the same after them (no state carries over from one picture to the next).
 TEST(PictureDecoder, HostilePicturesAreRefusedInOneProcess) {
-    const Bytes good = ReadFile(kPictures / "Interstitials/com.orin.citytaxi.jpg");
+    const Bytes good = ReadBytes(kPictures / "Interstitials/com.orin.citytaxi.jpg");
     const Result before = Decode(good);
     ASSERT_TRUE(before.ok) << before.error;
 
@@ -189,7 +156,7 @@ TEST(PictureDecoder, HostilePicturesAreRefusedInOneProcess) {
         {"prog_sof_8192.jpg", "picture is 8192 x 8192, over the limit"},
     };
     for (const Case& c : cases) {
-        const Bytes bytes = ReadFile(kHostile / c.file);
+        const Bytes bytes = ReadBytes(kHostile / c.file);
         ASSERT_FALSE(bytes.empty()) << c.file;
         DecodedPicture out;
         out.width = 7;
@@ -322,14 +289,14 @@ TEST(PictureDecoder, DefaultLimitIsCheckedFromTheHeaderBeforeDecoding) {
         const char* errorPart;
     };
     const Case cases[] = {
-        {"PNG 4096 x 2048", PngClaiming(4096, 2048), "could not decode the picture"},
-        {"PNG 2048 x 4096", PngClaiming(2048, 4096), "could not decode the picture"},
-        {"PNG 4096 x 2049", PngClaiming(4096, 2049), "over the limit"},
-        {"PNG 4097 x 1", PngClaiming(4097, 1), "over the limit"},
-        {"PNG 1 x 100000", PngClaiming(1, 100000), "over the limit"},
-        {"PNG 100000 x 100000", PngClaiming(100000, 100000), "over the limit"},
-        {"PNG width beyond the format's range", PngClaiming(0x80000000u, 1), "unreadable picture header"},
-        {"PNG width 0", PngClaiming(0, 1), "unreadable picture header"},
+        {"PNG 4096 x 2048", PngHeaderOnly(4096, 2048), "could not decode the picture"},
+        {"PNG 2048 x 4096", PngHeaderOnly(2048, 4096), "could not decode the picture"},
+        {"PNG 4096 x 2049", PngHeaderOnly(4096, 2049), "over the limit"},
+        {"PNG 4097 x 1", PngHeaderOnly(4097, 1), "over the limit"},
+        {"PNG 1 x 100000", PngHeaderOnly(1, 100000), "over the limit"},
+        {"PNG 100000 x 100000", PngHeaderOnly(100000, 100000), "over the limit"},
+        {"PNG width beyond the format's range", PngHeaderOnly(0x80000000u, 1), "unreadable picture header"},
+        {"PNG width 0", PngHeaderOnly(0, 1), "unreadable picture header"},
         {"JPEG 4096 x 2048", JpegClaiming(4096, 2048), "could not decode the picture"},
         {"JPEG 4096 x 2049", JpegClaiming(4096, 2049), "over the limit"},
         {"JPEG 1 x 4097", JpegClaiming(1, 4097), "over the limit"},

@@ -4,8 +4,9 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "tests/support/PictureFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using engine::Sprite;
@@ -17,45 +18,11 @@ namespace {
 
 const fs::path kPictures = fs::path(HR_SOURCE_DIR) / "assets/server/CrossPromotion";
 
-Bytes ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using hrtest::ReadBytes;
 
-void AppendBe32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
-}
-
-std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void AppendPngChunk(Bytes& png, const char* type, const Bytes& data) {
-    Bytes chunk(type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    AppendBe32(png, std::uint32_t(data.size()));
-    png.insert(png.end(), chunk.begin(), chunk.end());
-    AppendBe32(png, Crc32(chunk.data(), chunk.size()));
-}
-
-// A PNG of a signature, a header chunk claiming the given size and image data too short for any
-// picture: the header reads, the pixels cannot.
-Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    AppendBe32(ihdr, width);
-    AppendBe32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-    AppendPngChunk(png, "IHDR", ihdr);
-    AppendPngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00});
-    AppendPngChunk(png, "IEND", {});
-    return png;
-}
+using hrtest::AppendBe32;
+using hrtest::AppendPngChunk;
+using hrtest::PngHeaderOnly;
 
 // A JPEG of a start-of-frame segment claiming the given size, a scan header, then the end marker.
 Bytes JpegHeaderOnly(std::uint16_t width, std::uint16_t height) {
@@ -128,7 +95,7 @@ TEST(Texture, DecodesTheSamplePicturesAtTheirOwnSize) {
     };
     for (const Case& c : cases) {
         Texture texture;
-        const Bytes bytes = ReadFile(kPictures / c.file);
+        const Bytes bytes = ReadBytes(kPictures / c.file);
         ASSERT_FALSE(bytes.empty()) << c.file;
         ASSERT_TRUE(texture.LoadImage(bytes)) << c.file << ": " << texture.error();
         EXPECT_EQ(texture.error(), "");
@@ -150,8 +117,8 @@ TEST(Texture, DecodedPixelsAreRgbaTopRowFirst) {
 }
 
 TEST(Texture, RefusesBadPicturesAndStaysAsItWas) {
-    const Bytes icon = ReadFile(kPictures / "Icons/com.orin.skyracer.png");
-    const Bytes banner = ReadFile(kPictures / "Banner/com.orin.citytaxi.jpg");
+    const Bytes icon = ReadBytes(kPictures / "Icons/com.orin.skyracer.png");
+    const Bytes banner = ReadBytes(kPictures / "Banner/com.orin.citytaxi.jpg");
     Bytes textGarbage;
     for (char c : std::string("<html>not a picture</html>")) textGarbage.push_back(std::uint8_t(c));
     Bytes jpegWithoutEnd = banner;
@@ -229,13 +196,13 @@ TEST(Texture, ErrorClearsOnTheNextSuccess) {
     Texture texture;
     EXPECT_FALSE(texture.LoadImage(Bytes{1, 2, 3}));
     EXPECT_FALSE(texture.error().empty());
-    EXPECT_TRUE(texture.LoadImage(ReadFile(kPictures / "Icons/com.orin.farmfrenzy.png")));
+    EXPECT_TRUE(texture.LoadImage(ReadBytes(kPictures / "Icons/com.orin.farmfrenzy.png")));
     EXPECT_EQ(texture.error(), "");
 }
 
 TEST(Sprite, WholeTextureSpriteIsCentredAndCoversThePicture) {
     auto texture = std::make_shared<Texture>();
-    ASSERT_TRUE(texture->LoadImage(ReadFile(kPictures / "Banner/com.orin.herorescue.jpg")));
+    ASSERT_TRUE(texture->LoadImage(ReadBytes(kPictures / "Banner/com.orin.herorescue.jpg")));
     auto sprite = Sprite::CreateWhole(texture);
     EXPECT_EQ(sprite->texture(), texture);
     EXPECT_EQ(sprite->rect(), (TextureRect{0, 0, 640, 100}));

@@ -1,13 +1,11 @@
 #include "engine/net/HttpRequest.h"
 
 #include "apps/server/StandInServer.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 using engine::HttpClient;
@@ -23,12 +21,8 @@ constexpr const char* kConfig = "OrinAnalytics/com.orin.herorescue.json";
 constexpr const char* kIcon = "CrossPromotion/Icons/com.orin.skyracer.png";
 constexpr const char* kInterstitial = "CrossPromotion/Interstitials/com.orin.citytaxi.jpg";
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using hrtest::ReadFile;
+using hrtest::SpinUntil;
 
 // How a test sends: blocking, driven by the client's Poll, or only by asking IsDone.
 enum class Mode { Blocking, Polled, AskingIsDone };
@@ -49,11 +43,11 @@ void SendAndFinish(HttpRequest& request, Mode mode, HttpClient& client) {
             break;
         case Mode::Polled:
             request.Start(client);
-            while (client.Poll() > 0) std::this_thread::yield();
+            EXPECT_TRUE(SpinUntil([&] { return client.Poll() == 0; }));
             break;
         case Mode::AskingIsDone:
             request.Start(client);
-            while (!request.IsDone()) std::this_thread::yield();
+            EXPECT_TRUE(SpinUntil([&] { return request.IsDone(); }));
             break;
     }
 }
@@ -181,7 +175,7 @@ TEST_P(HttpRequestTest, IsSentOnlyOnce) {
     Run(request);
     request.Send();
     request.Start(client_);
-    while (client_.Poll() > 0) std::this_thread::yield();
+    EXPECT_TRUE(SpinUntil([&] { return client_.Poll() == 0; }));
     EXPECT_EQ(request.outcome(), HttpOutcome::Success);
     EXPECT_EQ(server_->ReceivedTargets().size(), 1u);
 }
@@ -201,10 +195,10 @@ protected:
     }
     std::string Url(const std::string& path) const { return server_->BaseUrl() + path; }
     void WaitUntilReceived(std::size_t n) const {
-        while (server_->ReceivedTargets().size() < n) {
+        EXPECT_TRUE(SpinUntil([&] {
             client_.Poll();
-            std::this_thread::yield();
-        }
+            return server_->ReceivedTargets().size() >= n;
+        })) << "the server received " << server_->ReceivedTargets().size() << " of " << n << " requests";
     }
 
     std::unique_ptr<StandInServer> server_;
@@ -222,7 +216,7 @@ TEST_F(HttpRequestInBackground, StartReturnsBeforeTheAnswerAndPollFinishesIt) {
     EXPECT_EQ(client_.ActiveCount(), 1);
 
     server_->ResumeAnswers();
-    while (!request.IsDone()) std::this_thread::yield();
+    EXPECT_TRUE(SpinUntil([&] { return request.IsDone(); }));
     EXPECT_EQ(request.outcome(), HttpOutcome::Success);
     EXPECT_EQ(request.Text(), ReadFile(kSamples / kConfig));
     EXPECT_EQ(client_.ActiveCount(), 0);
@@ -237,7 +231,7 @@ TEST_F(HttpRequestInBackground, SeveralRequestsProgressSideBySide) {
     // All three reach the server while none has been answered.
     WaitUntilReceived(3);
     server_->ResumeAnswers();
-    while (client_.Poll() > 0) std::this_thread::yield();
+    EXPECT_TRUE(SpinUntil([&] { return client_.Poll() == 0; }));
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_TRUE(requests[i].IsDone()) << paths[i];
         EXPECT_EQ(requests[i].Text(), ReadFile(kSamples / paths[i])) << paths[i];
@@ -276,7 +270,7 @@ TEST_F(HttpRequestInBackground, RequestOutlivingItsClientStillFinishes) {
         HttpClient shortLived;
         request.Start(shortLived);
     }
-    while (!request.IsDone()) std::this_thread::yield();
+    EXPECT_TRUE(SpinUntil([&] { return request.IsDone(); }));
     EXPECT_EQ(request.outcome(), HttpOutcome::Success);
 }
 
@@ -284,6 +278,6 @@ TEST_F(HttpRequestInBackground, MovedRequestKeepsProgressing) {
     HttpRequest first(Url(kIcon));
     first.Start(client_);
     HttpRequest moved = std::move(first);
-    while (!moved.IsDone()) std::this_thread::yield();
+    EXPECT_TRUE(SpinUntil([&] { return moved.IsDone(); }));
     EXPECT_EQ(moved.Text(), ReadFile(kSamples / kIcon));
 }

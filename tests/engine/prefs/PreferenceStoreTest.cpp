@@ -1,6 +1,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,30 +37,8 @@ using ::testing::IsEmpty;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-// A fresh directory under the system temp directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "hr-prefs-XXXXXX").native();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using hrtest::ReadFile;
+using hrtest::TempDir;
 
 // Compares file contents without printing them: they are binary and can be long.
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
@@ -371,7 +350,7 @@ TEST(PreferenceStoreDurability, AFreshStoreStartsInWalModeWithoutARollbackJourna
         store->Flush();
         EXPECT_THAT(created.Names(), ::testing::Not(::testing::Contains("prefs.db-journal")));
         // Bytes 18 and 19 of the header are 2 for a database in WAL mode.
-        const std::string header = ReadBytes(path).substr(0, 20);
+        const std::string header = ReadFile(path).substr(0, 20);
         ASSERT_EQ(header.size(), 20u);
         EXPECT_EQ(header[18], 2);
         EXPECT_EQ(header[19], 2);
@@ -412,7 +391,7 @@ const DamagedFile kDamagedFiles[] = {
              auto store = PreferenceStore::Open(p);
              for (int i = 0; i < 2000; ++i) store->SetInt("level" + std::to_string(i), i);
          }
-         std::string bytes = ReadBytes(p);
+         std::string bytes = ReadFile(p);
          ASSERT_GT(bytes.size(), 3u * 4096u);
          const std::string noise = RandomBytes(4096);
          bytes.replace(4096, 4096, noise);  // page 2: part of the table
@@ -427,7 +406,7 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAFreshStore) {
     const fs::path path = dir / "prefs.db";
     GetParam().make(path);
     ASSERT_FALSE(HasFailure());
-    const std::string original = ReadBytes(path);
+    const std::string original = ReadFile(path);
 
     ScopedLogCapture log;
     auto store = PreferenceStore::Open(path);
@@ -438,7 +417,7 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAFreshStore) {
 
     const auto aside = FilesStartingWith(dir.path(), "prefs.db.corrupt-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(SameBytes(ReadBytes(aside[0]), original));
+    EXPECT_TRUE(SameBytes(ReadFile(aside[0]), original));
     EXPECT_THAT(log.lines()[0].text, HasSubstr(aside[0].native()));
 
     // The game goes on, and what it writes now is kept.
@@ -448,7 +427,7 @@ TEST_P(DamagedStore, IsMovedAsideAndReplacedByAFreshStore) {
     store = PreferenceStore::Open(path);
     EXPECT_EQ(store->GetInt("TotalStars", 0), 40);
     EXPECT_EQ(ErrorCount(log), 0);
-    EXPECT_TRUE(SameBytes(ReadBytes(aside[0]), original));
+    EXPECT_TRUE(SameBytes(ReadFile(aside[0]), original));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedStore, ::testing::ValuesIn(kDamagedFiles),
@@ -487,7 +466,7 @@ const DamagedFile kForeignDatabases[] = {
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().native()] = ReadBytes(entry.path());
+        files[entry.path().filename().native()] = ReadFile(entry.path());
     return files;
 }
 
@@ -563,7 +542,7 @@ TEST(DamagedStoreNames, ASecondDamagedFileDoesNotReplaceTheFirstOneMovedAside) {
 
     std::vector<std::string> contents;
     for (const auto& p : FilesStartingWith(dir.path(), "prefs.db.corrupt-"))
-        contents.push_back(ReadBytes(p));
+        contents.push_back(ReadFile(p));
     EXPECT_THAT(contents, ::testing::UnorderedElementsAre("first garbage file",
                                                           "second garbage file"));
     EXPECT_EQ(ErrorCount(log), 2);
@@ -647,7 +626,7 @@ TEST(UnwritableStore, ReadOnlyFileKeepsItsValuesAndWritesGoToMemory) {
         store->SetInt("TotalLevelsUnlock", 4);
     }
     ASSERT_FALSE(fs::exists(dir / "prefs.db-wal"));
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFile(path);
     ::chmod(path.c_str(), 0444);
     ::chmod(dir.path().c_str(), 0555);
 
@@ -671,7 +650,7 @@ TEST(UnwritableStore, ReadOnlyFileKeepsItsValuesAndWritesGoToMemory) {
     }
     ASSERT_EQ(ErrorCount(log), 1);
     EXPECT_THAT(log.lines()[0].text, HasSubstr("cannot be written"));
-    EXPECT_TRUE(SameBytes(ReadBytes(path), before));
+    EXPECT_TRUE(SameBytes(ReadFile(path), before));
     EXPECT_THAT(FilesStartingWith(dir.path(), "prefs.db."), IsEmpty());
 }
 
@@ -694,7 +673,7 @@ TEST(UnwritableStore, DamagedFileThatCannotBeMovedIsLeftAloneAndTheGameRunsInMem
     }
     ASSERT_EQ(ErrorCount(log), 1);
     EXPECT_THAT(log.lines()[0].text, HasSubstr("could not be moved aside"));
-    EXPECT_TRUE(SameBytes(ReadBytes(path), RandomBytes(4096)));
+    EXPECT_TRUE(SameBytes(ReadFile(path), RandomBytes(4096)));
 }
 
 TEST(UnwritableStore, PathUnderARegularFileRunsInMemoryWithOneError) {
@@ -708,7 +687,7 @@ TEST(UnwritableStore, PathUnderARegularFileRunsInMemoryWithOneError) {
     EXPECT_EQ(store->GetInt("QualityLevel", 1), 2);
     ASSERT_EQ(ErrorCount(log), 1);
     EXPECT_THAT(log.lines()[0].text, HasSubstr("cannot be opened"));
-    EXPECT_EQ(ReadBytes(dir / "saves"), "a regular file");
+    EXPECT_EQ(ReadFile(dir / "saves"), "a regular file");
 }
 
 // Caps the size of files this process may write (RLIMIT_FSIZE), so every write to disk fails as

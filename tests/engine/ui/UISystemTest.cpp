@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/ui/UiFixtures.h"
+#include "tests/support/UiFixtures.h"
 
 namespace engine {
 namespace {

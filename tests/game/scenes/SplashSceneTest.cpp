@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "game/boot/SplashScript.h"
 #include "game/scenes/GameScenes.h"
+#include "tests/support/TestSupport.h"
 
 namespace game {
 namespace {
@@ -20,23 +20,12 @@ using ::testing::HasSubstr;
 // A content folder of the test's own, removed at the end.
 class ContentDir {
 public:
-    ContentDir() {
-        std::string pattern = (fs::temp_directory_path() / "hr-assets-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-        fs::create_directories(path_ / "scenes");
-    }
-    ~ContentDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    void WriteSplash(const std::string& text) const {
-        std::ofstream(path_ / "scenes" / "Splash.json") << text;
-    }
-    const fs::path& path() const { return path_; }
+    ContentDir() { fs::create_directories(dir_ / "scenes"); }
+    void WriteSplash(const std::string& text) const { hrtest::WriteFile(dir_ / "scenes/Splash.json", text); }
+    const fs::path& path() const { return dir_.path(); }
 
 private:
-    fs::path path_;
+    hrtest::TempDir dir_{"hr-assets"};
 };
 
 class SplashScene : public ::testing::Test {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/ui/UI.h"
+#include "tests/support/TestSupport.h"
 
 namespace game {
 namespace {
@@ -284,12 +284,11 @@ TEST_F(UiBuilderTest, ReadNumberChecksPresenceTypeAndRange) {
 }
 
 TEST(LoadContent, ReadsJsonAndReportsAFileThatIsMissingOrNotJson) {
-    std::string dir = (std::filesystem::temp_directory_path() / "hr-content-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    const std::filesystem::path good = std::filesystem::path(dir) / "good.json";
-    const std::filesystem::path bad = std::filesystem::path(dir) / "bad.json";
-    std::ofstream(good) << R"({"a": [1, 2]})";
-    std::ofstream(bad) << R"({"a": [1, 2)";
+    const hrtest::TempDir dir("hr-content");
+    const std::filesystem::path good = dir / "good.json";
+    const std::filesystem::path bad = dir / "bad.json";
+    hrtest::WriteFile(good, R"({"a": [1, 2]})");
+    hrtest::WriteFile(bad, R"({"a": [1, 2)");
 
     engine::ScopedLogCapture log;
     const auto loaded = LoadContent(good);
@@ -297,11 +296,10 @@ TEST(LoadContent, ReadsJsonAndReportsAFileThatIsMissingOrNotJson) {
     EXPECT_EQ((*loaded)["a"][1], 2);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(LoadContent(bad));
-    EXPECT_FALSE(LoadContent(std::filesystem::path(dir) / "absent.json"));
+    EXPECT_FALSE(LoadContent(dir / "absent.json"));
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_THAT(log.lines()[0].text, HasSubstr("bad.json: not valid JSON"));
     EXPECT_THAT(log.lines()[1].text, HasSubstr("absent.json: cannot be read"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Test fixtures for positions and directions: comparing vectors with a tolerance.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Math.h"
+
+namespace hrtest {
+
+inline ::testing::AssertionResult Near(engine::Vec3 actual, engine::Vec3 expected, float tolerance = 1e-4f) {
+    if (engine::Vec3::Distance(actual, expected) <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
+                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+}  // namespace hrtest
