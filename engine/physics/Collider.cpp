@@ -8,7 +8,9 @@ Collider::~Collider() {
     if (system_) system_->Unregister(*this);
 }
 
-void Collider::OnEnable() { PhysicsSystem::Of(world()).Register(*this); }
+void Collider::OnEnable() {
+    if (auto* physics = PhysicsSystem::Of(world())) physics->Register(*this);
+}
 
 void Collider::OnDisable() {
     if (system_) system_->Unregister(*this);

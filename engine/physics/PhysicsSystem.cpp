@@ -356,9 +356,12 @@ PhysicsSystem::~PhysicsSystem() {
     }
 }
 
-PhysicsSystem& PhysicsSystem::Of(World& world) {
-    if (auto* p = world.GetSystem<PhysicsSystem>()) return *p;
-    return world.AddSystem<PhysicsSystem>(world);
+PhysicsSystem* PhysicsSystem::Of(World& world) {
+    if (auto* p = world.GetSystem<PhysicsSystem>()) return p;
+    static bool told = false;
+    if (!told) Log::Error("Physics: the world has no PhysicsSystem; colliders and bodies take no part in physics");
+    told = true;
+    return nullptr;
 }
 
 void PhysicsSystem::SetGravity(Vec3 gravity) {

@@ -74,8 +74,9 @@ public:
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
 
-    // The world's physics system, added on first use.
-    static PhysicsSystem& Of(World& world);
+    // The world's physics system, or null. The host adds it with World::AddSystem; a collider
+    // or body enabled in a world without one logs that once and takes no part in physics.
+    static PhysicsSystem* Of(World& world);
 
     Vec3 gravity() const { return gravity_; }
     void SetGravity(Vec3 gravity);

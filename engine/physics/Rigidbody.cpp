@@ -8,7 +8,9 @@ Rigidbody::~Rigidbody() {
     if (system_) system_->Unregister(*this);
 }
 
-void Rigidbody::OnEnable() { PhysicsSystem::Of(world()).Register(*this); }
+void Rigidbody::OnEnable() {
+    if (auto* physics = PhysicsSystem::Of(world())) physics->Register(*this);
+}
 
 void Rigidbody::OnDisable() {
     if (system_) system_->Unregister(*this);

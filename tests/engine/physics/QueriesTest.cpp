@@ -167,13 +167,17 @@ TEST(PhysicsQueries, LayerNamesMapBothWays) {
     EXPECT_EQ(t.physics.NameToLayer("Nope"), -1);
 }
 
-TEST(PhysicsQueries, ThePhysicsSystemIsAddedOnFirstUse) {
+TEST(PhysicsQueries, WithoutAPhysicsSystemCollidersAreLeftOutAndTheHostAddsOne) {
     World world;
-    EXPECT_EQ(world.GetSystem<PhysicsSystem>(), nullptr);
     world.CreateObject("Box").AddComponent<BoxCollider>();
-    ASSERT_NE(world.GetSystem<PhysicsSystem>(), nullptr);
-    EXPECT_EQ(&PhysicsSystem::Of(world), world.GetSystem<PhysicsSystem>());
-    EXPECT_TRUE(PhysicsSystem::Of(world).Raycast({0, 10, 0}, {0, -1, 0}));
+    world.Tick(0.02);
+    EXPECT_EQ(world.GetSystem<PhysicsSystem>(), nullptr);  // nothing is added behind the host's back
+    EXPECT_EQ(PhysicsSystem::Of(world), nullptr);
+
+    auto& physics = world.AddSystem<PhysicsSystem>(world);
+    EXPECT_EQ(PhysicsSystem::Of(world), &physics);
+    world.CreateObject("Ground").AddComponent<BoxCollider>();
+    EXPECT_TRUE(physics.Raycast({0, 10, 0}, {0, -1, 0}));
 }
 
 }  // namespace
