@@ -1,6 +1,6 @@
 #include "engine/net/HttpRequest.h"
 
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/StandInServer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/StandInServer.h"
 #include "engine/core/World.h"
 #include "engine/media/Texture.h"
 #include "engine/net/HttpRequest.h"

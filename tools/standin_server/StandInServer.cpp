@@ -1,4 +1,4 @@
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/StandInServer.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/StandInServer.h"
 
-#include "tests/apps/server/RawHttp.h"
+#include "tests/tools/standin_server/RawHttp.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The herorescue-server program as scripts use it: spawned, its first stdout line read, stopped
 // with a signal.
 #include "engine/net/HttpRequest.h"
-#include "tests/apps/server/RawHttp.h"
+#include "tests/tools/standin_server/RawHttp.h"
 
 #include <gtest/gtest.h>
 
