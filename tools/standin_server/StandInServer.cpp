@@ -211,7 +211,7 @@ Request ParseHead(std::string_view head) {
     if (r.target.empty() || r.target.front() != '/') r.badStatus = 400;
     r.keepAlive = r.version == "HTTP/1.1";
 
-    std::size_t pos = lineEnd + 2;
+    std::size_t pos = lineEnd == std::string_view::npos ? head.size() : lineEnd + 2;
     while (pos < head.size()) {
         std::size_t next = head.find("\r\n", pos);
         if (next == std::string_view::npos) next = head.size();
@@ -613,12 +613,13 @@ void StandInServer::Impl::Serve(std::unique_ptr<Connection> c) {
         const std::size_t end = c->in.find("\r\n\r\n");
         Request req = ParseHead(std::string_view(c->in).substr(0, end == std::string::npos ? c->in.size() : end));
         req.remote = c->remote;
-        if (end == std::string::npos) {
+        if (end == std::string::npos || end + 4 > kMaxHeadBytes) {
             req.badStatus = 431;
             c->in.clear();
         } else {
             c->in.erase(0, end + 4);
         }
+        if (req.badStatus == 431) req.target = req.target.substr(0, 200) + "...";
 
         ServerFaults now;
         Answer answer;
@@ -658,11 +659,17 @@ void StandInServer::Impl::Serve(std::unique_ptr<Connection> c) {
         }
 
         const bool keepAlive = complete && req.keepAlive && !req.hasBody && !now.truncate && !c->peerClosed;
+        if (!complete) {
+            // Reset rather than leave the kernel pushing the rest to a client that does not read.
+            linger reset{1, 0};
+            ::setsockopt(c->fd.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            return;
+        }
         if (!keepAlive) {
             ::shutdown(c->fd.get(), SHUT_WR);
             // Closing with unread bytes would reset the connection and could discard the answer
             // before the client reads it: read what it still sends, briefly.
-            if (complete && (req.hasBody || !c->in.empty())) DrainBriefly(c->fd.get());
+            if (req.hasBody || !c->in.empty()) DrainBriefly(c->fd.get());
             return;
         }
         c->deadline = Clock::now() + std::chrono::milliseconds(kHeadTimeoutMs);
