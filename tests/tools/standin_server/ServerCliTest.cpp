@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,6 +87,20 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Waits at most `limit` for the exit; the exit code, -1 for an abnormal end, -2 when still running.
+    int WaitFor(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -2;
+    }
+
     std::string ReadAllStdout() { return ReadAll(out_); }
     std::string ReadAllStderr() { return ReadAll(err_); }
 
@@ -144,6 +161,39 @@ INSTANTIATE_TEST_SUITE_P(ServerCli, ServerCliSignals, testing::Values(SIGTERM, S
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
+
+// A socket connected to 127.0.0.1:port that sends `bytes` and stays open until destroyed.
+struct HeldConnection {
+    int fd;
+    HeldConnection(int port, const std::string& bytes) : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && !bytes.empty())
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    ~HeldConnection() { ::close(fd); }
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+};
+
+TEST(ServerCli, StopSignalEndsTheServerPromptlyWhateverClientsDo) {
+    ServerProcess server({"--root", kSamples, "--port", "0", "--delay-ms", "60000"});
+    const int port = StartAndReadPort(server);
+    ASSERT_GT(port, 0);
+    std::vector<std::unique_ptr<HeldConnection>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<HeldConnection>(port, ""));                  // idle
+        clients.push_back(std::make_unique<HeldConnection>(port, "GET /Cross"));        // trickling
+        clients.push_back(std::make_unique<HeldConnection>(
+            port, "GET /CrossPromotion/MoreApps.json HTTP/1.1\r\nHost: x\r\n\r\n"));  // held by the delay
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the requests arrive
+    server.Signal(SIGTERM);
+    // A bound far below what these clients could hold the server for (a minute).
+    EXPECT_EQ(server.WaitFor(std::chrono::seconds(3)), 0);
+}
 
 TEST(ServerCli, FaultOptionsReachEveryAnswer) {
     const std::string target = "/CrossPromotion/Banner/com.orin.citytaxi.jpg?random=1";
