@@ -7,7 +7,9 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <linux/openat2.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -41,6 +44,8 @@ constexpr std::string_view kEnableController = "/CrossPromotion/EnableController
 constexpr std::string_view kMappingFile = "/CrossPromotion/groups.json";
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// How long a worker waits for the next request on a kept-alive connection before handing it back.
+constexpr int kLingerMs = 20;
 
 // A file descriptor that closes itself.
 class Fd {
@@ -110,13 +115,16 @@ std::string ContentTypeFor(const fs::path& file) {
     return "application/octet-stream";
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+std::optional<std::string> ReadWholeFile(int fd) {
+    std::string out;
+    char buffer[16 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return out;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        out.append(buffer, std::size_t(n));
+    }
 }
 
 bool IsInside(const fs::path& root, const fs::path& candidate) {
@@ -309,10 +317,12 @@ struct StandInServer::Impl {
     std::thread loop;
 
     mutable std::mutex mutex;
-    std::condition_variable wake;         // pause, delays and the worker queue
+    std::condition_variable wake;         // pauses and delays
+    std::condition_variable work;         // the worker queue
     ServerFaults faults;
     bool paused = false;
     bool stopping = false;
+    std::atomic<bool> stopRequested{false};  // stopping, readable without the lock
     Clock::time_point stopDeadline;       // answers still being sent are cut off then
     std::deque<std::string> received;
     std::deque<std::unique_ptr<Connection>> ready;      // complete heads waiting for a worker
@@ -329,39 +339,59 @@ struct StandInServer::Impl {
     bool SendAll(int fd, const char* data, std::size_t size);
     bool SendAnswer(int fd, const Request& req, Answer& answer, const ServerFaults& now, std::uint64_t& sent);
 
-    std::optional<fs::path> Resolve(std::string_view path) const;
+    Fd rootFd;      // the content folder, for opening beneath it
+    Fd OpenInside(std::string_view path, bool* unreadable = nullptr) const;
     Answer AnswerFor(const Request& req) const;
     Answer AnswerController(const Request& req, bool enableSwitch) const;
 };
 
-// Maps a decoded request path to a regular file inside the content folder, or nothing.
-std::optional<fs::path> StandInServer::Impl::Resolve(std::string_view path) const {
-    if (path.size() < 2 || path.front() != '/') return std::nullopt;
+// Opens the regular file a decoded request path names inside the content folder, or nothing.
+// The kernel resolves the path beneath the folder in one call (openat2, RESOLVE_BENEATH); where
+// that refuses (an absolute symlink, maybe leading back inside) or is missing, the canonical
+// path is checked instead. *unreadable tells a file that exists but cannot be opened.
+Fd StandInServer::Impl::OpenInside(std::string_view path, bool* unreadable) const {
+    if (unreadable) *unreadable = false;
+    if (path.size() < 2 || path.front() != '/') return {};
     path.remove_prefix(1);
     for (unsigned char c : path) {
-        if (c < 0x20 || c == 0x7F || c == '\\') return std::nullopt;
+        if (c < 0x20 || c == 0x7F || c == '\\') return {};
     }
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string_view::npos) end = path.size();
         std::string_view segment = path.substr(start, end - start);
-        if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+        if (segment.empty() || segment == "." || segment == "..") return {};
         start = end + 1;
     }
-    std::error_code ec;
-    fs::path resolved = fs::canonical(root / fs::path(std::string(path)), ec);
-    if (ec || !IsInside(root, resolved)) return std::nullopt;
-    if (!fs::is_regular_file(resolved, ec)) return std::nullopt;
-    return resolved;
+    const std::string relative(path);
+    Fd file;
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd = ::syscall(SYS_openat2, rootFd.get(), relative.c_str(), &how, sizeof how);
+    if (fd >= 0) {
+        file = Fd(int(fd));
+    } else if (errno == ENOSYS || errno == EXDEV) {
+        std::error_code ec;
+        fs::path resolved = fs::canonical(root / fs::path(relative), ec);
+        if (ec || !IsInside(root, resolved)) return {};
+        file = Fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!file && unreadable) *unreadable = errno == EACCES || errno == EIO;
+    } else if (unreadable) {
+        *unreadable = errno == EACCES || errno == EIO;
+    }
+    struct stat info {};
+    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return file;
 }
 
 Answer StandInServer::Impl::AnswerController(const Request& req, bool enableSwitch) const {
     if (!req.HasParam("unique_identifier")) return TextAnswer(400, "400 Bad Request: unique_identifier is missing\n");
     const std::string package = req.Param("unique_identifier");
-    auto file = Resolve(kMappingFile);
+    Fd file = OpenInside(kMappingFile);
     if (!file) return TextAnswer(500, "500 Internal Server Error: no mapping file\n");
-    auto text = ReadWholeFile(*file);
+    auto text = ReadWholeFile(file.get());
     nlohmann::json mapping = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     if (!mapping.is_object()) return TextAnswer(500, "500 Internal Server Error: mapping file is not a JSON object\n");
     auto entry = mapping.find(package);
@@ -372,15 +402,14 @@ Answer StandInServer::Impl::AnswerController(const Request& req, bool enableSwit
 Answer StandInServer::Impl::AnswerFor(const Request& req) const {
     if (req.path == kGroupsController) return AnswerController(req, false);
     if (req.path == kEnableController) return AnswerController(req, true);
-    auto file = Resolve(req.path);
-    if (!file) return NotFound();
     Answer answer;
-    answer.file = Fd(::open(file->c_str(), O_RDONLY | O_CLOEXEC));
+    bool unreadable = false;
+    answer.file = OpenInside(req.path, &unreadable);
+    if (unreadable) return TextAnswer(500, "500 Internal Server Error: file unreadable\n");
     struct stat info {};
-    if (!answer.file || ::fstat(answer.file.get(), &info) != 0)
-        return TextAnswer(500, "500 Internal Server Error: file unreadable\n");
+    if (!answer.file || ::fstat(answer.file.get(), &info) != 0) return NotFound();
     answer.length = std::uint64_t(info.st_size);
-    answer.contentType = ContentTypeFor(*file);
+    answer.contentType = ContentTypeFor(fs::path(req.path));
     return answer;
 }
 
@@ -440,7 +469,7 @@ void StandInServer::Impl::Dispatch(std::unique_ptr<Connection> c) {
     if (idleWorkers < int(ready.size()) && int(workers.size()) < kMaxWorkers) {
         workers.emplace_back([this] { RunWorker(); });
     } else {
-        wake.notify_all();
+        work.notify_one();
     }
 }
 
@@ -540,7 +569,7 @@ void StandInServer::Impl::RunWorker() {
     std::unique_lock lock(mutex);
     for (;;) {
         ++idleWorkers;
-        wake.wait(lock, [this] { return !ready.empty() || stopping; });
+        work.wait(lock, [this] { return !ready.empty() || stopping; });
         --idleWorkers;
         if (ready.empty()) return;  // stopping and nothing left
         std::unique_ptr<Connection> c = std::move(ready.front());
@@ -583,26 +612,35 @@ bool StandInServer::Impl::SendAnswer(int fd, const Request& req, Answer& answer,
                           "Content-Type: " + answer.contentType + "\r\n" +
                           "Content-Length: " + std::to_string(answer.length) + "\r\n" +
                           (keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n") + "\r\n";
-    if (!answer.file && !now.garbage) {
+    if (bodyLimit <= kChunkBytes) {
         // Small answers go out in one send.
-        headers.append(answer.body, 0, std::size_t(bodyLimit));
-        sent = bodyLimit;
-        return SendAll(fd, headers.data(), headers.size());
+        const std::size_t at = headers.size();
+        if (answer.file) {
+            headers.resize(at + std::size_t(bodyLimit));
+            ssize_t n = bodyLimit ? ::pread(answer.file.get(), headers.data() + at, std::size_t(bodyLimit), 0) : 0;
+            if (n < 0) return false;
+            headers.resize(at + std::size_t(n));  // a file that shrank gives a short body
+        } else {
+            headers.append(answer.body, 0, std::size_t(bodyLimit));
+        }
+        if (now.garbage) FillRandom(headers.data() + at, headers.size() - at);
+        sent = headers.size() - at;
+        return SendAll(fd, headers.data(), headers.size()) && sent == bodyLimit;
     }
     if (!SendAll(fd, headers.data(), headers.size())) return false;
-    std::vector<char> chunk(kChunkBytes);
+    std::unique_ptr<char[]> chunk(new char[kChunkBytes]);
     while (sent < bodyLimit) {
-        const std::size_t want = std::size_t(std::min<std::uint64_t>(chunk.size(), bodyLimit - sent));
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(kChunkBytes, bodyLimit - sent));
         std::size_t got = want;
         if (answer.file) {
-            ssize_t n = ::pread(answer.file.get(), chunk.data(), want, off_t(sent));
+            ssize_t n = ::pread(answer.file.get(), chunk.get(), want, off_t(sent));
             if (n <= 0) return false;  // the file shrank: the client sees a short body
             got = std::size_t(n);
         } else {
-            std::memcpy(chunk.data(), answer.body.data() + sent, want);
+            std::memcpy(chunk.get(), answer.body.data() + sent, want);
         }
-        if (now.garbage) FillRandom(chunk.data(), got);
-        if (!SendAll(fd, chunk.data(), got)) return false;
+        if (now.garbage) FillRandom(chunk.get(), got);
+        if (!SendAll(fd, chunk.get(), got)) return false;
         sent += got;
     }
     return true;
@@ -673,7 +711,19 @@ void StandInServer::Impl::Serve(std::unique_ptr<Connection> c) {
             return;
         }
         c->deadline = Clock::now() + std::chrono::milliseconds(kHeadTimeoutMs);
-        if (c->in.find("\r\n\r\n") != std::string::npos) continue;  // a pipelined request
+        // A busy client sends its next request at once: reading it here saves two hand-overs
+        // between threads. Anything slower goes back to the reading loop.
+        if (c->in.find("\r\n\r\n") == std::string::npos && c->in.size() <= kMaxHeadBytes) {
+            pollfd p{c->fd.get(), POLLIN, 0};
+            if (::poll(&p, 1, kLingerMs) > 0) {
+                char buffer[16 * 1024];
+                ssize_t got = ::recv(c->fd.get(), buffer, sizeof buffer, 0);
+                if (got == 0) return;  // the client is done
+                if (got > 0) c->in.append(buffer, std::size_t(got));
+            }
+        }
+        if ((c->in.find("\r\n\r\n") != std::string::npos || c->in.size() > kMaxHeadBytes) && !stopRequested)
+            continue;
         std::lock_guard lock(mutex);
         if (stopping) return;
         returned.push_back(std::move(c));
@@ -704,6 +754,8 @@ bool StandInServer::Start(std::string* error) {
     std::error_code ec;
     d.root = fs::canonical(d.options.root, ec);
     if (ec || !fs::is_directory(d.root, ec)) return fail("content folder not found: " + d.options.root.string());
+    d.rootFd = Fd(::open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!d.rootFd) return fail("content folder not readable: " + d.root.string());
 
     std::string why;
     if (!d.Listen(why)) return fail(why);
@@ -727,9 +779,11 @@ void StandInServer::Stop() {
     {
         std::lock_guard lock(d.mutex);
         d.stopping = true;
+        d.stopRequested = true;
         d.stopDeadline = Clock::now() + std::chrono::milliseconds(kStopGraceMs);
     }
     d.wake.notify_all();
+    d.work.notify_all();
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t r = ::write(d.wakeup.get(), &one, sizeof one);
     if (d.loop.joinable()) d.loop.join();
