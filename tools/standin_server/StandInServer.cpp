@@ -276,6 +276,14 @@ std::string EscapeForLog(std::string_view text) {
     return out;
 }
 
+// The status line and headers of an answer, with the blank line that ends them.
+std::string HeadersFor(const Request& req, const Answer& answer, const ServerFaults& now) {
+    const bool keepAlive = req.keepAlive && !req.hasBody && !now.truncate;
+    return "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) + "\r\n" +
+           "Content-Type: " + answer.contentType + "\r\n" + "Content-Length: " + std::to_string(answer.length) +
+           "\r\n" + (keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n") + "\r\n";
+}
+
 void DrainBriefly(int fd) {
     const auto until = Clock::now() + std::chrono::milliseconds(200);
     char buffer[4096];
@@ -298,12 +306,25 @@ int SystemMaxBacklog() {
 
 // A client connection: owned by the reading loop while it waits for a request head, by one
 // worker while that request is answered.
+// An answer decided on and not yet sent.
+struct Pending {
+    Request req;
+    Answer answer;
+    ServerFaults now;
+    std::string message;  // the whole answer, for small ones
+    std::size_t messageSent = 0;
+    std::uint64_t bodyBytes = 0;
+    bool shortFile = false;
+};
+
 struct Connection {
     Fd fd;
+    std::unique_ptr<Pending> pending;
     std::string remote;
     std::string in;              // bytes read and not consumed yet
     Clock::time_point deadline;  // the next head must be complete by then
     bool peerClosed = false;     // the client shut down its side (after sending its request)
+    bool drainOnly = false;      // answered; what the client still sends is read, then it closes
 };
 
 struct StandInServer::Impl {
@@ -336,6 +357,10 @@ struct StandInServer::Impl {
     void Dispatch(std::unique_ptr<Connection> c);
     void RunWorker();
     void Serve(std::unique_ptr<Connection> c);
+    enum class Next { Close, DrainAndClose, KeepAlive, NeedsWorker };
+    bool Admit(Connection& c, bool mayWait);
+    Next Finish(Connection& c, bool mayBlock);
+    bool BuildSmallMessage(Pending& p);
     bool SendAll(int fd, const char* data, std::size_t size);
     bool SendAnswer(int fd, const Request& req, Answer& answer, const ServerFaults& now, std::uint64_t& sent);
 
@@ -533,7 +558,20 @@ void StandInServer::Impl::RunLoop() {
                 if (got < 0 && errno == EINTR) continue;
                 break;
             }
-            const bool complete = c.in.find("\r\n\r\n") != std::string::npos || c.in.size() > kMaxHeadBytes;
+            bool complete = c.in.find("\r\n\r\n") != std::string::npos || c.in.size() > kMaxHeadBytes;
+            // Answers that need no waiting and fit the socket at once are sent from here: no
+            // hand-over to a worker.
+            while (complete && !closed && Admit(c, false)) {
+                const Next next = Finish(c, false);
+                if (next == Next::KeepAlive) {
+                    complete = c.in.find("\r\n\r\n") != std::string::npos || c.in.size() > kMaxHeadBytes;
+                    if (!complete && c.peerClosed) closed = true;
+                    continue;
+                }
+                if (next == Next::Close) closed = true;
+                if (next == Next::DrainAndClose) c.drainOnly = true;
+                break;  // NeedsWorker or DrainAndClose: a worker takes it from here
+            }
             if (complete && !closed) {
                 ::epoll_ctl(epoll.get(), EPOLL_CTL_DEL, fd, nullptr);
                 std::unique_ptr<Connection> taken = std::move(it->second);
@@ -607,26 +645,7 @@ bool StandInServer::Impl::SendAnswer(int fd, const Request& req, Answer& answer,
                                      std::uint64_t& sent) {
     const bool head = req.method == "HEAD";
     const std::uint64_t bodyLimit = head ? 0 : now.truncate ? answer.length / 2 : answer.length;
-    const bool keepAlive = req.keepAlive && !req.hasBody && !now.truncate;
-    std::string headers = "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) + "\r\n" +
-                          "Content-Type: " + answer.contentType + "\r\n" +
-                          "Content-Length: " + std::to_string(answer.length) + "\r\n" +
-                          (keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n") + "\r\n";
-    if (bodyLimit <= kChunkBytes) {
-        // Small answers go out in one send.
-        const std::size_t at = headers.size();
-        if (answer.file) {
-            headers.resize(at + std::size_t(bodyLimit));
-            ssize_t n = bodyLimit ? ::pread(answer.file.get(), headers.data() + at, std::size_t(bodyLimit), 0) : 0;
-            if (n < 0) return false;
-            headers.resize(at + std::size_t(n));  // a file that shrank gives a short body
-        } else {
-            headers.append(answer.body, 0, std::size_t(bodyLimit));
-        }
-        if (now.garbage) FillRandom(headers.data() + at, headers.size() - at);
-        sent = headers.size() - at;
-        return SendAll(fd, headers.data(), headers.size()) && sent == bodyLimit;
-    }
+    const std::string headers = HeadersFor(req, answer, now);
     if (!SendAll(fd, headers.data(), headers.size())) return false;
     std::unique_ptr<char[]> chunk(new char[kChunkBytes]);
     while (sent < bodyLimit) {
@@ -646,71 +665,138 @@ bool StandInServer::Impl::SendAnswer(int fd, const Request& req, Answer& answer,
     return true;
 }
 
-void StandInServer::Impl::Serve(std::unique_ptr<Connection> c) {
-    for (;;) {
-        const std::size_t end = c->in.find("\r\n\r\n");
-        Request req = ParseHead(std::string_view(c->in).substr(0, end == std::string::npos ? c->in.size() : end));
-        req.remote = c->remote;
-        if (end == std::string::npos || end + 4 > kMaxHeadBytes) {
-            req.badStatus = 431;
-            c->in.clear();
-        } else {
-            c->in.erase(0, end + 4);
-        }
-        if (req.badStatus == 431) req.target = req.target.substr(0, 200) + "...";
+// Reads the next request off the connection's buffer and decides what to answer. With
+// mayWait false (the reading loop), a request that a pause or delay would hold is left unread
+// and false returned.
+bool StandInServer::Impl::Admit(Connection& c, bool mayWait) {
+    auto pending = std::make_unique<Pending>();
+    Request& req = pending->req;
+    if (!mayWait) {
+        std::lock_guard lock(mutex);
+        if (paused || faults.delayMs > 0 || stopping) return false;
+    }
+    const std::size_t end = c.in.find("\r\n\r\n");
+    req = ParseHead(std::string_view(c.in).substr(0, end == std::string::npos ? c.in.size() : end));
+    req.remote = c.remote;
+    if (end == std::string::npos || end + 4 > kMaxHeadBytes) {
+        req.badStatus = 431;
+        req.target = req.target.substr(0, 200) + "...";
+        c.in.clear();
+    } else {
+        c.in.erase(0, end + 4);
+    }
 
-        ServerFaults now;
-        Answer answer;
-        if (req.badStatus) {
-            answer = TextAnswer(req.badStatus, std::to_string(req.badStatus) + " " + ReasonPhrase(req.badStatus) + "\n");
+    if (req.badStatus) {
+        pending->answer = TextAnswer(req.badStatus, std::to_string(req.badStatus) + " " + ReasonPhrase(req.badStatus) + "\n");
+        req.keepAlive = false;
+    } else {
+        {
+            std::unique_lock lock(mutex);
+            received.push_back(req.target);
+            if (received.size() > kMaxRecordedTargets) received.pop_front();
+            wake.wait(lock, [this] { return !paused || stopping; });
+            pending->now = faults;
+            if (pending->now.delayMs > 0)
+                wake.wait_for(lock, std::chrono::milliseconds(pending->now.delayMs), [this] { return stopping; });
+        }
+        if (req.method == "GET" || req.method == "HEAD") {
+            pending->answer = AnswerFor(req);
+        } else {
+            pending->answer = TextAnswer(405, "405 Method Not Allowed\n");
             req.keepAlive = false;
+        }
+        if (pending->now.status >= 200 && pending->now.status <= 599) pending->answer.status = pending->now.status;
+    }
+    c.pending = std::move(pending);
+    return true;
+}
+
+// Sends the connection's pending answer, logs it and decides what becomes of the connection.
+// With mayBlock false, only an answer that fits the socket's buffer at once is sent; otherwise
+// nothing more happens and NeedsWorker is returned.
+StandInServer::Impl::Next StandInServer::Impl::Finish(Connection& c, bool mayBlock) {
+    Pending& p = *c.pending;
+    const int fd = c.fd.get();
+    std::uint64_t sent = 0;
+    bool complete = false;
+    if (!mayBlock) {
+        if (!BuildSmallMessage(p)) return Next::NeedsWorker;
+        ssize_t n = ::send(fd, p.message.data(), p.message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            sent = 0;
+        } else if (std::size_t(std::max<ssize_t>(n, 0)) < p.message.size()) {
+            p.messageSent = std::size_t(std::max<ssize_t>(n, 0));
+            return Next::NeedsWorker;
         } else {
-            {
-                std::unique_lock lock(mutex);
-                received.push_back(req.target);
-                if (received.size() > kMaxRecordedTargets) received.pop_front();
-                wake.wait(lock, [this] { return !paused || stopping; });
-                now = faults;
-                if (now.delayMs > 0)
-                    wake.wait_for(lock, std::chrono::milliseconds(now.delayMs), [this] { return stopping; });
-            }
-            if (req.method == "GET" || req.method == "HEAD") {
-                answer = AnswerFor(req);
-            } else {
-                answer = TextAnswer(405, "405 Method Not Allowed\n");
-                req.keepAlive = false;
-            }
-            if (now.status >= 200 && now.status <= 599) answer.status = now.status;
+            complete = p.shortFile == false;
+            sent = p.bodyBytes;
         }
+    } else if (!p.message.empty() || BuildSmallMessage(p)) {
+        complete = SendAll(fd, p.message.data() + p.messageSent, p.message.size() - p.messageSent) && !p.shortFile;
+        sent = complete ? p.bodyBytes : 0;
+    } else {
+        complete = SendAnswer(fd, p.req, p.answer, p.now, sent);
+    }
 
-        std::uint64_t sent = 0;
-        const bool complete = SendAnswer(c->fd.get(), req, answer, now, sent);
+    const Request& req = p.req;
+    if (options.requestLog) {
+        std::string line = (req.remote.empty() ? std::string("-") : req.remote) + " \"" + EscapeForLog(req.method) +
+                           (req.method.empty() ? "" : " ") + EscapeForLog(req.target) + "\" " +
+                           std::to_string(p.answer.status) + " " + std::to_string(p.answer.length) + " bytes";
+        if (p.now.truncate) line += " (truncated to " + std::to_string(p.answer.length / 2) + ")";
+        if (p.now.garbage) line += " (garbage)";
+        if (!complete) line += " (client gone after " + std::to_string(sent) + " body bytes)";
+        options.requestLog(line);
+    }
+    const bool keepAlive = complete && req.keepAlive && !req.hasBody && !p.now.truncate && !c.peerClosed;
+    const bool drain = req.hasBody || !c.in.empty();
+    c.pending.reset();
+    if (!complete) {
+        // Reset rather than leave the kernel pushing the rest to a client that does not read.
+        linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        return Next::Close;
+    }
+    if (!keepAlive) {
+        ::shutdown(fd, SHUT_WR);
+        // Closing with unread bytes would reset the connection and could discard the answer
+        // before the client reads it: read what it still sends, briefly (in a worker).
+        return drain ? Next::DrainAndClose : Next::Close;
+    }
+    c.deadline = Clock::now() + std::chrono::milliseconds(kHeadTimeoutMs);
+    return Next::KeepAlive;
+}
 
-        if (options.requestLog) {
-            std::string line = (req.remote.empty() ? std::string("-") : req.remote) + " \"" + EscapeForLog(req.method) +
-                               (req.method.empty() ? "" : " ") + EscapeForLog(req.target) + "\" " +
-                               std::to_string(answer.status) + " " + std::to_string(answer.length) + " bytes";
-            if (now.truncate) line += " (truncated to " + std::to_string(answer.length / 2) + ")";
-            if (now.garbage) line += " (garbage)";
-            if (!complete) line += " (client gone after " + std::to_string(sent) + " body bytes)";
-            options.requestLog(line);
-        }
+// The whole answer in one buffer when its body is at most kChunkBytes; false for larger ones.
+bool StandInServer::Impl::BuildSmallMessage(Pending& p) {
+    const bool head = p.req.method == "HEAD";
+    const std::uint64_t bodyLimit = head ? 0 : p.now.truncate ? p.answer.length / 2 : p.answer.length;
+    if (bodyLimit > kChunkBytes) return false;
+    std::string& m = p.message;
+    m = HeadersFor(p.req, p.answer, p.now);
+    const std::size_t at = m.size();
+    if (p.answer.file) {
+        m.resize(at + std::size_t(bodyLimit));
+        ssize_t n = bodyLimit ? ::pread(p.answer.file.get(), m.data() + at, std::size_t(bodyLimit), 0) : 0;
+        if (n < 0) n = 0;
+        m.resize(at + std::size_t(n));
+        p.shortFile = std::uint64_t(n) < bodyLimit;  // the file shrank: the client sees a short body
+    } else {
+        m.append(p.answer.body, 0, std::size_t(bodyLimit));
+    }
+    if (p.now.garbage) FillRandom(m.data() + at, m.size() - at);
+    p.bodyBytes = m.size() - at;
+    p.messageSent = 0;
+    return true;
+}
 
-        const bool keepAlive = complete && req.keepAlive && !req.hasBody && !now.truncate && !c->peerClosed;
-        if (!complete) {
-            // Reset rather than leave the kernel pushing the rest to a client that does not read.
-            linger reset{1, 0};
-            ::setsockopt(c->fd.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-            return;
-        }
-        if (!keepAlive) {
-            ::shutdown(c->fd.get(), SHUT_WR);
-            // Closing with unread bytes would reset the connection and could discard the answer
-            // before the client reads it: read what it still sends, briefly.
-            if (req.hasBody || !c->in.empty()) DrainBriefly(c->fd.get());
-            return;
-        }
-        c->deadline = Clock::now() + std::chrono::milliseconds(kHeadTimeoutMs);
+void StandInServer::Impl::Serve(std::unique_ptr<Connection> c) {
+    if (c->drainOnly) return DrainBriefly(c->fd.get());
+    for (;;) {
+        if (!c->pending) Admit(*c, true);
+        const Next next = Finish(*c, true);
+        if (next == Next::DrainAndClose) DrainBriefly(c->fd.get());
+        if (next != Next::KeepAlive) return;
         // A busy client sends its next request at once: reading it here saves two hand-overs
         // between threads. Anything slower goes back to the reading loop.
         if (c->in.find("\r\n\r\n") == std::string::npos && c->in.size() <= kMaxHeadBytes) {
