@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -29,7 +28,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <thread>
 #include <unordered_map>
 
@@ -671,19 +669,13 @@ bool StandInServer::Impl::SendAnswer(int fd, const Request& req, Answer& answer,
 bool StandInServer::Impl::Admit(Connection& c, bool mayWait) {
     auto pending = std::make_unique<Pending>();
     Request& req = pending->req;
-    if (!mayWait) {
-        std::lock_guard lock(mutex);
-        if (paused || faults.delayMs > 0 || stopping) return false;
-    }
     const std::size_t end = c.in.find("\r\n\r\n");
     req = ParseHead(std::string_view(c.in).substr(0, end == std::string::npos ? c.in.size() : end));
     req.remote = c.remote;
-    if (end == std::string::npos || end + 4 > kMaxHeadBytes) {
+    const bool tooLong = end == std::string::npos || end + 4 > kMaxHeadBytes;
+    if (tooLong) {
         req.badStatus = 431;
         req.target = req.target.substr(0, 200) + "...";
-        c.in.clear();
-    } else {
-        c.in.erase(0, end + 4);
     }
 
     if (req.badStatus) {
@@ -691,7 +683,10 @@ bool StandInServer::Impl::Admit(Connection& c, bool mayWait) {
         req.keepAlive = false;
     } else {
         {
+            // Checking and recording under one lock: a pause set in between cannot catch the
+            // reading loop.
             std::unique_lock lock(mutex);
+            if (!mayWait && (paused || faults.delayMs > 0 || stopping)) return false;
             received.push_back(req.target);
             if (received.size() > kMaxRecordedTargets) received.pop_front();
             wake.wait(lock, [this] { return !paused || stopping; });
@@ -707,6 +702,8 @@ bool StandInServer::Impl::Admit(Connection& c, bool mayWait) {
         }
         if (pending->now.status >= 200 && pending->now.status <= 599) pending->answer.status = pending->now.status;
     }
+    if (tooLong) c.in.clear();
+    else c.in.erase(0, end + 4);
     c.pending = std::move(pending);
     return true;
 }

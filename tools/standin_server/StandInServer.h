@@ -23,8 +23,11 @@
 //   within kHeadTimeoutMs of the connection opening (or of the previous answer on a kept-alive
 //   connection), else the connection is closed (408 when part of a head came); idle and
 //   trickling clients hold no worker;
-// - each complete request goes to a worker; a new worker starts whenever none is free, up to
-//   kMaxWorkers, so answers held by delays or pauses do not hold up the others;
+// - that thread answers at once what needs no waiting and fits the socket in one send (a body
+//   of at most 64 KiB, no pause or delay); anything else goes to a worker, and a new worker
+//   starts whenever none is free, up to kMaxWorkers, so answers held by delays or pauses do
+//   not hold up the others; a worker keeps a busy kept-alive connection while requests follow
+//   within 20 ms;
 // - files are streamed in 64 KiB chunks, never read whole; a client that stops reading for
 //   kSendTimeoutMs is dropped;
 // - a client that half-closes after its request still gets its answer;
