@@ -163,13 +163,14 @@ mkdir -p "$tmp/big"
 head -c $((100 * 1024 * 1024)) /dev/urandom >"$tmp/big/big.bin"
 start_server "$tmp/big"
 fetchers=()
-for _ in $(seq 20); do
-  curl -s -o /dev/null -m 60 "http://127.0.0.1:$server_port/big.bin" &
+for i in $(seq 20); do
+  curl -s -o /dev/null -m 60 -w '%{size_download}\n' "http://127.0.0.1:$server_port/big.bin" >"$tmp/fetch.$i" &
   fetchers+=("$!")
 done
 wait "${fetchers[@]}" || true
+complete=$(cat "$tmp"/fetch.* | awk -v want=$((100 * 1024 * 1024)) '$1 == want {n++} END {print n + 0}')
 peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$server_pid/status")
 echo
-echo "20 parallel fetches of a 100 MB file: server peak resident memory $peak"
+echo "20 parallel fetches of a 100 MB file ($complete complete): server peak resident memory $peak"
 kill -TERM "$server_pid"
 wait "$server_pid" 2>/dev/null || true
