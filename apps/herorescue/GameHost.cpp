@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/net/HttpPollSystem.h"
 #include "engine/ui/UI.h"
 #include "game/scenes/GameScenes.h"
 #include "game/gameplay/SceneNames.h"
@@ -19,6 +20,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     binding_ = std::make_unique<engine::ScopedPlayerPrefs>(*store_);
     world_ = std::make_unique<engine::World>();
     world_->AddSystem<engine::UISystem>(*world_);
+    world_->AddSystem<engine::HttpPollSystem>().client().SetUserAgent("HeroRescue/" + config_.settings.version);
 
     auto& application = world_->application();
     application.identifier = config_.settings.packageIdentifier;

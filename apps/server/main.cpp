@@ -1,7 +1,7 @@
 // herorescue-server: the stand-in configuration and cross-promotion server (see
 // ServerCommandLine.h for the command line and StandInServer.h for what it answers).
-#include "apps/server/ServerCommandLine.h"
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/ServerCommandLine.h"
+#include "tools/standin_server/StandInServer.h"
 
 #include <pthread.h>
 #include <signal.h>

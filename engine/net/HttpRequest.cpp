@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -43,9 +45,12 @@ std::string TrimLineEnd(std::string_view line) {
 
 namespace detail {
 
+struct HttpTransfer;
+
 struct HttpMulti {
     CURLM* handle = nullptr;
     int active = 0;
+    std::vector<HttpTransfer*> running;  // attached to handle, in order of starting
 
     HttpMulti() {
         EnsureCurlInitialised();
@@ -59,13 +64,21 @@ struct HttpMulti {
     HttpMulti& operator=(const HttpMulti&) = delete;
 
     int Poll();
+    void Attach(HttpTransfer* transfer);
+    void Forget(HttpTransfer* transfer);
+    // Ends every transfer still attached (the client goes away).
+    void AbortAll();
 };
 
 struct HttpTransfer {
     enum class State { Idle, Running, Done };
 
     std::string url;
-    int timeoutSeconds = 0;
+    int timeoutSeconds = HttpRequest::kDefaultTimeoutSeconds;
+    int connectTimeoutSeconds = HttpRequest::kDefaultConnectTimeoutSeconds;
+    long lowSpeedBytesPerSecond = HttpRequest::kDefaultLowSpeedBytesPerSecond;
+    int lowSpeedSeconds = HttpRequest::kDefaultLowSpeedSeconds;
+    std::string userAgent;
     std::size_t maxBodyBytes = HttpRequest::kDefaultMaxBodyBytes;
 
     State state = State::Idle;
@@ -86,7 +99,7 @@ struct HttpTransfer {
         ReleaseEasy();
     }
 
-    bool Prepare();
+    bool Prepare(const std::string& fallbackUserAgent);
     void Finish(CURLcode result);
     void FailBeforeSending(std::string text);
     void DetachFromMulti();
@@ -110,6 +123,7 @@ int HttpMulti::Poll() {
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
         curl_multi_remove_handle(handle, easy);
         --active;
+        Forget(transfer);
         if (transfer) {
             transfer->multi.reset();
             transfer->Finish(result);
@@ -118,7 +132,26 @@ int HttpMulti::Poll() {
     return active;
 }
 
-bool HttpTransfer::Prepare() {
+void HttpMulti::Attach(HttpTransfer* transfer) {
+    running.push_back(transfer);
+    ++active;
+}
+
+void HttpMulti::Forget(HttpTransfer* transfer) {
+    auto it = std::find(running.begin(), running.end(), transfer);
+    if (it != running.end()) running.erase(it);
+}
+
+void HttpMulti::AbortAll() {
+    // Each abort detaches its transfer, which takes it off the list.
+    while (!running.empty()) {
+        HttpTransfer* transfer = running.back();
+        transfer->DetachFromMulti();
+        transfer->FailBeforeSending("Request aborted");
+    }
+}
+
+bool HttpTransfer::Prepare(const std::string& fallbackUserAgent) {
     EnsureCurlInitialised();
     easy = curl_easy_init();
     if (!easy) return false;
@@ -135,9 +168,13 @@ bool HttpTransfer::Prepare() {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(timeoutSeconds > 0 ? timeoutSeconds : 0));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "HeroRescue/1.0");
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(HttpRequest::kMaxRedirects));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(timeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(connectTimeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, lowSpeedSeconds > 0 ? lowSpeedBytesPerSecond : 0L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(lowSpeedBytesPerSecond > 0 ? lowSpeedSeconds : 0));
+    const std::string& agent = userAgent.empty() ? fallbackUserAgent : userAgent;
+    if (!agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -215,6 +252,7 @@ void HttpTransfer::DetachFromMulti() {
     if (state == State::Running && multi && easy) {
         curl_multi_remove_handle(multi->handle, easy);
         --multi->active;
+        multi->Forget(this);
     }
     multi.reset();
 }
@@ -227,10 +265,12 @@ void HttpTransfer::ReleaseEasy() {
 }  // namespace detail
 
 HttpClient::HttpClient() : multi_(std::make_shared<detail::HttpMulti>()) {}
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() { multi_->AbortAll(); }
 
 int HttpClient::Poll() { return multi_->Poll(); }
 int HttpClient::ActiveCount() const { return multi_->active; }
+void HttpClient::SetUserAgent(std::string userAgent) { userAgent_ = std::move(userAgent); }
+const std::string& HttpClient::userAgent() const { return userAgent_; }
 
 using State = detail::HttpTransfer::State;
 
@@ -249,6 +289,25 @@ void HttpRequest::SetTimeout(int seconds) {
 }
 int HttpRequest::timeout() const { return transfer_->timeoutSeconds; }
 
+void HttpRequest::SetConnectTimeout(int seconds) {
+    assert(transfer_->state == State::Idle && "SetConnectTimeout must come before Send or Start");
+    transfer_->connectTimeoutSeconds = seconds < 0 ? 0 : seconds;
+}
+int HttpRequest::connectTimeout() const { return transfer_->connectTimeoutSeconds; }
+
+void HttpRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {
+    assert(transfer_->state == State::Idle && "SetLowSpeedLimit must come before Send or Start");
+    transfer_->lowSpeedBytesPerSecond = bytesPerSecond < 0 ? 0 : bytesPerSecond;
+    transfer_->lowSpeedSeconds = seconds < 0 ? 0 : seconds;
+}
+long HttpRequest::lowSpeedBytesPerSecond() const { return transfer_->lowSpeedBytesPerSecond; }
+int HttpRequest::lowSpeedSeconds() const { return transfer_->lowSpeedSeconds; }
+
+void HttpRequest::SetUserAgent(std::string userAgent) {
+    assert(transfer_->state == State::Idle && "SetUserAgent must come before Send or Start");
+    transfer_->userAgent = std::move(userAgent);
+}
+
 void HttpRequest::SetMaxBodyBytes(std::size_t bytes) {
     assert(transfer_->state == State::Idle && "SetMaxBodyBytes must come before Send or Start");
     transfer_->maxBodyBytes = bytes;
@@ -258,7 +317,7 @@ std::size_t HttpRequest::maxBodyBytes() const { return transfer_->maxBodyBytes; 
 void HttpRequest::Send() {
     auto& t = *transfer_;
     if (t.state != State::Idle) return;
-    if (!t.Prepare()) return t.FailBeforeSending("Could not create the transfer");
+    if (!t.Prepare({})) return t.FailBeforeSending("Could not create the transfer");
     t.state = State::Running;
     CURLcode result = curl_easy_perform(t.easy);
     t.Finish(result);
@@ -267,13 +326,12 @@ void HttpRequest::Send() {
 void HttpRequest::Start(HttpClient& client) {
     auto& t = *transfer_;
     if (t.state != State::Idle) return;
-    if (!client.multi_->handle || !t.Prepare()) return t.FailBeforeSending("Could not create the transfer");
+    if (!client.multi_->handle || !t.Prepare(client.userAgent_)) return t.FailBeforeSending("Could not create the transfer");
     CURLMcode added = curl_multi_add_handle(client.multi_->handle, t.easy);
     if (added != CURLM_OK) return t.FailBeforeSending(curl_multi_strerror(added));
     t.multi = client.multi_;
     t.state = State::Running;
-    ++t.multi->active;
-    t.multi->Poll();  // open the connection now rather than at the next frame
+    t.multi->Attach(&t);
 }
 
 void HttpRequest::Wait() {
@@ -293,14 +351,7 @@ void HttpRequest::Abort() {
     t.FailBeforeSending("Request aborted");
 }
 
-bool HttpRequest::IsDone() {
-    auto& t = *transfer_;
-    if (t.state == State::Running && t.multi) {
-        std::shared_ptr<detail::HttpMulti> multi = t.multi;
-        multi->Poll();
-    }
-    return t.state == State::Done;
-}
+bool HttpRequest::IsDone() const { return transfer_->state == State::Done; }
 
 HttpOutcome HttpRequest::outcome() const { return transfer_->outcome; }
 bool HttpRequest::IsHttpError() const { return transfer_->outcome == HttpOutcome::HttpError; }

@@ -1,11 +1,21 @@
 // HTTP GET for the game, on libcurl. A request is sent either blocking (Send) or in the
-// background of the main thread (Start), where an HttpClient moves it forward each time
-// HttpClient::Poll or HttpRequest::IsDone is called; no worker threads are involved, so a
-// routine can wait with `co_await engine::WaitUntil([&] { return request.IsDone(); })`.
+// background of the main thread (Start), where its HttpClient moves it forward each time
+// HttpClient::Poll is called (in a game, once a frame by HttpPollSystem); no worker threads are
+// involved, so a routine can wait with `co_await engine::WaitUntil([&] { return request.IsDone(); })`.
 //
 // Outcome: exactly one of success, HTTP error (a complete answer with status >= 400) or network
 // error (no connection, failed name lookup, time-out, truncated transfer, body over the size
-// limit, unsupported URL). Only http and https URLs are fetched, redirects included.
+// limit, unsupported URL, too many redirects). Only http and https URLs are fetched, redirects
+// included; at most kMaxRedirects redirects are followed.
+//
+// Time limits: every request has them unless its caller changes them before sending: the whole
+// transfer within kDefaultTimeoutSeconds, the connection within kDefaultConnectTimeoutSeconds,
+// and no stretch of kDefaultLowSpeedSeconds below kDefaultLowSpeedBytesPerSecond (a server that
+// accepts and never answers, or trickles its answer, ends as a network error). Callers with
+// larger bodies or stricter needs set their own.
+//
+// User agent: none by default (the engine names no product); the host sets its own on its
+// client (HttpClient::SetUserAgent), or a request on itself.
 //
 // Logging: this layer writes nothing to the engine log. Callers decide what a failure means and
 // log ErrorText() themselves. Nothing here throws (short of std::bad_alloc).
@@ -26,10 +36,12 @@ struct HttpMulti;
 struct HttpTransfer;
 }  // namespace detail
 
-// Drives every request started through it. The game owns one and calls Poll once a frame.
+// Drives every request started through it. In a game it belongs to the world's HttpPollSystem,
+// which calls Poll once a frame.
 class HttpClient {
 public:
     HttpClient();
+    // Requests still in flight end as network errors ("Request aborted").
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -40,9 +52,15 @@ public:
     // Number of started requests that are not done yet.
     int ActiveCount() const;
 
+    // The User-Agent sent by requests started through this client that set none of their own;
+    // empty (the default) sends none.
+    void SetUserAgent(std::string userAgent);
+    const std::string& userAgent() const;
+
 private:
     friend class HttpRequest;
     std::shared_ptr<detail::HttpMulti> multi_;
+    std::string userAgent_;
 };
 
 enum class HttpOutcome { Pending, Success, HttpError, NetworkError };
@@ -51,6 +69,13 @@ class HttpRequest {
 public:
     // Default cap on the size of a response body.
     static constexpr std::size_t kDefaultMaxBodyBytes = 8u * 1024u * 1024u;
+    // Default limits (see the top of this header).
+    static constexpr int kDefaultTimeoutSeconds = 30;
+    static constexpr int kDefaultConnectTimeoutSeconds = 10;
+    static constexpr long kDefaultLowSpeedBytesPerSecond = 100;
+    static constexpr int kDefaultLowSpeedSeconds = 15;
+    // Redirects followed before the request fails.
+    static constexpr int kMaxRedirects = 8;
 
     // A GET for the URL, not sent yet.
     explicit HttpRequest(std::string url);
@@ -63,24 +88,37 @@ public:
 
     const std::string& url() const;
 
-    // Whole-transfer time-out in seconds; 0 (the default) means none. Set before sending.
+    // Whole-transfer time-out in seconds (default kDefaultTimeoutSeconds); 0 means none, the
+    // connect time-out and low-speed limit still apply. Set before sending.
     void SetTimeout(int seconds);
     int timeout() const;
+    // Time allowed for the connection (name lookup included); 0 means curl's own (300 s).
+    // Set before sending.
+    void SetConnectTimeout(int seconds);
+    int connectTimeout() const;
+    // Fails the transfer once it has run below bytesPerSecond for `seconds` in a row, waiting
+    // for the answer included; 0 for either switches the limit off. Set before sending.
+    void SetLowSpeedLimit(long bytesPerSecond, int seconds);
+    long lowSpeedBytesPerSecond() const;
+    int lowSpeedSeconds() const;
+    // The User-Agent of this request; empty (the default) takes its client's. Set before sending.
+    void SetUserAgent(std::string userAgent);
     // Largest body accepted; a longer one ends the transfer with a network error. Set before sending.
     void SetMaxBodyBytes(std::size_t bytes);
     std::size_t maxBodyBytes() const;
 
     // Sends and blocks until done. A request is sent once; later Send/Start calls do nothing.
     void Send();
-    // Starts sending without blocking; the client (or IsDone) moves it forward from then on.
+    // Starts sending without blocking; the client's Poll moves it forward from then on (the
+    // connection opens at the next Poll).
     void Start(HttpClient& client);
     // Blocks until a started request is done (moving the rest of its client's requests too).
     void Wait();
     // Gives up a started request: done, with a network error.
     void Abort();
 
-    // True once the outcome is known. On a started request, first moves its client forward.
-    bool IsDone();
+    // True once the outcome is known. Does not move the transfer forward: its client's Poll does.
+    bool IsDone() const;
     HttpOutcome outcome() const;
     // The answer was complete and its status is 400 or more.
     bool IsHttpError() const;

@@ -1,11 +1,17 @@
 #include "engine/net/HttpRequest.h"
 
-#include "apps/server/StandInServer.h"
+#include "engine/net/HttpPollSystem.h"
+
+#include "tools/standin_server/StandInServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <chrono>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using engine::HttpClient;
@@ -22,33 +28,44 @@ constexpr const char* kIcon = "CrossPromotion/Icons/com.orin.skyracer.png";
 constexpr const char* kInterstitial = "CrossPromotion/Interstitials/com.orin.citytaxi.jpg";
 
 using hrtest::ReadFile;
-using hrtest::SpinUntil;
 
-// How a test sends: blocking, driven by the client's Poll, or only by asking IsDone.
-enum class Mode { Blocking, Polled, AskingIsDone };
+// How a test sends: blocking, driven by the client's Poll, or by a world's frames.
+enum class Mode { Blocking, Polled, WorldFrames };
 
 std::string ModeName(Mode mode) {
     switch (mode) {
         case Mode::Blocking: return "Blocking";
         case Mode::Polled: return "Polled";
-        case Mode::AskingIsDone: return "AskingIsDone";
+        case Mode::WorldFrames: return "WorldFrames";
     }
     return "";
 }
 
-void SendAndFinish(HttpRequest& request, Mode mode, HttpClient& client) {
+bool BeforeDeadline(std::chrono::steady_clock::time_point deadline) { return std::chrono::steady_clock::now() < deadline; }
+std::chrono::steady_clock::time_point HangGuard() { return std::chrono::steady_clock::now() + std::chrono::seconds(30); }
+
+// Polls the client until the request is done (bounded against a hang).
+void PollUntilDone(HttpClient& client, const HttpRequest& request) {
+    for (auto deadline = HangGuard(); !request.IsDone() && BeforeDeadline(deadline);) {
+        client.Poll();
+        std::this_thread::yield();
+    }
+}
+
+void SendAndFinish(HttpRequest& request, Mode mode, HttpClient& client, engine::World& world) {
     switch (mode) {
         case Mode::Blocking:
             request.Send();
             break;
         case Mode::Polled:
             request.Start(client);
-            EXPECT_TRUE(SpinUntil([&] { return client.Poll() == 0; }));
+            for (auto deadline = HangGuard(); client.Poll() > 0 && BeforeDeadline(deadline);) std::this_thread::yield();
             break;
-        case Mode::AskingIsDone:
-            request.Start(client);
-            EXPECT_TRUE(SpinUntil([&] { return request.IsDone(); }));
+        case Mode::WorldFrames: {
+            request.Start(world.GetSystem<engine::HttpPollSystem>()->client());
+            for (auto deadline = HangGuard(); !request.IsDone() && BeforeDeadline(deadline);) world.Tick(1.0 / 60);
             break;
+        }
     }
 }
 
@@ -60,12 +77,14 @@ protected:
         server_ = std::make_unique<StandInServer>(options);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
+        world_.AddSystem<engine::HttpPollSystem>();
     }
     std::string Url(const std::string& path) const { return server_->BaseUrl() + path; }
-    void Run(HttpRequest& request) { SendAndFinish(request, GetParam(), client_); }
+    void Run(HttpRequest& request) { SendAndFinish(request, GetParam(), client_, world_); }
 
     std::unique_ptr<StandInServer> server_;
     HttpClient client_;
+    engine::World world_;
 };
 
 }  // namespace
@@ -175,12 +194,13 @@ TEST_P(HttpRequestTest, IsSentOnlyOnce) {
     Run(request);
     request.Send();
     request.Start(client_);
-    EXPECT_TRUE(SpinUntil([&] { return client_.Poll() == 0; }));
+    client_.Poll();
+    EXPECT_EQ(client_.ActiveCount(), 0);
     EXPECT_EQ(request.outcome(), HttpOutcome::Success);
     EXPECT_EQ(server_->ReceivedTargets().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Net, HttpRequestTest, testing::Values(Mode::Blocking, Mode::Polled, Mode::AskingIsDone),
+INSTANTIATE_TEST_SUITE_P(Net, HttpRequestTest, testing::Values(Mode::Blocking, Mode::Polled, Mode::WorldFrames),
                          [](const testing::TestParamInfo<Mode>& info) { return ModeName(info.param); });
 
 // ---- Non-blocking requests ----------------------------------------------------------------------
@@ -195,10 +215,17 @@ protected:
     }
     std::string Url(const std::string& path) const { return server_->BaseUrl() + path; }
     void WaitUntilReceived(std::size_t n) const {
-        EXPECT_TRUE(SpinUntil([&] {
+        for (auto deadline = HangGuard(); server_->ReceivedTargets().size() < n && BeforeDeadline(deadline);) {
             client_.Poll();
-            return server_->ReceivedTargets().size() >= n;
-        })) << "the server received " << server_->ReceivedTargets().size() << " of " << n << " requests";
+            std::this_thread::yield();
+        }
+    }
+
+    void WaitUntilReceivedThrough(HttpClient& client, std::size_t n) const {
+        for (auto deadline = HangGuard(); server_->ReceivedTargets().size() < n && BeforeDeadline(deadline);) {
+            client.Poll();
+            std::this_thread::yield();
+        }
     }
 
     std::unique_ptr<StandInServer> server_;
@@ -216,7 +243,7 @@ TEST_F(HttpRequestInBackground, StartReturnsBeforeTheAnswerAndPollFinishesIt) {
     EXPECT_EQ(client_.ActiveCount(), 1);
 
     server_->ResumeAnswers();
-    EXPECT_TRUE(SpinUntil([&] { return request.IsDone(); }));
+    PollUntilDone(client_, request);
     EXPECT_EQ(request.outcome(), HttpOutcome::Success);
     EXPECT_EQ(request.Text(), ReadFile(kSamples / kConfig));
     EXPECT_EQ(client_.ActiveCount(), 0);
@@ -231,7 +258,7 @@ TEST_F(HttpRequestInBackground, SeveralRequestsProgressSideBySide) {
     // All three reach the server while none has been answered.
     WaitUntilReceived(3);
     server_->ResumeAnswers();
-    EXPECT_TRUE(SpinUntil([&] { return client_.Poll() == 0; }));
+    for (auto deadline = HangGuard(); client_.Poll() > 0 && BeforeDeadline(deadline);) std::this_thread::yield();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_TRUE(requests[i].IsDone()) << paths[i];
         EXPECT_EQ(requests[i].Text(), ReadFile(kSamples / paths[i])) << paths[i];
@@ -264,20 +291,23 @@ TEST_F(HttpRequestInBackground, AbortAndDestructionCancelARequestInFlight) {
     server_->ResumeAnswers();
 }
 
-TEST_F(HttpRequestInBackground, RequestOutlivingItsClientStillFinishes) {
+TEST_F(HttpRequestInBackground, RequestOutlivingItsClientEndsAborted) {
+    server_->PauseAnswers();
     HttpRequest request(Url(kConfig));
     {
         HttpClient shortLived;
         request.Start(shortLived);
+        WaitUntilReceivedThrough(shortLived, 1);
     }
-    EXPECT_TRUE(SpinUntil([&] { return request.IsDone(); }));
-    EXPECT_EQ(request.outcome(), HttpOutcome::Success);
+    EXPECT_TRUE(request.IsDone());
+    EXPECT_EQ(request.ErrorText(), "Request aborted");
+    server_->ResumeAnswers();
 }
 
 TEST_F(HttpRequestInBackground, MovedRequestKeepsProgressing) {
     HttpRequest first(Url(kIcon));
     first.Start(client_);
     HttpRequest moved = std::move(first);
-    EXPECT_TRUE(SpinUntil([&] { return moved.IsDone(); }));
+    PollUntilDone(client_, moved);
     EXPECT_EQ(moved.Text(), ReadFile(kSamples / kIcon));
 }

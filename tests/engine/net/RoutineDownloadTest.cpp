@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/StandInServer.h"
 #include "engine/core/World.h"
 #include "engine/media/Texture.h"
+#include "engine/net/HttpPollSystem.h"
 #include "engine/net/HttpRequest.h"
 
 namespace {
@@ -26,7 +27,7 @@ private:
     engine::Routine Load() {
         engine::HttpRequest request(url);
         request.SetTimeout(10);
-        request.Start(client_);
+        request.Start(world().GetSystem<engine::HttpPollSystem>()->client());
         long long started = world().time().frameCount;
         co_await engine::WaitUntil([&] { return request.IsDone(); });
         framesWaited = world().time().frameCount - started;
@@ -41,7 +42,6 @@ private:
         }
         finished = true;
     }
-    engine::HttpClient client_;
 };
 
 class RoutineDownload : public ::testing::Test {
@@ -51,6 +51,7 @@ protected:
         options.root = std::filesystem::path(HR_SOURCE_DIR) / "assets/server";
         server = std::make_unique<herorescue::server::StandInServer>(options);
         ASSERT_TRUE(server->Start());
+        world.AddSystem<engine::HttpPollSystem>();
     }
     PictureLoader& Spawn(const std::string& path) {
         auto& object = world.CreateObject("loader");

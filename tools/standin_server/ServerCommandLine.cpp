@@ -1,4 +1,4 @@
-#include "apps/server/ServerCommandLine.h"
+#include "tools/standin_server/ServerCommandLine.h"
 
 #include <charconv>
 #include <filesystem>

@@ -7,7 +7,7 @@
 // stderr), 1 when the address cannot be bound.
 #pragma once
 
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/StandInServer.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "apps/server/StandInServer.h"
+#include "tools/standin_server/StandInServer.h"
 
-#include "tests/apps/server/RawHttp.h"
+#include "tests/tools/standin_server/RawHttp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -21,9 +23,28 @@ const fs::path kSamples = fs::path(HR_SOURCE_DIR) / "assets/server";
 constexpr const char* kGame = "com.orin.herorescue";
 
 using hrtest::ReadFile;
-using hrtest::SpinUntil;
-using hrtest::TempDir;
-using hrtest::WriteFile;
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A fresh folder under the system temp folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "hr-server-test-XXXXXX").string();
+        path_ = fs::canonical(::mkdtemp(pattern.data()));
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 std::unique_ptr<StandInServer> StartServer(const fs::path& root) {
     StandInServerOptions options;
@@ -113,7 +134,7 @@ protected:
         fs::create_symlink(content_ / "inside.txt", content_ / "link-in");
         server_ = StartServer(content_);
     }
-    TempDir temp_;
+    TempFolder temp_;
     fs::path content_;
     std::unique_ptr<StandInServer> server_;
 };
@@ -161,7 +182,7 @@ TEST_F(ContentFolderBoundary, AnswersOnlyRegularFilesInside) {
 // ---- Group and switch controllers -------------------------------------------------------------
 
 TEST(StandInServerControllers, AnswerFromTheMappingFile) {
-    TempDir temp;
+    TempFolder temp;
     WriteFile(temp.path() / "CrossPromotion/groups.json", R"({
         "com.a": {"group": "Group1", "enabled": true},
         "com.b": {"group": "Group2", "enabled": false},
@@ -199,7 +220,7 @@ TEST(StandInServerControllers, AnswerFromTheMappingFile) {
 
 TEST(StandInServerControllers, BrokenOrMissingMappingFileIsAServerError) {
     for (const char* mapping : {"", "{not json", "[1, 2]"}) {
-        TempDir temp;
+        TempFolder temp;
         if (*mapping) WriteFile(temp.path() / "CrossPromotion/groups.json", mapping);
         else fs::create_directories(temp.path() / "CrossPromotion");
         auto server = StartServer(temp.path());
@@ -286,7 +307,7 @@ TEST(StandInServerControl, StopEndsAnswersThatArePaused) {
     server->PauseAnswers();
     rawhttp::Response r;
     std::thread client([&] { r = rawhttp::Get(server->port(), "/OrinAnalytics/com.orin.herorescue.json"); });
-    EXPECT_TRUE(SpinUntil([&] { return !server->ReceivedTargets().empty(); }));
+    while (server->ReceivedTargets().empty()) std::this_thread::yield();
     server->Stop();
     client.join();
     EXPECT_FALSE(server->IsRunning());

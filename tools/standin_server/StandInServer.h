@@ -14,6 +14,25 @@
 //   without unique_identifier gets 400; an unreadable mapping file gets 500.
 // Anything that does not resolve to a regular file inside the folder (missing, a directory, "..",
 // encoded "..", backslashes, control characters, symlinks leading out) gets 404.
+// GET and HEAD are answered; other methods get 405, a malformed request 400, a head over
+// kMaxHeadBytes 431.
+//
+// Serving rules (so tests and QA scripts get prompt answers whatever other clients do):
+// - listens with the system's maximum backlog (net.core.somaxconn);
+// - one thread reads every connection's request head without blocking: a head must be complete
+//   within kHeadTimeoutMs of the connection opening (or of the previous answer on a kept-alive
+//   connection), else the connection is closed (408 when part of a head came); idle and
+//   trickling clients hold no worker;
+// - that thread answers at once what needs no waiting and fits the socket in one send (a body
+//   of at most 64 KiB, no pause or delay); anything else goes to a worker, and a new worker
+//   starts whenever none is free, up to kMaxWorkers, so answers held by delays or pauses do
+//   not hold up the others; a worker keeps a busy kept-alive connection while requests follow
+//   within 20 ms;
+// - files are streamed in 64 KiB chunks, never read whole; a client that stops reading for
+//   kSendTimeoutMs is dropped;
+// - a client that half-closes after its request still gets its answer;
+// - Stop returns within about kStopGraceMs plus 0.1 s, whatever clients do;
+// - the request log escapes control bytes, quotes and backslashes of the request as \xNN.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +66,12 @@ struct StandInServerOptions {
 class StandInServer {
 public:
     static constexpr std::size_t kMaxRecordedTargets = 10000;
+    static constexpr int kHeadTimeoutMs = 3000;
+    static constexpr std::size_t kMaxHeadBytes = 16 * 1024;
+    static constexpr int kMaxWorkers = 512;
+    static constexpr int kSendTimeoutMs = 10000;
+    // Answers still being sent when Stop is called get this long to finish.
+    static constexpr int kStopGraceMs = 500;
 
     explicit StandInServer(StandInServerOptions options);
     // Stops the server if it is running.
@@ -58,7 +83,9 @@ public:
     // A server is started once: after Stop, make a new one.
     // False, with *error set, when the folder is missing or the address cannot be bound.
     bool Start(std::string* error = nullptr);
-    // Stops accepting, cuts short delays and paused answers, waits for requests in flight.
+    // Stops accepting, closes connections waiting for a request, cuts short delays and paused
+    // answers (which are then sent), and waits for requests in flight, at most about
+    // kStopGraceMs for answers still being sent.
     void Stop();
     bool IsRunning() const;
 

@@ -1,12 +1,11 @@
 // The herorescue-server program as scripts use it: spawned, its first stdout line read, stopped
 // with a signal.
 #include "engine/net/HttpRequest.h"
-#include "tests/apps/server/RawHttp.h"
+#include "tests/tools/standin_server/RawHttp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +13,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,36 +65,36 @@ public:
 
     bool spawned() const { return pid_ > 0; }
 
-    // One line of stdout without its line break; what there was if the stream ended first
-    // or no line came within the deadline (a test failure).
+    // One line of stdout without its line break; what there was if the stream ended first.
     std::string ReadStdoutLine() {
         std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + hrtest::kSpinTimeout;
-        for (char c;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd readable{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-                ADD_FAILURE() << "no whole line on stdout in time; so far: " << line;
-                break;
-            }
-            if (::read(out_, &c, 1) != 1 || c == '\n') break;
-            line += c;
-        }
+        char c;
+        while (::read(out_, &c, 1) == 1 && c != '\n') line += c;
         return line;
     }
 
     void Signal(int sig) { ::kill(pid_, sig); }
 
-    // Waits for the exit; the exit code, or -1 when the process did not exit normally or in
-    // time (a test failure; it is killed at the end of the test).
+    // Waits for the exit; the exit code, or -1 when the process did not exit normally.
     int Wait() {
         int status = 0;
-        if (!hrtest::SpinUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
-            ADD_FAILURE() << "the server did not exit in time";
-            return -1;
-        }
+        ::waitpid(pid_, &status, 0);
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Waits at most `limit` for the exit; the exit code, -1 for an abnormal end, -2 when still running.
+    int WaitFor(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -2;
     }
 
     std::string ReadAllStdout() { return ReadAll(out_); }
@@ -154,6 +157,39 @@ INSTANTIATE_TEST_SUITE_P(ServerCli, ServerCliSignals, testing::Values(SIGTERM, S
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
+
+// A socket connected to 127.0.0.1:port that sends `bytes` and stays open until destroyed.
+struct HeldConnection {
+    int fd;
+    HeldConnection(int port, const std::string& bytes) : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && !bytes.empty())
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    ~HeldConnection() { ::close(fd); }
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+};
+
+TEST(ServerCli, StopSignalEndsTheServerPromptlyWhateverClientsDo) {
+    ServerProcess server({"--root", kSamples, "--port", "0", "--delay-ms", "60000"});
+    const int port = StartAndReadPort(server);
+    ASSERT_GT(port, 0);
+    std::vector<std::unique_ptr<HeldConnection>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<HeldConnection>(port, ""));                  // idle
+        clients.push_back(std::make_unique<HeldConnection>(port, "GET /Cross"));        // trickling
+        clients.push_back(std::make_unique<HeldConnection>(
+            port, "GET /CrossPromotion/MoreApps.json HTTP/1.1\r\nHost: x\r\n\r\n"));  // held by the delay
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the requests arrive
+    server.Signal(SIGTERM);
+    // A bound far below what these clients could hold the server for (a minute).
+    EXPECT_EQ(server.WaitFor(std::chrono::seconds(3)), 0);
+}
 
 TEST(ServerCli, FaultOptionsReachEveryAnswer) {
     const std::string target = "/CrossPromotion/Banner/com.orin.citytaxi.jpg?random=1";

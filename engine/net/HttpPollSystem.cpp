@@ -1,0 +1,7 @@
+#include "engine/net/HttpPollSystem.h"
+
+namespace engine {
+
+void HttpPollSystem::OnFrameBegin(World&) { client_.Poll(); }
+
+}  // namespace engine
