@@ -19,12 +19,12 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && gameObject_->activeInHierarchy();
 }
 
-RoutineId Component::StartCoroutine(Routine routine) { return world().StartRoutine(*this, std::move(routine)); }
-void Component::StopCoroutine(RoutineId id) { world().StopRoutine(*this, id); }
-void Component::StopAllCoroutines() { world().StopRoutines(*this); }
+RoutineId Component::StartCoroutine(Routine routine) { return world().scheduler().Start(*this, std::move(routine)); }
+void Component::StopCoroutine(RoutineId id) { world().scheduler().Stop(*this, id); }
+void Component::StopAllCoroutines() { world().scheduler().StopAll(*this); }
 void Component::Invoke(std::function<void()> action, double seconds) {
-    world().AddInvoke(*this, std::move(action), seconds);
+    world().scheduler().AddInvoke(*this, std::move(action), seconds);
 }
-void Component::CancelInvoke() { world().CancelInvokes(*this); }
+void Component::CancelInvoke() { world().scheduler().CancelInvokes(*this); }
 
 }  // namespace engine

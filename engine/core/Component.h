@@ -8,6 +8,7 @@
 // A disabled component gets Awake but no OnEnable, Start or Update.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -19,8 +20,12 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class ObjectRegistry;
+class Scheduler;
 class World;
-struct Contact;
+namespace detail {
+struct TypeBucket;
+}
 
 // Identifies a started routine, for StopCoroutine.
 struct RoutineId {
@@ -75,6 +80,8 @@ public:
 
 private:
     friend class GameObject;
+    friend class ObjectRegistry;
+    friend class Scheduler;
     friend class World;
 
     GameObject* gameObject_ = nullptr;
@@ -87,6 +94,10 @@ private:
     bool destroyed_ = false;       // destroy queued or done; no more callbacks
     bool callUpdates_ = false;     // started, enabled, active and not destroyed
     unsigned char frameSteps_ = 0xff;  // detail::FrameStep bits: the steps its type overrides
+    unsigned routineCount_ = 0;        // routines running on it (the scheduler's count)
+    unsigned long long serial_ = 0;    // order of adding, among all components of the world
+    detail::TypeBucket* typeBucket_ = nullptr;  // the registry's index of its dynamic type
+    std::uint32_t typeSlot_ = 0;                // its place there
 };
 
 namespace detail {

@@ -73,6 +73,7 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class ObjectRegistry;
     friend class Transform;
 
     void Attach(std::unique_ptr<Component> component);
@@ -86,7 +87,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool persistent_ = false;
-    unsigned long long serial_ = 0;  // creation order
+    unsigned long long serial_ = 0;  // order of creation, which searches by type keep
 };
 
 template <class T>
