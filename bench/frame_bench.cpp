@@ -7,7 +7,8 @@
 //     engine's objects are;
 //   - the data-oriented floor: direct calls over contiguous per-type arrays, as an
 //     entity-component system runs its plain systems.
-// Also a frame that replaces the whole scene by loading it again.
+// Also a search by component type in that scene, and a frame that replaces the whole scene
+// by loading it again.
 //
 // What is measured: the steady state. The movers start spread over their track, so in every
 // frame some of them wrap and the branch is as unpredictable as a scene's; and each
@@ -121,6 +122,20 @@ void BM_SceneLoadFrame(benchmark::State& state) {
     SetCounters(state);
 }
 
+// A search by type in that scene for the one component of its type, on the object created
+// last (the far end of a walk over the objects).
+class Target final : public engine::Component {};
+
+void BM_FindObjectOfType(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    engine::World world;
+    BuildScene(world, objects);
+    world.CreateObject("target").AddComponent<Target>();
+    world.Tick(kFrame);
+    for (auto _ : state) benchmark::DoNotOptimize(world.FindObjectOfType<Target>());
+    if (!world.FindObjectOfType<Target>()) state.SkipWithError("target not found");
+}
+
 // ---- the equal-work loop
 
 // The least a routine resume costs: a coroutine that suspends at every step.
@@ -229,6 +244,7 @@ void Register() {
                                 std::pair{"BM_DataOrientedFloor", &BM_DataOrientedFloor}})
             benchmark::RegisterBenchmark(name, fn)->Arg(objects)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
     }
+    benchmark::RegisterBenchmark("BM_FindObjectOfType", &BM_FindObjectOfType)->Arg(kObjects);
     benchmark::RegisterBenchmark("BM_SceneLoadFrame", &BM_SceneLoadFrame)
         ->Arg(kObjects)
         ->Arg(kObjects / 10)
