@@ -251,23 +251,32 @@ void Register() {
         ->Unit(benchmark::kMicrosecond);
 }
 
+std::string KeyOf(const std::string& name, const std::string& args) {
+    std::string key = name;
+    key += '/';
+    key += args;
+    return key;
+}
+
 // Prints the runs as usual and keeps each median, for the ratios at the end.
+// NOTE: the ratios use CPU time, which on a shared machine leaves out the time the benchmark
+// was not running; on a quiet one it equals the wall time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians_[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+                medians_[KeyOf(r.run_name.function_name, r.run_name.args)] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
         for (int objects : {kObjects, kObjects / 10}) {
-            const std::string arg = "/" + std::to_string(objects);
-            auto engine = medians_.find("BM_EngineFrame" + arg);
-            auto equal = medians_.find("BM_EqualWorkLoop" + arg);
-            auto floor = medians_.find("BM_DataOrientedFloor" + arg);
+            const std::string arg = std::to_string(objects);
+            auto engine = medians_.find(KeyOf("BM_EngineFrame", arg));
+            auto equal = medians_.find(KeyOf("BM_EqualWorkLoop", arg));
+            auto floor = medians_.find(KeyOf("BM_DataOrientedFloor", arg));
             if (engine == medians_.end() || equal == medians_.end() || floor == medians_.end()) continue;
-            std::printf("%d objects: engine / equal-work loop = %.2fx, engine / data-oriented floor = %.2fx (medians)\n",
+            std::printf("%d objects: engine / equal-work loop = %.2fx, engine / data-oriented floor = %.2fx (medians of CPU time)\n",
                         objects, engine->second / equal->second, engine->second / floor->second);
         }
     }

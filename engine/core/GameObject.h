@@ -44,6 +44,7 @@ public:
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
         raw->frameSteps_ = detail::FrameStepsOf<T>();
+        raw->typeId_ = detail::ComponentTypeId<T>();
         Attach(std::move(owned));
         return raw;
     }

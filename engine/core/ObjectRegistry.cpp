@@ -1,7 +1,7 @@
 #include "engine/core/ObjectRegistry.h"
 
 #include <algorithm>
-#include <typeinfo>
+#include <cassert>
 #include <utility>
 
 namespace engine {
@@ -36,10 +36,11 @@ void ObjectRegistry::Register(Component& c) {
     if (c.frameSteps_ & detail::kLateUpdateStep) lateUpdaters_.push_back(&c);
     if (c.frameSteps_ & detail::kOnGUIStep) guiDrawers_.push_back(&c);
 
-    const std::type_index type(typeid(c));
-    auto [it, added] = bucketOfType_.try_emplace(type, nullptr);
-    if (added) it->second = buckets_.emplace_back(std::make_unique<detail::TypeBucket>(type)).get();
-    detail::TypeBucket& bucket = *it->second;
+    assert(c.typeId_ != 0 && "components are added with GameObject::AddComponent");
+    if (c.typeId_ >= bucketOfType_.size()) bucketOfType_.resize(c.typeId_ + 1, nullptr);
+    detail::TypeBucket*& slot = bucketOfType_[c.typeId_];
+    if (!slot) slot = buckets_.emplace_back(std::make_unique<detail::TypeBucket>()).get();
+    detail::TypeBucket& bucket = *slot;
     c.typeBucket_ = &bucket;
     c.typeSlot_ = static_cast<std::uint32_t>(bucket.members.size());
     bucket.members.push_back(&c);
@@ -56,8 +57,9 @@ void ObjectRegistry::Unindex(Component& c) {
     c.typeBucket_ = nullptr;
 }
 
-const std::vector<detail::TypeBucket*>& ObjectRegistry::BucketsOf(std::type_index query, TypeTest test) const {
-    TypeQuery& q = queries_[query];
+const std::vector<detail::TypeBucket*>& ObjectRegistry::BucketsOf(std::uint32_t queryTypeId, TypeTest test) const {
+    if (queryTypeId >= queries_.size()) queries_.resize(queryTypeId + 1);
+    TypeQuery& q = queries_[queryTypeId];
     auto decide = [&](detail::TypeBucket* bucket) {
         if (bucket->members.empty()) return false;
         if (test(bucket->members.front())) q.matching.push_back(bucket);

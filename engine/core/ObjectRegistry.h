@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -23,8 +21,6 @@ class World;
 namespace detail {
 // The live components of one dynamic type, in no particular order.
 struct TypeBucket {
-    explicit TypeBucket(std::type_index t) : type(t) {}
-    std::type_index type;
     std::vector<Component*> members;
 };
 }  // namespace detail
@@ -47,7 +43,7 @@ public:
     template <class T>
     T* FindFirst() const {
         const Component* best = nullptr;
-        for (const detail::TypeBucket* bucket : BucketsOf(typeid(T), &IsA<T>))
+        for (const detail::TypeBucket* bucket : BucketsOf(detail::ComponentTypeId<T>(), &IsA<T>))
             for (const Component* c : bucket->members)
                 if (Searchable(*c) && (!best || Before(*c, *best))) best = c;
         return best ? dynamic_cast<T*>(const_cast<Component*>(best)) : nullptr;
@@ -56,7 +52,7 @@ public:
     template <class T>
     std::vector<T*> FindAll() const {
         std::vector<Component*> found;
-        for (const detail::TypeBucket* bucket : BucketsOf(typeid(T), &IsA<T>))
+        for (const detail::TypeBucket* bucket : BucketsOf(detail::ComponentTypeId<T>(), &IsA<T>))
             for (Component* c : bucket->members)
                 if (Searchable(*c)) found.push_back(c);
         SortByOrder(found);
@@ -98,7 +94,7 @@ private:
     };
 
     // The buckets of every dynamic type that converts to the query type.
-    const std::vector<detail::TypeBucket*>& BucketsOf(std::type_index query, TypeTest test) const;
+    const std::vector<detail::TypeBucket*>& BucketsOf(std::uint32_t queryTypeId, TypeTest test) const;
     static bool Searchable(const Component& c) {
         return !c.destroyed_ && c.gameObject_->activeInHierarchy() && !c.gameObject_->destroyPending();
     }
@@ -116,8 +112,8 @@ private:
     std::vector<Component*> behaviours_;  // every component, in order of adding
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_, guiDrawers_;
     std::vector<std::unique_ptr<detail::TypeBucket>> buckets_;  // in order of the type's first component
-    std::unordered_map<std::type_index, detail::TypeBucket*> bucketOfType_;
-    mutable std::unordered_map<std::type_index, TypeQuery> queries_;
+    std::vector<detail::TypeBucket*> bucketOfType_;  // by detail::ComponentTypeId, or null
+    mutable std::vector<TypeQuery> queries_;  // by detail::ComponentTypeId of the type asked for
 };
 
 }  // namespace engine
