@@ -1,9 +1,16 @@
 #include "engine/core/Component.h"
 
+#include <atomic>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+std::uint32_t detail::NextComponentTypeId() {
+    static std::atomic<std::uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Component::~Component() = default;
 
@@ -19,12 +26,12 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && gameObject_->activeInHierarchy();
 }
 
-RoutineId Component::StartCoroutine(Routine routine) { return world().StartRoutine(*this, std::move(routine)); }
-void Component::StopCoroutine(RoutineId id) { world().StopRoutine(*this, id); }
-void Component::StopAllCoroutines() { world().StopRoutines(*this); }
+RoutineId Component::StartCoroutine(Routine routine) { return world().scheduler().Start(*this, std::move(routine)); }
+void Component::StopCoroutine(RoutineId id) { world().scheduler().Stop(*this, id); }
+void Component::StopAllCoroutines() { world().scheduler().StopAll(*this); }
 void Component::Invoke(std::function<void()> action, double seconds) {
-    world().AddInvoke(*this, std::move(action), seconds);
+    world().scheduler().AddInvoke(*this, std::move(action), seconds);
 }
-void Component::CancelInvoke() { world().CancelInvokes(*this); }
+void Component::CancelInvoke() { world().scheduler().CancelInvokes(*this); }
 
 }  // namespace engine

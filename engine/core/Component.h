@@ -8,6 +8,7 @@
 // A disabled component gets Awake but no OnEnable, Start or Update.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -19,8 +20,12 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class ObjectRegistry;
+class Scheduler;
 class World;
-struct Contact;
+namespace detail {
+struct TypeBucket;
+}
 
 // Identifies a started routine, for StopCoroutine.
 struct RoutineId {
@@ -75,6 +80,8 @@ public:
 
 private:
     friend class GameObject;
+    friend class ObjectRegistry;
+    friend class Scheduler;
     friend class World;
 
     GameObject* gameObject_ = nullptr;
@@ -87,6 +94,11 @@ private:
     bool destroyed_ = false;       // destroy queued or done; no more callbacks
     bool callUpdates_ = false;     // started, enabled, active and not destroyed
     unsigned char frameSteps_ = 0xff;  // detail::FrameStep bits: the steps its type overrides
+    unsigned routineCount_ = 0;        // routines running on it (the scheduler's count)
+    unsigned long long serial_ = 0;    // order of adding, among all components of the world
+    std::uint32_t typeId_ = 0;                  // detail::ComponentTypeId of its dynamic type
+    std::uint32_t typeSlot_ = 0;                // its place in the registry's index of that type
+    detail::TypeBucket* typeBucket_ = nullptr;  // that index
 };
 
 namespace detail {
@@ -106,6 +118,15 @@ inline constexpr bool kKeepsDefaultLateUpdate =
     requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
 template <class T>
 inline constexpr bool kKeepsDefaultOnGUI = requires { requires std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>; };
+
+// A small number for each component type that is added somewhere, from 1, so the registry
+// finds a type's index without hashing its name.
+std::uint32_t NextComponentTypeId();
+template <class T>
+std::uint32_t ComponentTypeId() {
+    static const std::uint32_t id = NextComponentTypeId();
+    return id;
+}
 
 template <class T>
 constexpr unsigned char FrameStepsOf() {

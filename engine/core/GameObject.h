@@ -44,6 +44,7 @@ public:
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
         raw->frameSteps_ = detail::FrameStepsOf<T>();
+        raw->typeId_ = detail::ComponentTypeId<T>();
         Attach(std::move(owned));
         return raw;
     }
@@ -73,6 +74,7 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class ObjectRegistry;
     friend class Transform;
 
     void Attach(std::unique_ptr<Component> component);
@@ -86,7 +88,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool persistent_ = false;
-    unsigned long long serial_ = 0;  // creation order
+    unsigned long long serial_ = 0;  // order of creation, which searches by type keep
 };
 
 template <class T>

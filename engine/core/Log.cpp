@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <cassert>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ std::vector<SinkEntry>& Sinks() {
     return sinks;
 }
 LogSinkId g_nextId = 1;
+// Set while this thread calls the sinks: a sink that logs would otherwise take the lock again.
+thread_local bool t_inSink = false;
 
 }  // namespace
 
@@ -29,11 +32,20 @@ void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
 void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
 
 void Log::Write(LogLevel level, std::string_view line) {
+    if (t_inSink) {
+        assert(false && "a log sink wrote to the log: sinks must not log");
+        return;
+    }
     std::lock_guard lock(SinkMutex());
+    struct InSink {
+        InSink() { t_inSink = true; }
+        ~InSink() { t_inSink = false; }
+    } inSink;
     for (auto& entry : Sinks()) entry.sink(level, line);
 }
 
 LogSinkId Log::AddSink(LogSink sink) {
+    assert(!t_inSink && "a log sink cannot add sinks");
     std::lock_guard lock(SinkMutex());
     LogSinkId id = g_nextId++;
     Sinks().push_back({id, std::move(sink)});
@@ -41,6 +53,7 @@ LogSinkId Log::AddSink(LogSink sink) {
 }
 
 void Log::RemoveSink(LogSinkId id) {
+    assert(!t_inSink && "a log sink cannot remove sinks");
     std::lock_guard lock(SinkMutex());
     auto& sinks = Sinks();
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
@@ -64,15 +77,27 @@ ScopedLogCapture::ScopedLogCapture() {
 
 ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(id_); }
 
+std::vector<ScopedLogCapture::Line> ScopedLogCapture::lines() const {
+    std::lock_guard lock(SinkMutex());
+    return lines_;
+}
+
+void ScopedLogCapture::Clear() {
+    std::lock_guard lock(SinkMutex());
+    lines_.clear();
+}
+
 bool ScopedLogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 
 bool ScopedLogCapture::Contains(LogLevel level, std::string_view text) const {
+    std::lock_guard lock(SinkMutex());
     for (const auto& l : lines_)
         if (l.level == level && l.text.find(text) != std::string::npos) return true;
     return false;
 }
 
 int ScopedLogCapture::Count(std::string_view text) const {
+    std::lock_guard lock(SinkMutex());
     int n = 0;
     for (const auto& l : lines_)
         if (l.text.find(text) != std::string::npos) ++n;

@@ -1,6 +1,8 @@
 // The engine log: information and error lines, fanned out to any number of sinks
-// (stderr, a file, a test's recorder). Process-wide, like a device log; main thread only
-// except where noted.
+// (stderr, a file, a test's recorder). Process-wide, like a device log. Any thread may write;
+// the sinks are called one line at a time, under the log's lock.
+// WARNING: a sink must not write to the log (nor add or remove sinks): a line written from
+// inside a sink is dropped (and asserts in debug builds) instead of deadlocking.
 #pragma once
 
 #include <cstdio>
@@ -33,7 +35,8 @@ public:
     static LogSink FileSink(std::FILE* file);
 };
 
-// Keeps every line while alive; for tests.
+// Keeps every line while alive; for tests. Lines may arrive from any thread: the reads take
+// the log's lock too.
 class ScopedLogCapture {
 public:
     ScopedLogCapture();
@@ -45,12 +48,13 @@ public:
         LogLevel level;
         std::string text;
     };
-    const std::vector<Line>& lines() const { return lines_; }
+    // A copy of the lines so far.
+    std::vector<Line> lines() const;
     // True when some line contains the text (at the given level, when one is named).
     bool Contains(std::string_view text) const;
     bool Contains(LogLevel level, std::string_view text) const;
     int Count(std::string_view text) const;
-    void Clear() { lines_.clear(); }
+    void Clear();
 
 private:
     std::vector<Line> lines_;

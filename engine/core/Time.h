@@ -6,7 +6,9 @@ namespace engine {
 
 struct Time {
     static constexpr double kFixedDeltaTime = 0.02;
-    // Largest game-time step a single frame may take (limits the fixed-step catch-up).
+    // Largest game-time step a single frame may take, applied after the time scale: a frame
+    // runs at most 17 fixed steps (1/3 s of 0.02 s steps, plus what the last frame carried),
+    // so one slow frame cannot start a spiral of slower ones.
     static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
 
     float timeScale = 1.0f;

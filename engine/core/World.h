@@ -1,10 +1,20 @@
-// A world: every game object of the running game, the frame loop, time, timed routines,
-// scenes and the services (physics, audio, UI, HTTP) that hook into the frame.
+// A world: every game object of the running game and the frame that drives them. The world
+// is the facade game code talks to; the work is done by its parts, one job each:
+//   ObjectRegistry  the objects, the per-frame lists and the per-type index (ObjectRegistry.h)
+//   Scheduler       routines and delayed calls (Scheduler.h)
+//   SceneManager    scene builders, queued loads, load listeners (SceneManager.h)
+//   SystemList      the services that hook into the frame (SystemList.h, WorldSystem.h)
+// The world itself runs the frame and the life cycle (Component.h) and applies destroys and
+// scene loads.
 //
 // One frame (Tick):
-//   pending Starts → fixed steps for the game time accumulated (0.02 s each; systems'
-//   OnFixedStep, then FixedUpdate) → Update → delayed calls → routines → LateUpdate →
-//   drawing (OnGUI, systems' OnDraw) → end-of-frame routines → destroys → scene load.
+//   systems' OnFrameBegin → pending Starts → fixed steps for the game time accumulated
+//   (0.02 s each; systems' OnFixedStep, then FixedUpdate) → Update → delayed calls →
+//   routines → LateUpdate → drawing (OnGUI, systems' OnDraw) → end-of-frame routines →
+//   destroys → scene load.
+// A frame's game time is its real time times the time scale, at most
+// Time::kMaximumDeltaTime (1/3 s): however slow the frame and high the time scale, it runs
+// at most 17 fixed steps.
 // Nothing structural changes while a list is walked: destroys and scene loads are queued
 // and applied at the end of the frame.
 #pragma once
@@ -13,38 +23,22 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectRegistry.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/SystemList.h"
 #include "engine/core/Time.h"
-#include "engine/core/detail/RoutineState.h"
+#include "engine/core/WorldSystem.h"
 
 namespace engine {
-
-class World;
-
-// A service that takes part in the frame. Each hook is called once per frame step named.
-class WorldSystem {
-public:
-    virtual ~WorldSystem() = default;
-    // At the start of a frame, before anything else (input, network progress).
-    virtual void OnFrameBegin(World&) {}
-    // Once per fixed step, before the components' FixedUpdate (physics).
-    virtual void OnFixedStep(World&, double /*dt*/) {}
-    // In the drawing step, after the components' OnGUI.
-    virtual void OnDraw(World&) {}
-    // Just before a game object is freed.
-    virtual void OnObjectDestroyed(World&, GameObject&) {}
-    // The game released assets no longer in use.
-    virtual void OnUnloadUnusedAssets(World&) {}
-};
-
-using SceneBuilder = std::function<void(World&)>;
 
 class World {
 public:
@@ -60,8 +54,8 @@ public:
     const Time& time() const { return time_; }
 
     // ---- Objects
-    // Creates an active root object. Its components' Awake runs when added (or when the
-    // current batch ends).
+    // Creates an active object (a root unless `parent` is given). Its components' Awake runs
+    // when added (or when the current batch ends).
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Queues the object and its children for destruction at the end of the frame.
     void Destroy(GameObject& object);
@@ -73,23 +67,19 @@ public:
     void BeginBatch();
     void EndBatch();
     // Every live object, in creation order.
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return registry_.objects(); }
 
-    // The first component of type T on an active object of the loaded scenes, or null.
+    // The first component of type T on an active object of the loaded scenes (in the order
+    // of the objects' creation, then of the components on the object), or null. Looks only
+    // at the components of the types that convert to T.
     template <class T>
     T* FindObjectOfType() const {
-        for (auto& o : objects_)
-            if (o->activeInHierarchy() && !o->destroyPending())
-                if (auto* t = o->GetComponent<T>()) return t;
-        return nullptr;
+        return registry_.FindFirst<T>();
     }
+    // Every such component, in the same order.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
-        std::vector<T*> out;
-        for (auto& o : objects_)
-            if (o->activeInHierarchy() && !o->destroyPending())
-                for (T* t : o->GetComponents<T>()) out.push_back(t);
-        return out;
+        return registry_.FindAll<T>();
     }
     // Active objects named `name` (any depth).
     std::vector<GameObject*> FindAllByName(const std::string& name, bool includeInactive = false) const;
@@ -104,11 +94,15 @@ public:
     // Loads at once; for the front end's first scene and for tests between frames. Not from
     // inside a frame (asserts): use LoadScene there.
     bool LoadSceneNow(const std::string& name);
-    const std::string& activeSceneName() const { return activeScene_; }
-    int activeSceneIndex() const { return activeSceneIndex_; }
-    int sceneLoadCount() const { return sceneLoadCount_; }
-    // Called after every scene load with the scene's name.
-    void AddSceneLoadedListener(std::function<void(const std::string&)> listener);
+    const std::string& activeSceneName() const { return scenes_.activeName(); }
+    int activeSceneIndex() const { return scenes_.activeIndex(); }
+    int sceneLoadCount() const { return scenes_.loadCount(); }
+    // Calls `listener` after every scene load with the scene's name, until removed.
+    SceneListenerId AddSceneLoadedListener(SceneLoadedListener listener);
+    // The same, ending by itself when `owner` (an object or component) is freed.
+    SceneListenerId AddSceneLoadedListener(Object& owner, SceneLoadedListener listener);
+    // Ends a subscription; from a listener too (it is not called again).
+    void RemoveSceneLoadedListener(SceneListenerId id);
 
     // ---- Assets
     // Releases assets no longer in use (systems drop unused caches) and collects garbage.
@@ -123,64 +117,34 @@ public:
     Application& application() { return application_; }
     Random& random() { return random_; }
 
-    // ---- Systems
+    // ---- Systems: added by the host, each once, before the first frame (or from a hook: it
+    // joins from the next walk on).
     template <class T, class... Args>
     T& AddSystem(Args&&... args) {
-        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *owned;
-        systems_.push_back(std::move(owned));
-        return ref;
+        return systems_.Add<T>(std::forward<Args>(args)...);
     }
     template <class T>
     T* GetSystem() const {
-        for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        return systems_.Get<T>();
     }
 
-    // ---- Used by GameObject and Component
+    // ---- Routines
+    int runningRoutineCount() const { return scheduler_.runningCount(); }
+
+private:
+    // The life-cycle hooks, called by GameObject and Component only.
+    friend class GameObject;
+    friend class Component;
     void OnComponentAdded(Component& component);
     void OnActivationChanged(GameObject& object, bool nowActive);
     void OnEnabledChanged(Component& component);
-    RoutineId StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(Component& owner, RoutineId id);
-    void StopRoutines(const Component& owner);
-    void AddInvoke(Component& owner, std::function<void()> action, double seconds);
-    void CancelInvokes(const Component& owner);
-    int runningRoutineCount() const;
-
-private:
-    struct Scene {
-        int buildIndex;
-        std::string name;
-        SceneBuilder builder;
-    };
-    struct InvokeEntry {
-        Handle<Component> owner;
-        std::function<void()> action;
-        double deadline;
-        bool cancelled = false;
-    };
+    Scheduler& scheduler() { return scheduler_; }
 
     void RunPendingStarts();
     // Calls Step on each component of a per-frame list that is due for updates.
     template <void (Component::*Step)()>
     static void CallEach(const std::vector<Component*>& list);
     void RunFixedStep();
-    void RunInvokes();
-    void ResumeRoutines(bool endOfFrame);
-    // The walk of a pass of ResumeRoutines.
-    template <bool EndOfFrame>
-    void ResumeReadyRoutines();
-    // Resumes routine `i`, whose wait is over, and then the parents of the children that end.
-    // Within a pass of ResumeRoutines, which sets the current routine's table.
-    void ResumeRoutine(std::size_t i);
-    // After the top of routine `i` was resumed and wrote no wait: pops the ended children
-    // (resuming their parents) or arms a wait for an awaiter the scheduler does not know.
-    void FinishUnarmedResume(std::size_t i);
-    void CompactRoutines();
-    // Marks routine `i` as ended; its frames are freed at the next compaction.
-    void StopAt(std::size_t i);
     void ApplyDestroys();
     void ApplySceneLoad();
     // Destroys the subtrees under `roots` now: per root, OnDisable then OnDestroy of its
@@ -190,40 +154,25 @@ private:
     void CallEnable(Component& c);
     void CallDisable(Component& c);
     void RefreshUpdateFlag(Component& c);
-    // Drops the components matching `doomed` from the per-frame lists.
-    void ForgetComponents(bool (*doomed)(const Component*));
-    const Scene* FindScene(const std::string& name) const;
-    const Scene* FindScene(int index) const;
-    void BuildScene(const Scene& scene);
 
+    // Declared in the order of teardown, last first: the routines' frames may refer to
+    // components, so the scheduler goes before the objects; the systems after them.
     Time time_;
-    double fixedAccumulator_ = 0;
     Application application_;
     Random random_;
-    std::vector<std::unique_ptr<WorldSystem>> systems_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> behaviours_;        // every component, in order of adding
-    // The components whose type overrides each per-frame step, in order of adding.
-    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_, guiDrawers_;
+    SystemList systems_;
+    ObjectRegistry registry_;
+    Scheduler scheduler_;
+    SceneManager scenes_;
+
+    double fixedAccumulator_ = 0;
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<Component>> pendingAwake_;  // added while a batch is open
     int batchDepth_ = 0;
     std::vector<Handle<GameObject>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;
-    detail::RoutineTable routines_;
-    unsigned long long nextRoutineId_ = 1;
-    bool routinesEnded_ = false;  // some routine stopped or finished since the last compaction
-    unsigned long long nextSerial_ = 1;
-    std::vector<InvokeEntry> invokes_;
-    std::vector<Scene> scenes_;
-    // Index into scenes_ (not a pointer: registering more scenes may move them), or -1.
-    std::ptrdiff_t pendingScene_ = -1;
-    std::string activeScene_;
-    int activeSceneIndex_ = -1;
-    int sceneLoadCount_ = 0;
     int unloadCount_ = 0;
     bool inFrame_ = false;  // within Tick: structural changes must wait for the end of the frame
-    std::vector<std::function<void(const std::string&)>> sceneLoadedListeners_;
 };
 
 }  // namespace engine

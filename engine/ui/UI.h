@@ -232,8 +232,8 @@ class UISystem : public WorldSystem {
 public:
     explicit UISystem(World& world) : world_(&world) {}
 
-    // The world's UI system, added on first use.
-    // WARNING: do not make that first call from inside another system's hook.
+    // The world's UI system, which the host adds with World::AddSystem<UISystem>(world)
+    // before the first frame (asserts that it did: nothing is added behind its back).
     static UISystem& Of(World& world);
 
     Screen screen() const { return screen_; }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 
 #include "engine/ui/UI.h"
 #include "engine/ui/detail/Layout.h"
@@ -29,8 +30,9 @@ void Collect(const GameObject& object, const detail::LayoutFrame& frame, const C
 }  // namespace
 
 UISystem& UISystem::Of(World& world) {
-    if (auto* ui = world.GetSystem<UISystem>()) return *ui;
-    return world.AddSystem<UISystem>(world);
+    UISystem* ui = world.GetSystem<UISystem>();
+    assert(ui && "this world has no UISystem: the host adds one with world.AddSystem<engine::UISystem>(world)");
+    return *ui;
 }
 
 std::vector<UIDrawItem> UISystem::CollectDrawList() const {

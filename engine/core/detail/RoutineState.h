@@ -39,7 +39,7 @@ struct RoutineRecord {
     std::vector<Routine::Handle> children;  // the awaited children above it, innermost last
     unsigned long long id = 0;
     Handle<Component> owner;
-    const Component* ownerKey = nullptr;  // compared after the owner is gone
+    Component* ownerKey = nullptr;  // compared after the owner is gone; read only while running
 };
 
 struct RoutineTable {
@@ -63,7 +63,7 @@ struct RoutineTable {
     }
 
     // Appends a routine; returns its index (stable until the next Compact).
-    std::size_t Add(Routine::Handle root, unsigned long long id, Handle<Component> owner, const Component* ownerKey) {
+    std::size_t Add(Routine::Handle root, unsigned long long id, Handle<Component> owner, Component* ownerKey) {
         slots.emplace_back().top = root;
         records.push_back({root, {}, id, std::move(owner), ownerKey});
         return slots.size() - 1;

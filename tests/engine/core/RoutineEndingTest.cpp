@@ -210,7 +210,7 @@ TEST(RoutineException, EndsTheRoutineWithOneErrorLineNamingItsComponentAndTheFra
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "parent went on"), 0);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "grandparent went on"), 0);
         ASSERT_EQ(capture.lines().size(), 1u);
-        const ScopedLogCapture::Line& line = capture.lines()[0];
+        const ScopedLogCapture::Line line = capture.lines()[0];
         EXPECT_EQ(line.level, LogLevel::Error);
         EXPECT_NE(line.text.find("Recorder on 'holder/o'"), std::string::npos) << line.text;
         EXPECT_NE(line.text.find(c.expectedMessage), std::string::npos) << line.text;

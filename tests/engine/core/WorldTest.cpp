@@ -87,8 +87,8 @@ TEST(WorldFrame, RunsEveryStepOfAFrameInOrder) {
                                  "a:LateUpdate", "a:OnGUI", "sys:OnDraw", "end-of-frame routine"}));
 }
 
-// A system that, on its first OnFrameBegin, adds a second system (as UISystem::Of does on
-// first use); each writes its hooks to the log under its own name.
+// A system that, on its first OnFrameBegin, adds further systems (as a service may on its
+// first frame); each writes its hooks to the log under its own name.
 class AddingSystem : public WorldSystem {
 public:
     AddingSystem(EventLog& log, std::string name, bool adds) : log_(&log), name_(std::move(name)), adds_(adds) {}

@@ -113,7 +113,7 @@ TEST(RectTransform, ScreenRectFollowsAnchorsPivotSizeScaleParentAndCanvasScale) 
     };
     for (const auto& c : cases) {
         World world;
-        UISystem::Of(world).SetScreen(c.screen);
+        world.AddSystem<UISystem>(world).SetScreen(c.screen);
         GameObject& canvasObject = world.CreateObject("Canvas");
         canvasObject.AddComponent<Canvas>()->matchWidthOrHeight = c.match;
         GameObject& parent = world.CreateObject("parent", &canvasObject.transform());
@@ -128,7 +128,7 @@ TEST(RectTransform, ScreenRectFollowsAnchorsPivotSizeScaleParentAndCanvasScale) 
 
 TEST(RectTransform, LocalRectIsRelativeToThePivotInCanvasUnits) {
     World world;
-    UISystem::Of(world).SetScreen({2560, 1440});
+    world.AddSystem<UISystem>(world).SetScreen({2560, 1440});
     GameObject& canvas = world.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
     GameObject& bar = world.CreateObject("bar", &canvas.transform());

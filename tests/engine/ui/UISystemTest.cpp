@@ -33,7 +33,7 @@ std::vector<std::string> DrawnNames(const UISystem& ui) {
 
 TEST(UISystem, DrawListOrdersCanvasesBySortingOrderThenTheHierarchyDepthFirst) {
     World world;
-    UISystem& ui = UISystem::Of(world);
+    UISystem& ui = world.AddSystem<UISystem>(world);
     GameObject& popup = MakeCanvas(world, "popup", 5);  // created first, drawn last
     MakeImage(world, "dialog", popup, {0, 0, 10, 10});
     GameObject& main = MakeCanvas(world, "main", 0);
@@ -62,7 +62,7 @@ TEST(UISystem, DrawListOrdersCanvasesBySortingOrderThenTheHierarchyDepthFirst) {
 
 TEST(UISystem, DrawItemsCarryTheirGraphicRectScaleAndClampedFill) {
     World world;
-    UISystem& ui = UISystem::Of(world);
+    UISystem& ui = world.AddSystem<UISystem>(world);
     ui.SetScreen({2560, 1440});  // canvas scale 2
     GameObject& canvas = MakeCanvas(world, "Canvas", 0);
     GameObject& bar = MakeImage(world, "bar", canvas, {10, 20, 300, 40});
@@ -95,7 +95,7 @@ TEST(UISystem, DrawItemsCarryTheirGraphicRectScaleAndClampedFill) {
 class TapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui = &UISystem::Of(world);
+        ui = &world.AddSystem<UISystem>(world);
         GameObject& popup = MakeCanvas(world, "popup", 10);
         MakeImage(world, "dialog", popup, {100, 400, 300, 200});
 
@@ -189,7 +189,7 @@ public:
 
 TEST(UISystem, ImmediateLabelsHoldOnlyTheLatestFramesCalls) {
     World world;
-    UISystem& ui = UISystem::Of(world);
+    UISystem& ui = world.AddSystem<UISystem>(world);
     auto* gui = world.CreateObject("fps").AddComponent<LabelOnGUI>();
     world.Tick(1.0 / 60);
     world.Tick(1.0 / 60);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -49,6 +51,14 @@ protected:
         return nullptr;
     }
 
+    // The error lines logged (a scene load also logs an information line).
+    std::vector<engine::ScopedLogCapture::Line> Errors() const {
+        std::vector<engine::ScopedLogCapture::Line> errors;
+        for (auto& line : log.lines())
+            if (line.level == engine::LogLevel::Error) errors.push_back(line);
+        return errors;
+    }
+
     engine::ScopedLogCapture log;
     engine::ScopedPlayerPrefs prefs;
     engine::World world;
@@ -56,7 +66,7 @@ protected:
 
 TEST_F(SplashScene, TheShippedContentDrawsTheSplashAndKeepsItForFiveSeconds) {
     Launch(fs::path(HR_SOURCE_DIR) / "assets");
-    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    EXPECT_TRUE(Errors().empty()) << Errors()[0].text;
 
     engine::GameObject* picture = Find("splashImage");
     ASSERT_NE(picture, nullptr);
@@ -83,7 +93,7 @@ TEST_F(SplashScene, ItsTimeAndLookComeFromTheContent) {
                                    "children": [{"name": "splashTitle", "rect": "fill",
                                                  "text": {"text": "TEST BUILD", "fontSize": 30}}]}})");
     Launch(content.path());
-    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    EXPECT_TRUE(Errors().empty()) << Errors()[0].text;
     ASSERT_NE(Find("splashTitle"), nullptr);
     EXPECT_EQ(Find("splashTitle")->GetComponent<engine::Text>()->text, "TEST BUILD");
     EXPECT_EQ(Find("splashImage"), nullptr);
@@ -110,9 +120,9 @@ TEST_F(SplashScene, BadOrMissingContentIsLoggedAndTheSplashStillLeadsOnAfterFive
         RegisterGameScenes(w, AppSettings{}, content.path());
         ASSERT_TRUE(w.LoadSceneNow("Splash"));
         w.Tick(0);
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_THAT(log.lines()[0].text, HasSubstr(logged));
-        EXPECT_THAT(log.lines()[0].text, HasSubstr("Splash.json"));
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_THAT(Errors()[0].text, HasSubstr(logged));
+        EXPECT_THAT(Errors()[0].text, HasSubstr("Splash.json"));
         ASSERT_NE(w.FindObjectOfType<SplashScript>(), nullptr);
         EXPECT_EQ(w.FindObjectOfType<SplashScript>()->splashSeconds, 5.0);
         for (int i = 0; i < 5 * 60; ++i) w.Tick(1.0 / 60);
