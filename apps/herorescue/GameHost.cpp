@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpPollSystem.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/ui/UI.h"
+#include "platform/tween/Tween.h"
+#include "platform/virtual_input/VirtualInput.h"
 #include "game/scenes/GameScenes.h"
 #include "game/gameplay/SceneNames.h"
 
@@ -19,6 +23,11 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
                                        : engine::PreferenceStore::Open(config_.prefsPath);
     binding_ = std::make_unique<engine::ScopedPlayerPrefs>(*store_);
     world_ = std::make_unique<engine::World>();
+    // The services of the frame, in the order their frame hooks run.
+    world_->AddSystem<platform::virtual_input::VirtualInput>();
+    world_->AddSystem<engine::PhysicsSystem>(*world_);
+    world_->AddSystem<engine::AudioSystem>();
+    world_->AddSystem<platform::tween::TweenSystem>();
     world_->AddSystem<engine::UISystem>(*world_);
     world_->AddSystem<engine::HttpPollSystem>().client().SetUserAgent("HeroRescue/" + config_.settings.version);
 
