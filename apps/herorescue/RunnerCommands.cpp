@@ -43,51 +43,51 @@ bool HasControlByte(std::string_view s) {
 }
 
 // The largest SECONDS a command may give for frames of frameSeconds.
-double MaxSeconds(const ArgSpec& spec, double frameSeconds) {
-    return std::min(spec.max, static_cast<double>(kMaxFramesPerCommand) * frameSeconds);
+double MaxSeconds(const ArgSpec& argSpec, double frameSeconds) {
+    return std::min(argSpec.max, static_cast<double>(kMaxFramesPerCommand) * frameSeconds);
 }
 
-ArgCheck ReadWholeNumber(const ArgSpec& spec, const std::string& word, ArgValue& value) {
-    if (spec.kind == ArgKind::Count && (word.empty() || word[0] == '-' || word[0] == '+')) return ArgCheck::Malformed;
+ArgCheck ReadWholeNumber(const ArgSpec& argSpec, const std::string& word, ArgValue& value) {
+    if (argSpec.kind == ArgKind::Count && (word.empty() || word[0] == '-' || word[0] == '+')) return ArgCheck::Malformed;
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(word.c_str(), &end, 10);
     if (end == word.c_str() || *end != '\0') return ArgCheck::Malformed;
-    if (errno == ERANGE || static_cast<double>(v) < spec.min || static_cast<double>(v) > spec.max)
+    if (errno == ERANGE || static_cast<double>(v) < argSpec.min || static_cast<double>(v) > argSpec.max)
         return ArgCheck::OutOfRange;
     value.integer = v;
     return ArgCheck::Ok;
 }
 
-ArgCheck ReadDecimal(const ArgSpec& spec, const std::string& word, double frameSeconds, ArgValue& value) {
+ArgCheck ReadDecimal(const ArgSpec& argSpec, const std::string& word, double frameSeconds, ArgValue& value) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(word.c_str(), &end);
     if (end == word.c_str() || *end != '\0') return ArgCheck::Malformed;
-    double max = spec.kind == ArgKind::Seconds ? MaxSeconds(spec, frameSeconds) : spec.max;
-    if (errno == ERANGE || !std::isfinite(v) || v < spec.min || v > max) return ArgCheck::OutOfRange;
+    double max = argSpec.kind == ArgKind::Seconds ? MaxSeconds(argSpec, frameSeconds) : argSpec.max;
+    if (errno == ERANGE || !std::isfinite(v) || v < argSpec.min || v > max) return ArgCheck::OutOfRange;
     value.number = v;
     return ArgCheck::Ok;
 }
 
-ArgCheck ReadArg(const ArgSpec& spec, const std::string& word, double frameSeconds, ArgValue& value) {
+ArgCheck ReadArg(const ArgSpec& argSpec, const std::string& word, double frameSeconds, ArgValue& value) {
     value.word = word;
-    if (!spec.orWord.empty() && word == spec.orWord) {
+    if (!argSpec.orWord.empty() && word == argSpec.orWord) {
         value.isOrWord = true;
         return ArgCheck::Ok;
     }
-    switch (spec.kind) {
+    switch (argSpec.kind) {
         case ArgKind::Word:
-            return word == spec.token ? ArgCheck::Ok : ArgCheck::Malformed;
+            return word == argSpec.token ? ArgCheck::Ok : ArgCheck::Malformed;
         case ArgKind::Name:
         case ArgKind::Key:
             return HasControlByte(word) ? ArgCheck::OutOfRange : ArgCheck::Ok;
         case ArgKind::Integer:
         case ArgKind::Count:
-            return ReadWholeNumber(spec, word, value);
+            return ReadWholeNumber(argSpec, word, value);
         case ArgKind::Number:
         case ArgKind::Seconds:
-            return ReadDecimal(spec, word, frameSeconds, value);
+            return ReadDecimal(argSpec, word, frameSeconds, value);
         case ArgKind::Text:
             break;
     }
@@ -102,27 +102,27 @@ std::string FormatBound(double v) {
 }
 
 // What an argument must be; frameSeconds <= 0 describes the frame limit in general.
-std::string Describe(const ArgSpec& spec, double frameSeconds) {
-    std::string range = "from " + FormatBound(spec.min) + " to ";
-    switch (spec.kind) {
+std::string Describe(const ArgSpec& argSpec, double frameSeconds) {
+    std::string range = "from " + FormatBound(argSpec.min) + " to ";
+    switch (argSpec.kind) {
         case ArgKind::Word:
-            return "the word " + spec.token;
+            return "the word " + argSpec.token;
         case ArgKind::Name:
             return "a name without control bytes";
         case ArgKind::Key:
             return "a key without control bytes";
         case ArgKind::Integer:
-            if (spec.min == kInt32Min && spec.max == kInt32Max) return "a 32-bit integer";
-            return "a whole number " + range + FormatBound(spec.max);
+            if (argSpec.min == kInt32Min && argSpec.max == kInt32Max) return "a 32-bit integer";
+            return "a whole number " + range + FormatBound(argSpec.max);
         case ArgKind::Count:
-            return "a whole number " + range + FormatBound(spec.max);
+            return "a whole number " + range + FormatBound(argSpec.max);
         case ArgKind::Number:
-            return "a number " + range + FormatBound(spec.max);
+            return "a number " + range + FormatBound(argSpec.max);
         case ArgKind::Seconds:
             if (frameSeconds <= 0)
-                return "seconds " + range + FormatBound(spec.max) + ", spanning at most " +
+                return "seconds " + range + FormatBound(argSpec.max) + ", spanning at most " +
                        std::to_string(kMaxFramesPerCommand) + " frames";
-            return "seconds " + range + FormatBound(MaxSeconds(spec, frameSeconds));
+            return "seconds " + range + FormatBound(MaxSeconds(argSpec, frameSeconds));
         case ArgKind::Text:
             return "the rest of the line after one space; \\n a line break, \\\\ a backslash";
     }
@@ -181,8 +181,8 @@ bool Match(const CommandRow& row, const std::string& line, const std::vector<Tok
     std::string usage = "usage: " + UsageOf(row);
     std::vector<ArgValue> args;
     for (size_t i = 0; i < row.args.size(); ++i) {
-        const ArgSpec& spec = row.args[i];
-        if (spec.kind == ArgKind::Text) {
+        const ArgSpec& argSpec = row.args[i];
+        if (argSpec.kind == ArgKind::Text) {
             assert(i > 0 && i + 1 == row.args.size() && "TEXT is a row's last argument, after its command word");
             // TEXT is everything after the previous word and one separating space.
             if (tokens.size() < i || tokens[i - 1].end >= line.size()) {
@@ -199,14 +199,14 @@ bool Match(const CommandRow& row, const std::string& line, const std::vector<Tok
             return false;
         }
         ArgValue value;
-        switch (ReadArg(spec, words[i], frameSeconds, value)) {
+        switch (ReadArg(argSpec, words[i], frameSeconds, value)) {
             case ArgCheck::Ok:
                 break;
             case ArgCheck::Malformed:
                 problem = usage;
                 return false;
             case ArgCheck::OutOfRange:
-                problem = usage + " (" + Describe(spec, frameSeconds) + ")";
+                problem = usage + " (" + Describe(argSpec, frameSeconds) + ")";
                 return false;
         }
         args.push_back(std::move(value));
@@ -466,10 +466,10 @@ const std::vector<CommandRow>& CommandTable() {
 
 std::string UsageOf(const CommandRow& row) {
     std::string usage;
-    for (const ArgSpec& spec : row.args) {
+    for (const ArgSpec& argSpec : row.args) {
         if (!usage.empty()) usage += ' ';
-        usage += spec.token;
-        if (!spec.orWord.empty()) usage += "|" + spec.orWord;
+        usage += argSpec.token;
+        if (!argSpec.orWord.empty()) usage += "|" + argSpec.orWord;
     }
     return usage;
 }
@@ -532,9 +532,9 @@ std::string CommandHelp(double frameSeconds) {
     for (const CommandRow& row : CommandTable()) {
         std::string usage = UsageOf(row);
         help += "  " + usage + std::string(usage.size() < 34 ? 34 - usage.size() : 1, ' ') + row.meaning + "\n";
-        for (const ArgSpec& spec : row.args) {
-            if (spec.kind == ArgKind::Word) continue;
-            std::string range = "  " + spec.token + ": " + Describe(spec, frameSeconds) + "\n";
+        for (const ArgSpec& argSpec : row.args) {
+            if (argSpec.kind == ArgKind::Word) continue;
+            std::string range = "  " + argSpec.token + ": " + Describe(argSpec, frameSeconds) + "\n";
             if (std::find(ranges.begin(), ranges.end(), range) == ranges.end()) ranges.push_back(range);
         }
     }

@@ -297,14 +297,14 @@ TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {
 TEST(ScenarioRunner, EveryRowOfTheTableIsReachable) {
     for (const app::CommandRow& row : app::CommandTable()) {
         std::string line;
-        for (const app::ArgSpec& spec : row.args) {
+        for (const app::ArgSpec& argSpec : row.args) {
             if (!line.empty()) line += ' ';
-            switch (spec.kind) {
-                case app::ArgKind::Word: line += spec.token; break;
+            switch (argSpec.kind) {
+                case app::ArgKind::Word: line += argSpec.token; break;
                 case app::ArgKind::Name: line += "Canvas/panel"; break;
                 case app::ArgKind::Key: line += "SomeKey"; break;
                 case app::ArgKind::Text: line += "some text"; break;
-                default: line += std::to_string(static_cast<long long>(spec.max)); break;
+                default: line += std::to_string(static_cast<long long>(argSpec.max)); break;
             }
         }
         app::ScriptCommand command;
