@@ -1,0 +1,108 @@
+#include "game/gameplay/SoundController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/gameplay/Constant.h"
+
+engine::Handle<SoundController> SoundController::instance_;
+
+const std::array<SoundController::ClipField, 12>& SoundController::ClipFields() {
+    static const std::array<ClipField, 12> fields{{
+        {"menuMusic", &SoundController::menuMusic},
+        {"btnClickSound", &SoundController::btnClickSound},
+        {"ingameMusic", &SoundController::ingameMusic},
+        {"gameOverMusic", &SoundController::gameOverMusic},
+        {"gameComplete", &SoundController::gameComplete},
+        {"cashCountSound", &SoundController::cashCountSound},
+        {"enemyDeathSound_", &SoundController::enemyDeathSound_},
+        {"playerDeathSound_", &SoundController::playerDeathSound_},
+        {"playerPunchRcv", &SoundController::playerPunchRcv},
+        {"enemyPunchRcv", &SoundController::enemyPunchRcv},
+        {"enemyShoot", &SoundController::enemyShoot},
+        {"playerShoot", &SoundController::playerShoot},
+    }};
+    return fields;
+}
+
+void SoundController::Awake() {
+    if (SoundController* live = instance_.Get(); live && live != this) {
+        world().Destroy(gameObject());
+        return;
+    }
+    instance_ = engine::Handle<SoundController>(this);
+    world().DontDestroyOnLoad(gameObject());
+    if (!audioLoop) {
+        auto* source = gameObject().AddComponent<engine::AudioSource>();
+        source->loop = true;
+        audioLoop = engine::Handle<engine::AudioSource>(source);
+    }
+    if (!audioPlayOneShoot)
+        audioPlayOneShoot = engine::Handle<engine::AudioSource>(gameObject().AddComponent<engine::AudioSource>());
+}
+
+void SoundController::StartLoop(const Clip& clip, float volume) {
+    engine::AudioSource* source = audioLoop.Get();
+    if (!source) return;
+    source->clip = clip;
+    source->loop = true;
+    // The source reads its volume when the clip starts.
+    source->volume = volume;
+    source->Play();
+}
+
+void SoundController::PlayEffect(const Clip& clip) {
+    if (engine::AudioSource* source = audioPlayOneShoot.Get()) source->PlayOneShot(clip, 1.0f);
+}
+
+void SoundController::MenuMusicPlay() {
+    if (Constant::IsMusicOn()) StartLoop(menuMusic, kMenuMusicVolume);
+}
+
+void SoundController::InGamePlay() {
+    StopMusicPlay();
+    if (Constant::IsMusicOn()) StartLoop(ingameMusic, kInGameMusicVolume);
+}
+
+void SoundController::StopMusicPlay() {
+    if (engine::AudioSource* source = audioLoop.Get()) source->Stop();
+}
+
+void SoundController::ButtonClickPlay() {
+    if (Constant::IsSoundOn()) PlayEffect(btnClickSound);
+}
+
+void SoundController::CashCountSound() {
+    if (Constant::IsMusicOn()) PlayEffect(cashCountSound);
+}
+
+void SoundController::GameComplete() {
+    if (Constant::IsMusicOn()) PlayEffect(gameComplete);
+}
+
+void SoundController::GameOverSound() {
+    if (Constant::IsMusicOn()) PlayEffect(gameOverMusic);
+}
+
+void SoundController::OnEnemyDeathSound() {
+    if (Constant::IsMusicOn()) PlayEffect(enemyDeathSound_);
+}
+
+void SoundController::OnEnemyPunchRcvSound() {
+    if (Constant::IsMusicOn()) PlayEffect(enemyPunchRcv);
+}
+
+void SoundController::OnEnemyShootSound() {
+    if (Constant::IsMusicOn()) PlayEffect(enemyShoot);
+}
+
+void SoundController::OnPlayerDeathSound() {
+    if (Constant::IsMusicOn()) PlayEffect(playerDeathSound_);
+}
+
+void SoundController::OnPlayerPunchRcvSound() {
+    if (Constant::IsMusicOn()) PlayEffect(playerPunchRcv);
+}
+
+void SoundController::OnPlayerShootSound() {
+    if (Constant::IsMusicOn()) PlayEffect(playerShoot);
+}
