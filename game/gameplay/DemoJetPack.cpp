@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
+namespace game {
+
 JetPackFireN::JetPackFire* DemoJetPack::Fire() {
     JetPackFireN::JetPackFire* fire = m_JetPackFire.Get();
     if (!fire && !warned_) {
@@ -34,3 +36,5 @@ void DemoJetPack::jetPackStop() {
     fire->closeAnimationDone = false;
     if (fire->openAnimationDone) fire->AnimeStop();
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/gameplay/JetPackFire.h"
 #include "game/gameplay/JetPackOpenClose.h"
 
+namespace game {
+
 class DemoJetPack : public engine::Component {
 public:
     // The flames. Required (logged once, and the switch only keeps its flag, without them).
@@ -29,3 +31,5 @@ private:
     JetPackFireN::JetPackFire* Fire();
     bool warned_ = false;
 };
+
+}  // namespace game

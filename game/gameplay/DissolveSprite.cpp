@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+namespace game {
+
 void DissolveSprite::Start() {
     if (speed == 0 || !std::isfinite(speed)) {
         engine::Log::Error("DissolveSprite: " + gameObject().Path() + " has speed " + std::to_string(speed) +
@@ -31,3 +33,5 @@ void DissolveSprite::Update() {
     totalTime += static_cast<float>(world().time().deltaTime);
     renderer->SetMaterials(std::move(materials));
 }
+
+}  // namespace game

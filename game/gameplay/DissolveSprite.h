@@ -7,6 +7,8 @@
 #include "engine/core/Object.h"
 #include "engine/graphics/SpriteRenderer.h"
 
+namespace game {
+
 class DissolveSprite : public engine::Component {
 public:
     static constexpr float kStartPhase = 4.71f;
@@ -25,3 +27,5 @@ public:
 private:
     bool warned_ = false;
 };
+
+}  // namespace game

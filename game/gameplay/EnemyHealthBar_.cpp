@@ -2,6 +2,8 @@
 
 #include "engine/core/World.h"
 
+namespace game {
+
 void EnemyHealthBar_::Start() {
     soundController = engine::Handle<SoundController>(world().FindObjectOfType<SoundController>());
 }
@@ -16,3 +18,5 @@ void EnemyHealthBar_::EnemyPunchRcvSound() {
         sound->OnEnemyShootSound();
     }
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/core/Object.h"
 #include "game/gameplay/SoundController.h"
 
+namespace game {
+
 class EnemyHealthBar_ : public engine::Component {
 public:
     // Found in the loaded scenes when the enemy starts; empty: the sounds are skipped.
@@ -21,3 +23,5 @@ public:
 
     void Start() override;
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
+namespace game {
+
 void HealthUp_Script::Start() {
     soundController = engine::Handle<SoundController>(world().FindObjectOfType<SoundController>());
 }
@@ -22,3 +24,5 @@ void HealthUp_Script::OnCollisionEnter(engine::GameObject& other) {
     if (other.tag == kHealthTag) world().Destroy(other);
     if (other.tag == kSwordTag) world().Destroy(other);
 }
+
+}  // namespace game

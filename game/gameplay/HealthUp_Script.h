@@ -7,6 +7,8 @@
 #include "engine/core/Object.h"
 #include "game/gameplay/SoundController.h"
 
+namespace game {
+
 class HealthUp_Script : public engine::Component {
 public:
     // Found in the loaded scenes when the hero starts; empty: the sounds are skipped.
@@ -23,3 +25,5 @@ public:
     static constexpr const char* kHealthTag = "Health_";
     static constexpr const char* kSwordTag = "PikSword";
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/World.h"
 #include "game/gameplay/JetPackOpenClose.h"
 
+namespace game {
+
 namespace JetPackFireN {
 
 using engine::GameObject;
@@ -164,3 +166,5 @@ void JetPackFire::JetFireDissapear() {
 }
 
 }  // namespace JetPackFireN
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "engine/core/Object.h"
 #include "platform/tween/Tween.h"
 
+namespace game {
+
 class JetPackOpenClose;
 
 namespace JetPackFireN {
@@ -75,3 +77,5 @@ private:
 };
 
 }  // namespace JetPackFireN
+
+}  // namespace game

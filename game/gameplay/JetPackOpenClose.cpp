@@ -5,6 +5,8 @@
 #include "engine/core/World.h"
 #include "game/gameplay/JetPackFire.h"
 
+namespace game {
+
 void JetPackOpenClose::OpenStart() {
     SetEnabled(true);
     Open = true;
@@ -54,3 +56,5 @@ void JetPackOpenClose::FixedUpdate() {
         }
     }
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/core/Object.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
 
+namespace game {
+
 namespace JetPackFireN {
 class JetPackFire;
 }
@@ -37,3 +39,5 @@ public:
     void Start() override;
     void FixedUpdate() override;
 };
+
+}  // namespace game

@@ -10,6 +10,8 @@
 
 #include "engine/core/Log.h"
 
+namespace game {
+
 namespace {
 
 using engine::AudioClip;
@@ -218,3 +220,5 @@ SoundController::Clip SoundClips::Get(std::string_view name) const {
 void SoundClips::AssignTo(SoundController& controller) const {
     for (const auto& field : SoundController::ClipFields()) controller.*field.field = Get(field.name);
 }
+
+}  // namespace game

@@ -25,6 +25,8 @@
 
 #include "game/gameplay/SoundController.h"
 
+namespace game {
+
 class SoundClips {
 public:
     // Longest clip a recipe may make, in seconds.
@@ -49,3 +51,5 @@ private:
     std::map<std::string, SoundController::Clip, std::less<>> clips_;
     std::vector<std::string> fallbacks_;
 };
+
+}  // namespace game

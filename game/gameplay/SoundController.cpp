@@ -4,6 +4,8 @@
 #include "engine/core/World.h"
 #include "game/gameplay/Constant.h"
 
+namespace game {
+
 engine::Handle<SoundController> SoundController::instance_;
 
 const std::array<SoundController::ClipField, 12>& SoundController::ClipFields() {
@@ -106,3 +108,5 @@ void SoundController::OnPlayerPunchRcvSound() {
 void SoundController::OnPlayerShootSound() {
     if (Constant::IsMusicOn()) PlayEffect(playerShoot);
 }
+
+}  // namespace game

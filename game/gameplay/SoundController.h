@@ -18,6 +18,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+namespace game {
+
 class SoundController : public engine::Component {
 public:
     using Clip = std::shared_ptr<const engine::AudioClip>;
@@ -80,3 +82,5 @@ private:
     void StartLoop(const Clip& clip, float volume);
     void PlayEffect(const Clip& clip);
 };
+
+}  // namespace game

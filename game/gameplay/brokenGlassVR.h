@@ -5,6 +5,8 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class brokenGlassVR : public engine::Component {
 public:
     // Refraction strength right after a hit.
@@ -15,3 +17,5 @@ public:
     // True while the crack heals.
     bool _cracked = false;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Transform.h"
 #include "game/gameplay/brokenGlassVR.h"
 
+namespace game {
+
 void hitDetect::OnCollisionEnter(engine::GameObject&) {
     for (engine::Transform* t = &transform(); t; t = t->parent()) {
         if (auto* glass = t->gameObject().GetComponent<brokenGlassVR>()) {
@@ -13,3 +15,5 @@ void hitDetect::OnCollisionEnter(engine::GameObject&) {
         }
     }
 }
+
+}  // namespace game

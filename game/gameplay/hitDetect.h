@@ -4,7 +4,11 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class hitDetect : public engine::Component {
 public:
     void OnCollisionEnter(engine::GameObject& other) override;
 };
+
+}  // namespace game

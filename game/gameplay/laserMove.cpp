@@ -3,6 +3,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
+namespace game {
+
 std::function<bool()> laserMove::spaceKeyPressed;
 
 void laserMove::Shoot() { _shoot = true; }
@@ -26,3 +28,5 @@ void laserMove::Update() {
 }
 
 void laserMove::OnCollisionEnter(engine::GameObject&) { _shoot = false; }
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+namespace game {
+
 class laserMove : public engine::Component {
 public:
     static constexpr float kSpeed = 10;  // world units per real second
@@ -36,3 +38,5 @@ public:
     void Update() override;
     void OnCollisionEnter(engine::GameObject& other) override;
 };
+
+}  // namespace game

@@ -23,6 +23,7 @@
 #include "game/gameplay/hitDetect.h"
 #include "game/gameplay/laserMove.h"
 
+namespace game {
 namespace {
 
 using engine::AudioClip;
@@ -320,3 +321,4 @@ TEST_F(HitEffectsTest, AnyCollisionOfThePaneCracksTheNearestEffectOnItOrItsParen
 }
 
 }  // namespace
+}  // namespace game

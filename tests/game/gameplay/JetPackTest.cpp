@@ -13,6 +13,7 @@
 #include "game/gameplay/JetPackOpenClose.h"
 #include "platform/tween/Tween.h"
 
+namespace game {
 namespace {
 
 using engine::GameObject;
@@ -385,3 +386,4 @@ TEST(JetPackWithoutTweensTest, FlamesStillChangeStateAndTheMissingSystemIsLogged
 }
 
 }  // namespace
+}  // namespace game

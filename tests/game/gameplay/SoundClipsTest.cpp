@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+namespace game {
 namespace {
 
 using engine::LogLevel;
@@ -196,3 +197,4 @@ TEST(SoundClipsTest, ARecipeForNoFieldIsLoggedAndIgnored) {
 }
 
 }  // namespace
+}  // namespace game

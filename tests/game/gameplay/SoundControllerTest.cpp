@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/gameplay/Constant.h"
 
+namespace game {
 namespace {
 
 using engine::AudioClip;
@@ -233,3 +234,4 @@ TEST(SoundControllerWorldsTest, AControllerOfAWorldThatEndedIsNoLongerTheInstanc
 }
 
 }  // namespace
+}  // namespace game
