@@ -373,6 +373,41 @@ TEST_F(JetPackTest, ARigDestroyedWhileItsFlamesGoOutEndsQuietly) {
     EXPECT_TRUE(world.FindAllByName("hero", true).empty());
 }
 
+TEST_F(JetPackTest, ARigMissingItsPartsIsLoggedOnceAndTheRestStillWorks) {
+    engine::ScopedLogCapture log;
+    world.BeginBatch();
+    auto& hero = world.CreateObject("hero");
+    auto* demo = hero.AddComponent<DemoJetPack>();
+    auto& feet = world.CreateObject("feet", &hero.transform());
+    auto* fire = feet.AddComponent<JetPackFire>();
+    fire->jetType = JetType::Foot;
+    auto& left = world.CreateObject("jetL", &feet.transform());
+    fire->jetL = engine::Handle<GameObject>(&left);  // no jetR
+    auto& pack = world.CreateObject("pack", &hero.transform());
+    pack.transform().localScale = {0, 0, 0};
+    auto* openClose = pack.AddComponent<JetPackOpenClose>();  // no skinned mesh
+    openClose->m_JetPackFire = engine::Handle<JetPackFire>(fire);
+    fire->m_JetPack = engine::Handle<JetPackOpenClose>(openClose);
+    world.EndBatch();
+    world.Tick(0);
+    EXPECT_EQ(log.Count("JetPackFire: hero/feet animates two jets but lacks jetR"), 1);
+    EXPECT_EQ(log.Count("JetPackOpenClose: hero/pack has no SkinnedMeshRenderer"), 1);
+
+    demo->opencloseBtnEvent();
+    demo->opencloseBtnEvent();
+    EXPECT_EQ(log.Count("DemoJetPack: hero has no m_JetPackFire"), 1);
+    EXPECT_FALSE(demo->_isjetpackStart) << "the switch keeps its flag";
+
+    openClose->OpenStart();
+    Steps(17);
+    EXPECT_EQ(pack.transform().localScale, (Vec3{1, 1, 1})) << "the scale moves without a mesh";
+    EXPECT_EQ(fire->state, JetPackFire::state_Weak);
+    EXPECT_TRUE(left.activeSelf());
+    fire->AnimeStop();
+    EXPECT_TRUE(StepUntil([&] { return !left.activeSelf(); }, 25));
+    EXPECT_TRUE(openClose->Close);
+}
+
 TEST(JetPackWithoutTweensTest, FlamesStillChangeStateAndTheMissingSystemIsLoggedOnce) {
     engine::World world;
     engine::ScopedLogCapture log;
