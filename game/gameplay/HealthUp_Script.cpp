@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 
 namespace game {
 
@@ -22,7 +23,11 @@ void HealthUp_Script::OnPlayerPunchRcvSound() {
 
 void HealthUp_Script::OnCollisionEnter(engine::GameObject& other) {
     if (other.tag == kHealthTag) world().Destroy(other);
-    if (other.tag == kSwordTag) world().Destroy(other);
+    if (other.tag == kSwordTag) {
+        // Off at once, so the sword touches nothing more before it goes at the end of the frame.
+        if (auto* box = other.GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
+        world().Destroy(other);
+    }
 }
 
 }  // namespace game

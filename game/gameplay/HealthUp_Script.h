@@ -1,6 +1,6 @@
 // On the hero: its hit and death sounds, called by the level's scene events, and the pick-ups
-// it touches. A contact with a "Health_" body removes that pick-up; a "PikSword" body is
-// removed the same way.
+// it touches. A contact with a "Health_" body removes that pick-up; a "PikSword" body has its
+// box collider switched off and is removed.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/graphics/SpriteRenderer.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/DissolveSprite.h"
@@ -120,17 +121,24 @@ TEST_F(HitEffectsTest, TheHeroRemovesHealthAndSwordPickUpsItTouchesAndNothingEls
     struct Case {
         const char* tag;
         bool removed;
+        bool colliderOff;  // right after the contact, before the removal
     };
-    const Case cases[] = {{"Health_", true}, {"PikSword", true}, {"Untagged", false}, {"health_", false}, {"Player", false}};
+    const Case cases[] = {{"Health_", true, false},
+                          {"PikSword", true, true},
+                          {"Untagged", false, false},
+                          {"health_", false, false},
+                          {"Player", false, false}};
     for (const Case& c : cases) {
         auto& pickUp = world.CreateObject("pickUp");
         pickUp.tag = c.tag;
         pickUp.transform().localPosition = {1, 2, 3};
+        auto* box = pickUp.AddComponent<engine::BoxCollider>();
         auto& child = world.CreateObject("glow", &pickUp.transform());
         engine::Handle<GameObject> pickUpHandle(&pickUp), childHandle(&child);
         const Vec3 heroAt = hero.transform().localPosition;
 
         hero.GetComponent<HealthUp_Script>()->OnCollisionEnter(pickUp);
+        EXPECT_EQ(box->enabled(), !c.colliderOff) << c.tag;
         world.Tick(kFrame);
         EXPECT_EQ(!pickUpHandle, c.removed) << c.tag;
         EXPECT_EQ(!childHandle, c.removed) << c.tag << ": the pick-up goes with its children";

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/support/TestSupport.h"
 
 namespace game {
 namespace {
@@ -149,13 +148,9 @@ TEST(SoundClipsTest, AMissingOrBadRecipeIsOneLogLineAndABeepWhileTheOthersAreMad
 }
 
 TEST(SoundClipsTest, AnUnusableDocumentMakesEveryClipABeepWithOneLogLine) {
-    const auto dir = std::filesystem::temp_directory_path() / ("hr_soundclips_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const hrtest::TempDir dir("hr-soundclips");
     const auto big = dir / "big.json";
-    {
-        std::ofstream out(big);
-        out << "{\"clips\": {}, \"pad\": \"" << std::string(1 << 20, 'x') << "\"}";
-    }
+    hrtest::WriteFile(big, "{\"clips\": {}, \"pad\": \"" + std::string(1 << 20, 'x') + "\"}");
     struct Case {
         std::string path;
         std::string text;  // parsed when path is empty
@@ -167,7 +162,7 @@ TEST(SoundClipsTest, AnUnusableDocumentMakesEveryClipABeepWithOneLogLine) {
         {"", "[1, 2]", "has no \"clips\" object"},
         {"", R"({"clips": []})", "has no \"clips\" object"},
         {(dir / "absent.json").string(), "", "cannot read"},
-        {dir.string(), "", "cannot read"},
+        {dir.path().string(), "", "cannot read"},
         {big.string(), "", "larger than 1 MB"},
     };
     for (const Case& c : cases) {
@@ -182,7 +177,6 @@ TEST(SoundClipsTest, AnUnusableDocumentMakesEveryClipABeepWithOneLogLine) {
             EXPECT_EQ(clips.Get(field.name)->name(), field.name);
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SoundClipsTest, ARecipeForNoFieldIsLoggedAndIgnored) {
