@@ -10,7 +10,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <queue>
-#include <set>
 #include <sstream>
 
 namespace game {

@@ -6,7 +6,7 @@
 // Every read of a document is checked for presence and type. A fault gives one error line,
 //   Content FILE: [level N: | LIST[i]: ]FIELD: what was expected, got what
 // logged once and kept in GameContent::errors, and the fallback said below; loading never
-// throws and never stops the game.
+// throws and never stops the game. A bad entry gets one line, for its first fault.
 //   - A level with any fault is kept with usable = false (the scene builder refuses to build
 //     it). A missing level number (fewer than twenty levels) is such a level too; an entry whose
 //     number is outside 1..20 or repeats an earlier one is ignored.

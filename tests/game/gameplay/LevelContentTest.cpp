@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <iostream>
 #include <sstream>
 
@@ -460,6 +461,46 @@ TEST_P(BrokenDocument, GivesOneLineNamingFileLevelAndFieldAndItsFallback) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenDocument, ::testing::ValuesIn(BrokenCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+void CollectPointers(const json& v, const std::string& at, std::vector<std::string>& out) {
+    out.push_back(at);
+    if (v.is_object())
+        for (auto it = v.begin(); it != v.end(); ++it) CollectPointers(it.value(), at + "/" + it.key(), out);
+    else if (v.is_array())
+        for (size_t i = 0; i < v.size(); ++i) CollectPointers(v[i], at + "/" + std::to_string(i), out);
+}
+
+// Any one value of any document replaced by a value of another kind: loading reports it in
+// lines of the usual form, never throws, and the level array stays whole.
+TEST(LevelContentLoad, SurvivesAnyValueReplacedByAnotherKind) {
+    const ContentTexts shipped = ShippedTexts();
+    const std::optional<std::string> ContentTexts::*files[] = {&ContentTexts::town, &ContentTexts::heroes,
+                                                                &ContentTexts::vehicles, &ContentTexts::levels};
+    const json replacements[] = {json("x"), json(nullptr), json(-1), json(1e300), json::array(), json::object(),
+                                 json(true), json(4000000000LL)};
+    std::mt19937 rng(20261223);
+    int reported = 0;
+    for (int round = 0; round < 160; ++round) {
+        ContentTexts texts = shipped;
+        auto* slot = const_cast<std::optional<std::string>*>(&(texts.*files[round % 4]));
+        json doc = Doc(*slot);
+        std::vector<std::string> pointers;
+        CollectPointers(doc, "", pointers);
+        const std::string at = pointers[1 + rng() % (pointers.size() - 1)];
+        const json& with = replacements[rng() % std::size(replacements)];
+        doc[json::json_pointer(at)] = with;
+        *slot = doc.dump();
+        SCOPED_TRACE(at + " = " + with.dump());
+        engine::ScopedLogCapture log;
+        GameContent content;
+        ASSERT_NO_THROW(content = ParseGameContent(texts, kChecked));
+        for (const std::string& line : content.errors) EXPECT_EQ(line.rfind("Content ", 0), 0u) << line;
+        for (int n = 1; n <= 20; ++n) EXPECT_EQ(content.Level(n)->number, n);
+        reported += content.errors.empty() ? 0 : 1;
+    }
+    // Most single changes break something; a few (a colour's alpha, an optional name) may not.
+    EXPECT_GT(reported, 100) << reported;
+}
 
 TEST(LevelContentLoad, ReadsTheFilesFromTheDirectoryAndReportsOneMissing) {
     const fs::path dir = fs::temp_directory_path() / ("hr_content_" + std::to_string(::getpid()));
