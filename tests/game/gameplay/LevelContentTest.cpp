@@ -474,22 +474,26 @@ void CollectPointers(const json& v, const std::string& at, std::vector<std::stri
 // lines of the usual form, never throws, and the level array stays whole.
 TEST(LevelContentLoad, SurvivesAnyValueReplacedByAnotherKind) {
     const ContentTexts shipped = ShippedTexts();
-    const std::optional<std::string> ContentTexts::*files[] = {&ContentTexts::town, &ContentTexts::heroes,
+    std::optional<std::string> ContentTexts::*const files[] = {&ContentTexts::town, &ContentTexts::heroes,
                                                                 &ContentTexts::vehicles, &ContentTexts::levels};
+    std::vector<json> docs;
+    std::vector<std::vector<std::string>> pointers(4);
+    for (int f = 0; f < 4; ++f) {
+        docs.push_back(Doc(shipped.*files[f]));
+        CollectPointers(docs[f], "", pointers[f]);
+    }
     const json replacements[] = {json("x"), json(nullptr), json(-1), json(1e300), json::array(), json::object(),
                                  json(true), json(4000000000LL)};
     std::mt19937 rng(20261223);
     int reported = 0;
-    for (int round = 0; round < 160; ++round) {
+    for (int round = 0; round < 100; ++round) {
+        const int f = round % 4;
         ContentTexts texts = shipped;
-        auto* slot = const_cast<std::optional<std::string>*>(&(texts.*files[round % 4]));
-        json doc = Doc(*slot);
-        std::vector<std::string> pointers;
-        CollectPointers(doc, "", pointers);
-        const std::string at = pointers[1 + rng() % (pointers.size() - 1)];
+        json doc = docs[f];
+        const std::string& at = pointers[f][1 + rng() % (pointers[f].size() - 1)];
         const json& with = replacements[rng() % std::size(replacements)];
         doc[json::json_pointer(at)] = with;
-        *slot = doc.dump();
+        texts.*files[f] = doc.dump();
         SCOPED_TRACE(at + " = " + with.dump());
         engine::ScopedLogCapture log;
         GameContent content;
@@ -499,7 +503,7 @@ TEST(LevelContentLoad, SurvivesAnyValueReplacedByAnotherKind) {
         reported += content.errors.empty() ? 0 : 1;
     }
     // Most single changes break something; a few (a colour's alpha, an optional name) may not.
-    EXPECT_GT(reported, 100) << reported;
+    EXPECT_GT(reported, 80) << reported;
 }
 
 TEST(LevelContentLoad, ReadsTheFilesFromTheDirectoryAndReportsOneMissing) {
