@@ -34,8 +34,18 @@ struct LimitCase {
     int connectTimeout;
     long lowSpeedBytes;
     int lowSpeedSeconds;
-    const char* errorPart;
+    const char* errorPart;  // alternatives separated by '|'
 };
+
+// True when `text` holds one of the '|'-separated parts of `parts`.
+bool ContainsOneOf(const std::string& text, const std::string& parts) {
+    for (size_t start = 0;;) {
+        const size_t end = parts.find('|', start);
+        if (text.find(parts.substr(start, end - start)) != std::string::npos) return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
 
 class HttpLimits : public testing::TestWithParam<bool> {};
 
@@ -46,7 +56,7 @@ TEST_P(HttpLimits, MisbehavingServersEndAsNetworkErrors) {
         {"never answers, low-speed limit", Behaviour::Silent, 0, 10, 1000, 1, "too slow"},
         {"trickles, total time-out", Behaviour::Trickle, 2, 10, 0, 0, "Operation timed out"},
         {"trickles, low-speed limit", Behaviour::Trickle, 0, 10, 100, 2, "too slow"},
-        {"never accepts, connect time-out", Behaviour::Unaccepting, 0, 1, 0, 0, "Timeout was reached"},
+        {"never accepts, connect time-out", Behaviour::Unaccepting, 0, 1, 0, 0, "Timeout was reached|Connection timeout"},
     };
     for (const LimitCase& c : cases) {
         MisbehavingServer server(c.behaviour);
@@ -63,7 +73,8 @@ TEST_P(HttpLimits, MisbehavingServersEndAsNetworkErrors) {
         }
         ASSERT_TRUE(request.IsDone()) << c.name;
         EXPECT_TRUE(request.IsNetworkError()) << c.name;
-        EXPECT_NE(request.ErrorText().find(c.errorPart), std::string::npos) << c.name << ": " << request.ErrorText();
+        // libcurl words a connect time-out either way, depending on where the wait ends.
+        EXPECT_TRUE(ContainsOneOf(request.ErrorText(), c.errorPart)) << c.name << ": " << request.ErrorText();
         EXPECT_TRUE(request.Text().empty()) << c.name;
     }
 }

@@ -1,0 +1,318 @@
+// The game scene's content as data: the town, the five heroes with their materials, the five
+// vehicles and the ambulance, and the twenty rescue levels, read from assets/gameplay/
+// (town.json, heroes.json, vehicles.json, levels.json). The scene builder builds the game scene
+// from a GameContent; the windowed renderer draws every object from its RenderDesc.
+//
+// Every read of a document is checked for presence and type. A fault gives one error line,
+//   Content FILE: [level N: | LIST[i]: ]FIELD: what was expected, got what
+// logged once and kept in GameContent::errors, and the fallback said below; loading never
+// throws and never stops the game. A bad entry gets one line, for its first fault.
+//   - A level with any fault is kept with usable = false (the scene builder refuses to build
+//     it). A missing level number (fewer than twenty levels) is such a level too; an entry whose
+//     number is outside 1..20 or repeats an earlier one is ignored.
+//   - A bad entry of a town list (building, water volume, marker, drop site, respawn point,
+//     prop, road segment) is left out; the rest of the town is kept. An empty respawn list is
+//     an error line; RespawnPointsFor() then falls back to the level's own start points.
+//   - A bad hero or vehicle entry keeps the built-in default look and handling with
+//     usable = false; a mat1 list shorter than nine entries reuses the hero's first material
+//     for the missing second one.
+//   - An unreadable file or bad JSON is one line; everything from that file is then default
+//     and unusable.
+//
+// Coordinates: metres, Y up, ground at y = 0; rotations are Euler degrees [x, y, z] (yaw 0
+// faces +Z). A position of a building, water volume, marker or box-shaped point is the centre
+// of its base; its size is its full extent. Buildings and water volumes are axis-aligned.
+//
+// Render descriptions, as written in the files:
+//   {"shape": "box", "size": [x, y, z], "offset": [..], "colors": [[r, g, b, a]]}   one shape
+//   {"parts": [{"name", "shape", "offset", "size", "rotation", "material"}, ...],
+//    "colors": [[r, g, b, a], ...]}                                               compound
+// with shape one of box, sphere, cylinder, capsule, plane; size is the full extent of the
+// shape's bounding box; material indexes colors. A hero's parts use material 0 for mat1[c],
+// 1 for mat1[c + 4] and 2.. for its "extraColors".
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+inline constexpr int kContentLevelCount = 20;
+inline constexpr int kContentHeroCount = 5;
+// mat1 holds the heroes' first materials at 0..4 and their second ones at 4..8: entry 4 is
+// both the second material of hero 0 (Black_Spider's crimson trim) and the first of hero 4
+// (Red_Robot's body), because hero c wears mat1[c] and mat1[c + 4].
+inline constexpr int kMat1Count = 9;
+
+enum class ShapeKind { Box, Sphere, Cylinder, Capsule, Plane };
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+};
+
+struct RenderPart {
+    std::string name;
+    ShapeKind shape = ShapeKind::Box;
+    engine::Vec3 offset;               // from the object's origin, in its local frame
+    engine::Vec3 size{1, 1, 1};        // full extent of the shape's bounding box
+    engine::Vec3 rotation;             // Euler degrees, local to the object
+    int material = 0;                  // index into RenderDesc::colors
+    bool operator==(const RenderPart&) const = default;
+};
+
+// How an object looks: shapes and one colour per material. Headless builds ignore it.
+struct RenderDesc {
+    std::vector<RenderPart> parts;
+    std::vector<Color> colors;
+    bool operator==(const RenderDesc&) const = default;
+};
+
+struct Pose {
+    engine::Vec3 position;
+    engine::Vec3 rotation;  // Euler degrees
+    engine::Quat Rotation() const { return engine::Quat::Euler(rotation.x, rotation.y, rotation.z); }
+    bool operator==(const Pose&) const = default;
+};
+
+// An axis-aligned box standing on its position (the centre of its base).
+struct BoxVolume {
+    std::string name;
+    engine::Vec3 position;
+    engine::Vec3 size;
+    RenderDesc render;
+    bool operator==(const BoxVolume&) const = default;
+    // True when the point is inside the box by more than `margin` on every axis.
+    bool ContainsStrictly(engine::Vec3 p, float margin = 0.01f) const;
+};
+
+struct RoadNode {
+    std::string id;
+    engine::Vec3 position;
+    bool operator==(const RoadNode&) const = default;
+};
+
+struct RoadSegment {
+    int from = 0, to = 0;    // indices into RoadNetwork::nodes
+    float width = 10;        // full width of the carriageway
+    float deckHeight = 0;    // > 0 for a bridge: the deck's top above the ground
+    bool operator==(const RoadSegment&) const = default;
+};
+
+struct RoadNetwork {
+    std::vector<RoadNode> nodes;
+    std::vector<RoadSegment> segments;
+    RenderDesc render;  // colors[0] the carriageway, colors[1] a bridge deck
+    bool operator==(const RoadNetwork&) const = default;
+};
+
+struct WaterVolume : BoxVolume {
+    std::string kind;                 // "river" or "harbour"
+    std::string layer = "Liquid";     // the trigger layer the mission reacts to
+    bool operator==(const WaterVolume&) const = default;
+};
+
+struct LandingMarker : BoxVolume {
+    std::string layer = "GreenCP";
+    bool operator==(const LandingMarker&) const = default;
+};
+
+struct DropSite {
+    std::string name;
+    std::string kind;  // "hospital" or "safePlace"
+    engine::Vec3 position;
+    bool operator==(const DropSite&) const = default;
+};
+
+// Scenery with no rule of its own; `levels` lists the level numbers it belongs to (empty: all).
+struct Prop {
+    std::string name;
+    Pose pose;
+    std::vector<int> levels;
+    RenderDesc render;
+    bool operator==(const Prop&) const = default;
+};
+
+struct TownData {
+    engine::Vec2 boundsMin{-200, -200}, boundsMax{200, 200};  // x, z
+    float maxFlightHeight = 80;
+    engine::Vec2 groundSize{400, 400};
+    RenderDesc groundRender;
+    RoadNetwork roads;
+    std::vector<BoxVolume> buildings;
+    std::vector<WaterVolume> water;
+    std::vector<LandingMarker> landingMarkers;
+    std::vector<DropSite> dropSites;
+    std::vector<Pose> respawnPoints;
+    std::vector<Prop> props;
+    bool operator==(const TownData&) const = default;
+
+    const DropSite* FindDropSite(std::string_view name) const;
+};
+
+struct NamedMaterial {
+    std::string name;
+    Color color;
+    bool operator==(const NamedMaterial&) const = default;
+};
+
+struct HeroData {
+    int index = 0;
+    std::string name = "Hero";  // the name in analytics events, e.g. "Black_Spider"
+    std::string displayName = "Hero";
+    int price = 0;
+    float flySpeed = 4;
+    float height = 1.9f;
+    // Parts of the body; colors = {mat1[c], mat1[c + 4], extraColors...} once loaded.
+    RenderDesc render;
+    bool usable = false;
+    bool operator==(const HeroData&) const = default;
+};
+
+struct VehicleData {
+    int index = -1;  // 0..4, or -1 for the ambulance
+    std::string name = "Car";
+    engine::Vec3 size{2, 1.5f, 4.5f};
+    float mass = 1500;
+    float topSpeed = 25;  // metres per second
+    RenderDesc render;
+    bool usable = false;
+    bool operator==(const VehicleData&) const = default;
+};
+
+struct PickUpPoint {
+    std::string tag = "PikUpChild";  // or "AmbulancePickPoint"
+    Pose pose;
+    engine::Vec3 size{1, 1.8f, 1};
+    RenderDesc render;  // the person in trouble (or the bomb)
+    bool operator==(const PickUpPoint&) const = default;
+};
+
+struct DropPointData {
+    std::string tag = "DropPoint";
+    std::string site;  // a TownData::dropSites name
+    Pose pose;
+    engine::Vec3 size{6, 3, 6};
+    RenderDesc render;
+    bool operator==(const DropPointData&) const = default;
+};
+
+struct CutSceneKey {
+    float time = 0;  // seconds from the cut scene's start
+    engine::Vec3 position;
+    engine::Vec3 rotation;  // Euler degrees
+    bool operator==(const CutSceneKey&) const = default;
+};
+
+struct CutSceneTrack {
+    std::string target;  // "camera" or "actor"
+    std::vector<CutSceneKey> keys;  // in time order
+    bool operator==(const CutSceneTrack&) const = default;
+};
+
+// An object of the level shown from `start` to `end` seconds of the cut scene.
+struct CutSceneActivation {
+    std::string object;
+    float start = 0, end = 0;
+    bool operator==(const CutSceneActivation&) const = default;
+};
+
+struct CutSceneData {
+    std::vector<CutSceneTrack> tracks;
+    std::vector<CutSceneActivation> activations;
+    bool operator==(const CutSceneData&) const = default;
+};
+
+struct LevelData {
+    int number = 0;  // 1..20
+    bool usable = false;
+    Pose heroStart;     // child 0 of the level root
+    Pose vehicleStart;  // child 1 of the level root
+    PickUpPoint pickUp;
+    DropPointData dropPoint;
+    std::string missionText;
+    float firstCutSceneTime = 4;
+    float lastCutSceneTime = 4;
+    CutSceneData firstCutScene, lastCutScene;
+    int rewardCash = 0;
+    int maxPikAndDrops = 1;
+    float gameTimer = 0;  // the countdown's start, seconds
+    bool operator==(const LevelData&) const = default;
+};
+
+struct GameContent {
+    TownData town;
+    std::vector<NamedMaterial> mat1;
+    std::array<HeroData, kContentHeroCount> heroes;
+    std::array<VehicleData, kContentHeroCount> vehicles;
+    VehicleData ambulance;
+    std::array<LevelData, kContentLevelCount> levels;  // index = level number - 1
+    std::vector<std::string> errors;                   // every line logged while loading
+    bool operator==(const GameContent&) const = default;
+
+    int UsableLevelCount() const;
+    // The level of a 1-based number, or nullptr outside 1..20.
+    const LevelData* Level(int number) const;
+    // The vehicle the level controller uses: the ambulance on levels 1 and 2, else the
+    // character's own (the ambulance when that entry is unusable).
+    const VehicleData& VehicleFor(int levelNumber, int characterIndex) const;
+    // The town's respawn points, or (when the town has none) the level's hero start and
+    // vehicle start, so a fall into water never finds an empty list.
+    std::vector<Pose> RespawnPointsFor(int levelNumber) const;
+};
+
+struct ContentLoadOptions {
+    // Also run CheckCompletable over the loaded content and log its findings.
+#ifdef NDEBUG
+    bool checkCompletable = false;
+#else
+    bool checkCompletable = true;
+#endif
+};
+
+// Reads the four documents from `dir` (normally assets/gameplay).
+GameContent LoadGameContent(const std::filesystem::path& dir, ContentLoadOptions options = {});
+
+// The same from texts already read; a missing text (nullopt) counts as an unreadable file.
+struct ContentTexts {
+    std::optional<std::string> town, heroes, vehicles, levels;
+};
+GameContent ParseGameContent(const ContentTexts& texts, ContentLoadOptions options = {});
+
+// The stored "SelectedPlayer" as a character index: 0..4 as they are; anything else gives one
+// error line and 0, the hero every player owns.
+int ResolveCharacterIndex(int storedSelectedPlayer);
+// `LevelController.SelectedLevel` as a level number for the scene build: 1..20 as they are;
+// below 1 gives 1, above 20 gives 20, with one error line.
+int ResolveLevelNumber(int selectedLevel);
+
+// Completability. A level is completable when
+//   - its hero start and pick-up are in the town's bounds and below maxFlightHeight, outside
+//     every building and water volume (the hero can fly from one to the other);
+//   - its vehicle start is on a road, and its drop point on or beside a road (within
+//     kRoadReach of the carriageway) that the road graph connects to the vehicle start;
+//   - its drop point lies at its drop site, outside every building and water volume.
+// The town is sound when its respawn points are outside buildings and water, no building
+// stands on a road, and every water volume touches the road network (a car can drive off the
+// carriageway into it, within kRoadReach) and is open to the sky for the hero.
+inline constexpr float kRoadReach = 8.0f;
+// Each problem is one line naming the file, level and field, like the load errors.
+std::vector<std::string> CheckTown(const TownData& town);
+std::vector<std::string> CheckLevelCompletable(const TownData& town, const LevelData& level);
+std::vector<std::string> CheckCompletable(const GameContent& content);
+
+// Shortest drive in metres along the roads from one point to another (each entering the road
+// graph at its nearest segment); nullopt when no road connects them.
+std::optional<float> RoadDistance(const TownData& town, engine::Vec3 from, engine::Vec3 to);
+// Seconds a player needs for the level's rescue at the given speeds: the straight flight to the
+// pick-up, the 2 s vehicle switch, and the drive along the roads to the drop point.
+std::optional<float> EstimateRescueSeconds(const TownData& town, const LevelData& level, float flySpeed,
+                                           float driveSpeed);
+
+}  // namespace game
