@@ -113,7 +113,7 @@ void HeroAutopilot::FixedUpdate() {
     const float dh = flat.Length();
     const Vec3 dir = dh > 1e-4f ? flat * (1.0f / dh) : Vec3{};
     const MoveBasis basis = hero->GetMoveBasis();
-    const float speed = std::max(hero->flyingSpeed, 1e-3f);
+    const float speed = std::max(hero->flyingSpeedInUse(), 1e-3f);
 
     float wantHeight = dh <= descentDistance ? target_.y : cruiseHeight_;
     float stickH = 0, stickV = 0;

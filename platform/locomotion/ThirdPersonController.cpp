@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -32,6 +33,16 @@ Vec3 ClampLength(Vec3 v, float max) {
 }
 
 }  // namespace
+
+float ThirdPersonController::Checked(float value, float fallback, const char* field, unsigned bit) {
+    if (std::isfinite(value) && value >= 0) return value;
+    if (!(badValuesLogged_ & bit)) {
+        engine::Log::Error("ThirdPersonController on '" + gameObject().name() + "': " + field + " " + std::to_string(value) +
+                           " is not a finite value of 0 or more; using " + std::to_string(fallback));
+        badValuesLogged_ |= bit;
+    }
+    return fallback;
+}
 
 void ThirdPersonController::Awake() {
     body_ = engine::HandleOf(GetComponent<engine::Rigidbody>());
@@ -97,7 +108,7 @@ void ThirdPersonController::Update() {
     if (!rb || flying_) return;
     if (grounded_ && in->GetButtonDown(kJumpButton)) {
         const float g = std::fabs(engine::PhysicsSystem::Of(world()).gravity().y);
-        rb->velocity.y = std::sqrt(2 * g * std::max(jumpHeight, 0.0f));
+        rb->velocity.y = std::sqrt(2 * g * Checked(jumpHeight, kDefaultJumpHeight, "jumpHeight", 4));
         grounded_ = false;
     }
 }
@@ -123,10 +134,12 @@ void ThirdPersonController::FixedUpdate() {
 
     if (flying_) {
         const float rise = (in && in->GetButton(kJumpButton) ? 1.0f : 0.0f) - (in && in->GetButton(kDescendButton) ? 1.0f : 0.0f);
-        const Vec3 wanted = (ClampLength(basis.forward * v + basis.right * h, 1) + kUp * rise) * flyingSpeed;
+        const Vec3 wanted = (ClampLength(basis.forward * v + basis.right * h, 1) + kUp * rise) *
+                            Checked(flyingSpeed, kDefaultFlyingSpeed, "flyingSpeed", 1);
         rb->velocity = MoveTowards(rb->velocity, wanted, flyAcceleration * dt);
     } else {
-        const Vec3 wanted = ClampLength(basis.flatForward * v + basis.right * h, 1) * walkSpeed;
+        const Vec3 wanted =
+            ClampLength(basis.flatForward * v + basis.right * h, 1) * Checked(walkSpeed, kDefaultWalkSpeed, "walkSpeed", 2);
         const Vec3 now = Flat(rb->velocity);
         const Vec3 next = MoveTowards(now, wanted, (grounded_ ? groundAcceleration : airAcceleration) * dt);
         rb->velocity = {next.x, rb->velocity.y, next.z};

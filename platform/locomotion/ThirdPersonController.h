@@ -11,8 +11,12 @@
 //
 // Velocities are changed in FixedUpdate (each physics step, from the axes as they are then);
 // presses ("Jump", "Fly") are taken in Update, once per frame, so they act exactly once.
-// Without a VirtualInput system in the world the hero reads no input (one error line).
+// Without a VirtualInput system in the world the hero reads no input (one error line). A speed
+// or jump height that is not a finite value of 0 or more is logged once and replaced by its
+// default (walk 5, fly 6, jump 1.5).
 #pragma once
+
+#include <cmath>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -36,6 +40,8 @@ struct MoveBasis {
 
 class ThirdPersonController : public engine::Component {
 public:
+    static constexpr float kDefaultWalkSpeed = 5.0f, kDefaultFlyingSpeed = 6.0f, kDefaultJumpHeight = 1.5f;
+
     float walkSpeed = 5.0f;           // units / s at full stick
     float groundAcceleration = 40.0f; // units / s² towards the stick's speed on the ground
     float airAcceleration = 8.0f;     // the same in the air, not flying
@@ -57,6 +63,8 @@ public:
     bool isGrounded() const { return grounded_; }
     // The stick's directions now (from the camera, or the world's axes).
     MoveBasis GetMoveBasis() const;
+    // The flying speed it flies at: `flyingSpeed`, or its default when that is not usable.
+    float flyingSpeedInUse() const { return std::isfinite(flyingSpeed) && flyingSpeed >= 0 ? flyingSpeed : kDefaultFlyingSpeed; }
     // The capsule's half height (centre to end) in world units.
     float HalfHeight() const;
 
@@ -67,6 +75,8 @@ public:
 private:
     virtual_input::VirtualInput* Input();
     void CheckGround();
+    // `value`, or `fallback` (logged once per `bit`) when it is not finite or below 0.
+    float Checked(float value, float fallback, const char* field, unsigned bit);
 
     engine::Handle<engine::Rigidbody> body_;  // on the same object; fetched in Awake
     engine::Handle<engine::CapsuleCollider> capsule_;
@@ -74,6 +84,7 @@ private:
     bool flying_ = false;
     bool grounded_ = false;
     bool missingInputLogged_ = false;
+    unsigned badValuesLogged_ = 0;
 };
 
 }  // namespace platform::locomotion

@@ -1,5 +1,5 @@
 // An on-screen button that drives one virtual-input button ("Jump", "Fly", "Descend", ...). It
-// registers its button when enabled and unregisters it when disabled. A tap on the UI Button
+// registers its button (under the name set then) when enabled and unregisters it when disabled. A tap on the UI Button
 // of its object (engine/ui Button::Click, the scenario runner's `tap`) presses and releases the
 // virtual button, which the controls see as one press in the next frame; the front end holds
 // it with Press and Release (finger down and up).

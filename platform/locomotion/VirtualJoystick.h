@@ -1,7 +1,7 @@
 // An on-screen joystick: a round pad on a UI element that writes two virtual-input axes, by
 // default "Horizontal" and "Vertical" (the hero's stick); a second one with "Analog X" and
-// "Analog Y" makes the orbit pad. It registers its axes when enabled and unregisters them when
-// disabled, so the axes exist exactly while the control is on screen.
+// "Analog Y" makes the orbit pad. It registers its axes (under the names set then) when enabled
+// and unregisters them when disabled, so the axes exist exactly while the control is on screen.
 //
 // The front end passes pointer events in screen pixels: a press on the pad, drags, and the
 // release, which puts the stick back at rest. The deflection is the pointer's offset from the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -35,7 +36,40 @@ Vec3 Righting(Vec3 up, Vec3 wanted, Vec3 forward, float rate) {
     return axis.Normalized() * (std::acos(cosAngle) * rate);
 }
 
+// The tuning values that must be finite and 0 or more, with the header's defaults as fallbacks.
+struct Tuning {
+    float VehicleController::*field;
+    float fallback;
+    const char* name;
+};
+const Tuning kTuning[] = {
+    {&VehicleController::topSpeed, 20.0f, "topSpeed"},
+    {&VehicleController::acceleration, 6.0f, "acceleration"},
+    {&VehicleController::brakeDeceleration, 14.0f, "brakeDeceleration"},
+    {&VehicleController::reverseTopSpeed, 6.0f, "reverseTopSpeed"},
+    {&VehicleController::reverseAcceleration, 4.0f, "reverseAcceleration"},
+    {&VehicleController::coastDeceleration, 1.5f, "coastDeceleration"},
+    {&VehicleController::grip, 12.0f, "grip"},
+    {&VehicleController::maxSteerAngle, 35.0f, "maxSteerAngle"},
+    {&VehicleController::maxYawRate, 1.8f, "maxYawRate"},
+    {&VehicleController::uprightRate, 6.0f, "uprightRate"},
+    {&VehicleController::suspensionStiffness, 65.0f, "suspensionStiffness"},
+    {&VehicleController::suspensionDamping, 10.0f, "suspensionDamping"},
+    {&VehicleController::suspensionRestLength, 0.5f, "suspensionRestLength"},
+    {&VehicleController::wheelRadius, 0.35f, "wheelRadius"},
+};
+
 }  // namespace
+
+void VehicleController::CheckTuning() {
+    for (const Tuning& t : kTuning) {
+        float& value = this->*t.field;
+        if (std::isfinite(value) && value >= 0) continue;
+        engine::Log::Error("VehicleController on '" + gameObject().name() + "': " + t.name + " " + std::to_string(value) +
+                           " is not a finite value of 0 or more; using " + std::to_string(t.fallback));
+        value = t.fallback;
+    }
+}
 
 void VehicleController::Awake() {
     body_ = engine::HandleOf(GetComponent<engine::Rigidbody>());
@@ -55,6 +89,7 @@ virtual_input::VirtualInput* VehicleController::Input() {
 void VehicleController::FixedUpdate() {
     engine::Rigidbody* rb = body_.Get();
     if (!rb) return;
+    CheckTuning();
     const Quat rot = transform().rotation();
     const Vec3 up = rot * kUp, forward = rot * Vec3{0, 0, 1};
     if (rb->isKinematic || !rb->useGravity) {

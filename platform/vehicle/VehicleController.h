@@ -19,7 +19,8 @@
 // it runs in FixedUpdate from the physics state and the axes, so the same inputs drive the
 // same way on every run. The springs push by changing the velocity, so between steps the body's
 // velocity includes that push (at rest: g × the step, upwards, which gravity takes back in the
-// step). Without a VirtualInput system in the world the car takes no input.
+// step). Without a VirtualInput system in the world the car takes no input. A tuning value that
+// is not a finite number of 0 or more is logged and set back to its default here.
 #pragma once
 
 #include <vector>
@@ -68,6 +69,7 @@ public:
 
 private:
     virtual_input::VirtualInput* Input();
+    void CheckTuning();
 
     engine::Handle<engine::Rigidbody> body_;
     virtual_input::VirtualInput* input_ = nullptr;

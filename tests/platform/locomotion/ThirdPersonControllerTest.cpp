@@ -174,6 +174,21 @@ TEST(ThirdPersonController, FliesAtItsFlyingSpeedAlongTheCameraViewAndRisesAndSi
     EXPECT_NEAR(w.body->velocity.y, -8 * 0.5f, 1e-3f);
 }
 
+TEST(ThirdPersonController, AnUnusableFlyingSpeedIsLoggedOnceAndTheDefaultFlown) {
+    for (float bad : {-4.0f, std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(bad);
+        ScopedLogCapture log;
+        HeroWorld w;
+        w.hero->flyingSpeed = bad;
+        w.hero->ToggleFly();
+        w.input.SetAxis(kVerticalAxis, 1);
+        w.Seconds(1);
+        EXPECT_NEAR(w.body->velocity.z, ThirdPersonController::kDefaultFlyingSpeed, 1e-3f);
+        EXPECT_EQ(w.hero->flyingSpeedInUse(), ThirdPersonController::kDefaultFlyingSpeed);
+        EXPECT_EQ(log.Count("flyingSpeed"), 1);
+    }
+}
+
 TEST(ThirdPersonController, WithoutVirtualInputItSaysSoOnceAndStands) {
     ScopedLogCapture log;
     World world;

@@ -193,6 +193,22 @@ TEST(VehicleController, TheGameSetsVelocityAndGravityAsARespawnDoes) {
     EXPECT_EQ(car.groundedWheels(), 4);
 }
 
+TEST(VehicleController, AnUnusableTuningValueIsLoggedOnceAndItsDefaultUsed) {
+    ScopedLogCapture log;
+    DriveWorld w;
+    VehicleController& car = w.Car("Car", {0, 1, 0});
+    car.topSpeed = std::nanf("");
+    car.suspensionStiffness = -1;
+    w.Seconds(1);
+    w.input.SetAxis(kThrottleAxis, 1);
+    w.Seconds(6);
+    EXPECT_EQ(car.topSpeed, 20);
+    EXPECT_NEAR(car.forwardSpeed(), 20, 1e-3f);
+    EXPECT_EQ(car.groundedWheels(), 4);
+    EXPECT_EQ(log.Count("topSpeed"), 1);
+    EXPECT_EQ(log.Count("suspensionStiffness"), 1);
+}
+
 TEST(VehicleController, WithoutVirtualInputItSaysSoOnceAndStands) {
     ScopedLogCapture log;
     World world;
