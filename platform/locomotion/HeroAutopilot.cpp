@@ -70,14 +70,15 @@ void HeroAutopilot::Update() {
 
 bool HeroAutopilot::Blocked(Vec3 direction, float horizontalDistance) const {
     const ThirdPersonController& hero = *hero_;
-    auto& physics = engine::PhysicsSystem::Of(world());
+    engine::PhysicsSystem* physics = engine::PhysicsSystem::Of(world());
+    if (!physics) return false;
     const float half = hero.HalfHeight();
     const float reach = std::min(lookAhead, horizontalDistance);
     const Vec3 centre = transform().position();
     const float heights[] = {-half + 0.05f, 0.0f, half - 0.05f};
     for (float h : heights) {
         engine::RaycastHit hit;
-        if (!physics.Raycast(centre + kUp * h, direction, hit, reach, obstacleLayers)) continue;
+        if (!physics->Raycast(centre + kUp * h, direction, hit, reach, obstacleLayers)) continue;
         // What stands at the point itself is the goal, not in the way.
         const Vec3 d = hit.point - target_;
         if (std::sqrt(d.x * d.x + d.z * d.z) <= arrivalRadius + 1.0f) continue;

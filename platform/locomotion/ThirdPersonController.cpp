@@ -107,7 +107,8 @@ void ThirdPersonController::Update() {
     engine::Rigidbody* rb = body_.Get();
     if (!rb || flying_) return;
     if (grounded_ && in->GetButtonDown(kJumpButton)) {
-        const float g = std::fabs(engine::PhysicsSystem::Of(world()).gravity().y);
+        const engine::PhysicsSystem* physics = engine::PhysicsSystem::Of(world());
+        const float g = physics ? std::fabs(physics->gravity().y) : 9.81f;
         rb->velocity.y = std::sqrt(2 * g * Checked(jumpHeight, kDefaultJumpHeight, "jumpHeight", 4));
         grounded_ = false;
     }
@@ -119,7 +120,8 @@ void ThirdPersonController::CheckGround() {
     if (!rb || flying_) return;
     if (rb->velocity.y > 0.5f) return;  // rising: just jumped
     const Vec3 centre = transform().position() + (capsule_ ? capsule_->center : Vec3{});
-    grounded_ = engine::PhysicsSystem::Of(world()).Raycast(centre, {0, -1, 0}, HalfHeight() + groundCheckDistance, groundLayers);
+    engine::PhysicsSystem* physics = engine::PhysicsSystem::Of(world());
+    grounded_ = physics && physics->Raycast(centre, {0, -1, 0}, HalfHeight() + groundCheckDistance, groundLayers);
 }
 
 void ThirdPersonController::FixedUpdate() {

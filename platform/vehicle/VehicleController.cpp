@@ -103,7 +103,8 @@ void VehicleController::FixedUpdate() {
     Vec3 v = rb->velocity;
     const Vec3 w = rb->angularVelocity;
 
-    auto& physics = engine::PhysicsSystem::Of(world());
+    engine::PhysicsSystem* physics = engine::PhysicsSystem::Of(world());
+    if (!physics) return;  // the body takes no part in physics either
     const float reach = suspensionRestLength + wheelRadius;
     const int wheels = static_cast<int>(wheelPositions.size());
     float lift = 0, frontZ = -1e9f, rearZ = 1e9f;
@@ -114,7 +115,7 @@ void VehicleController::FixedUpdate() {
         rearZ = std::min(rearZ, local.z);
         const Vec3 origin = transform().TransformPoint(local);
         engine::RaycastHit hit;
-        if (!physics.Raycast(origin, -up, hit, reach, groundLayers)) continue;
+        if (!physics->Raycast(origin, -up, hit, reach, groundLayers)) continue;
         ++grounded;
         normalSum += hit.normal;
         const float compression = reach - hit.distance;

@@ -18,6 +18,7 @@ using hrtest::HeroWorld;
 // from (540, 260) to (740, 460) on the screen.
 struct Pad {
     HeroWorld w{false};
+    UISystem& ui = w.world.AddSystem<UISystem>(w.world);
     GameObject& canvas = w.world.CreateObject("Canvas");
     GameObject* padObject = nullptr;
     VirtualJoystick* pad = nullptr;
@@ -123,7 +124,7 @@ TEST(VirtualButton, ATapOnItsButtonIsOnePressForTheHeroAndItRegistersWhileEnable
     EXPECT_TRUE(p.w.input.ButtonExists(kFlyButton));
 
     p.w.Frames(1);
-    const TapResult tap = UISystem::Of(p.w.world).Tap(ScreenCenter(fly));
+    const TapResult tap = p.ui.Tap(ScreenCenter(fly));
     EXPECT_TRUE(tap.clicked);
     p.w.Frames(1);
     EXPECT_TRUE(p.w.hero->isFlying());

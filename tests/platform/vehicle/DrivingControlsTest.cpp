@@ -14,6 +14,7 @@ using hrtest::DriveWorld;
 
 struct Controls {
     DriveWorld w{false};
+    UISystem& ui = w.world.AddSystem<UISystem>(w.world);
     GameObject& canvas = w.world.CreateObject("Canvas");
     GameObject& root = w.world.CreateObject("rccControls", &canvas.transform());
     DrivingControls* controls = nullptr;
@@ -26,7 +27,7 @@ struct Controls {
         const auto found = w.world.FindAllByName(name);
         EXPECT_EQ(found.size(), 1u) << name;
         if (found.size() != 1) return false;
-        return UISystem::Of(w.world).Tap(ScreenCenter(*found[0])).clicked;
+        return ui.Tap(ScreenCenter(*found[0])).clicked;
     }
     float Axis(const char* name) const { return w.input.GetAxis(name); }
 };
