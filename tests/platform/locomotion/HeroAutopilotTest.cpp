@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "platform/locomotion/OrbitCamera.h"
@@ -90,6 +92,41 @@ TEST(HeroAutopilot, TwoFlightsEndBitIdentically) {
     EXPECT_TRUE(a.arrived);
     EXPECT_EQ(a.seconds, b.seconds);
     EXPECT_TRUE(hrtest::SameBits(a.end, b.end));
+}
+
+// Counts the hero's contacts and trigger entries by the other object's name.
+struct Touches : Component {
+    std::vector<std::string> seen;
+    void OnCollisionEnter(GameObject& other) override { seen.push_back("contact " + other.name()); }
+    void OnTriggerEnter(GameObject& other) override { seen.push_back("trigger " + other.name()); }
+    bool Has(const std::string& what) const { return std::find(seen.begin(), seen.end(), what) != seen.end(); }
+};
+
+TEST(HeroAutopilot, FlyingToABodyOrAVolumeEndsInItsContactOrTrigger) {
+    struct Case {
+        const char* name;
+        bool trigger;
+        Vec3 position, size;
+    };
+    const Case cases[] = {
+        {"a person standing beyond a wall", false, {10, 1, 45}, {1, 2, 1}},
+        {"a water volume beyond a wall", true, {-5, 0.5f, 50}, {8, 1, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeroWorld w;
+        w.Box("Wall", {0, 6, 25}, {60, 12, 2});
+        GameObject& goal = w.Box(c.trigger ? "Water" : "Person", c.position, c.size);
+        goal.GetComponent<BoxCollider>()->isTrigger = c.trigger;
+        auto* touches = w.heroObject->AddComponent<Touches>();
+        auto* pilot = w.heroObject->AddComponent<HeroAutopilot>();
+        w.Seconds(0.2);
+        pilot->SetTarget(c.position);
+        const std::string wanted = std::string(c.trigger ? "trigger " : "contact ") + goal.name();
+        for (int frame = 0; frame < 60 * 60 && !touches->Has(wanted); ++frame) w.Frames(1);
+        EXPECT_TRUE(touches->Has(wanted));
+        EXPECT_FALSE(touches->Has("contact Wall"));
+    }
 }
 
 TEST(HeroAutopilot, WithoutTheHerosControlsOnScreenItSaysSoOnceAndTheHeroStays) {

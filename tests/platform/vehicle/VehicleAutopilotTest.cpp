@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "tests/platform/vehicle/VehicleFixtures.h"
@@ -76,6 +78,39 @@ TEST(VehicleAutopilot, TwoDrivesEndBitIdentically) {
     EXPECT_TRUE(a.arrived);
     EXPECT_EQ(a.seconds, b.seconds);
     EXPECT_TRUE(hrtest::SameBits(a.end, b.end));
+}
+
+struct Touches : Component {
+    std::vector<std::string> seen;
+    void OnCollisionEnter(GameObject& other) override { seen.push_back("contact " + other.name()); }
+    void OnTriggerEnter(GameObject& other) override { seen.push_back("trigger " + other.name()); }
+    bool Has(const std::string& what) const { return std::find(seen.begin(), seen.end(), what) != seen.end(); }
+};
+
+TEST(VehicleAutopilot, DrivingToADropPointOrWaterEndsInItsContactOrTrigger) {
+    struct Case {
+        const char* name;
+        bool trigger;
+        Vec3 position, size;
+    };
+    const Case cases[] = {
+        {"a drop point ahead and aside", false, {-40, 1.5f, 90}, {3, 3, 3}},
+        {"water behind the car", true, {30, 0.5f, -70}, {10, 1, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriveWorld w;
+        GameObject& goal = w.Box(c.trigger ? "Water" : "DropPoint", c.position, c.size);
+        goal.GetComponent<BoxCollider>()->isTrigger = c.trigger;
+        VehicleController& car = w.Car("Car", {0, 1, 0});
+        auto* touches = car.gameObject().AddComponent<Touches>();
+        auto* pilot = car.gameObject().AddComponent<VehicleAutopilot>();
+        w.Seconds(1);
+        pilot->SetTarget(c.position);
+        const std::string wanted = std::string(c.trigger ? "trigger " : "contact ") + goal.name();
+        for (int frame = 0; frame < 60 * 60 && !touches->Has(wanted); ++frame) w.Frames(1);
+        EXPECT_TRUE(touches->Has(wanted));
+    }
 }
 
 TEST(VehicleAutopilot, WithoutTheDrivingControlsOnScreenItSaysSoOnceAndTheCarStays) {
