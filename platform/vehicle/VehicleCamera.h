@@ -1,0 +1,36 @@
+// The camera that follows a vehicle: from `distance` behind its target and `height` above it,
+// looking at the point `lookAtHeight` above the target. It eases towards that place with
+// `positionSharpness` and turns with the target's heading (its rotation about the vertical)
+// with `rotationSharpness` (both 1 / s; 0 follows exactly), in LateUpdate after the target
+// moved. SetTarget takes a new target at once: the camera cuts to its place behind it.
+// Without a target the camera stays where it is.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace platform::vehicle {
+
+class VehicleCamera : public engine::Component {
+public:
+    float distance = 8.0f;
+    float height = 3.0f;
+    float lookAtHeight = 1.0f;
+    float positionSharpness = 6.0f;
+    float rotationSharpness = 4.0f;
+
+    void SetTarget(engine::GameObject& target);
+    engine::GameObject* target() const { return target_.Get(); }
+    // Where the camera would stand and look with the easing done.
+    engine::Vec3 DesiredPosition() const;
+
+    void LateUpdate() override;
+
+private:
+    engine::Handle<engine::GameObject> target_;
+    float headingYaw_ = 0;  // degrees, eased
+    bool snap_ = true;
+};
+
+}  // namespace platform::vehicle
