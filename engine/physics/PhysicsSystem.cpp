@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsSystem.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -926,6 +927,9 @@ bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
     detail::RayCallback cb;
     cb.layers = layers;
     cb.triggers = triggers == QueryTriggerInteraction::Collide;
+    // Bullet's default ray test against a box misses the surface of large boxes by up to a
+    // tenth of a unit (a town's ground); the convex-cast test is exact.
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     w.world.rayTest(from, to, cb);
     if (!cb.collider) return false;
     const float f = cb.m_closestHitFraction;

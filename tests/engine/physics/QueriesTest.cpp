@@ -27,6 +27,18 @@ TEST(PhysicsQueries, ARayReportsTheNearestColliderWithPointNormalAndDistance) {
     EXPECT_FALSE(t.physics.Raycast({0.5f, 10, 0.5f}, {0, 0, 0}));         // no direction
 }
 
+TEST(PhysicsQueries, ARayFindsTheTopOfAWideGroundExactlyFromAnyHeight) {
+    // A town's ground: 600 units wide, its top at 0.
+    PhysicsWorldTest t;
+    t.StaticBox("Ground", {0, -0.5f, 0}, {600, 1, 600});
+    for (float height : {0.1f, 0.7f, 3.0f, 50.0f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(t.physics.Raycast({12, height, -30}, {0, -1, 0}, hit)) << height;
+        EXPECT_NEAR(hit.point.y, 0, 1e-4f) << "from " << height;
+        EXPECT_NEAR(hit.distance, height, 1e-4f) << "from " << height;
+    }
+}
+
 TEST(PhysicsQueries, LayersAndTriggersFilterWhatARaySees) {
     PhysicsWorldTest t;
     t.physics.SetLayerName(8, "Liquid");
