@@ -1,0 +1,18 @@
+#include "game/menus/StartCutScene.h"
+
+#include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/SceneNames.h"
+
+namespace game {
+
+void StartCutScene::Start() {
+    if (engine::PlayerPrefs::GetInt(PrefKey::MainCutScene, 0) != 0) {
+        world().LoadScene(kSceneNameMainMenu);
+        return;
+    }
+    engine::PlayerPrefs::SetInt(PrefKey::MainCutScene, 1);
+}
+
+}  // namespace game
