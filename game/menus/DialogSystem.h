@@ -1,9 +1,9 @@
 // A scripted conversation: one virtual camera per speaker, a line at a time. For each line the
 // camera blends to its speaker (the speaker's camera gets the highest priority yet), and after
 // `cameraMovementSpeed` seconds the speaker's name shows and the line types out, one character
-// each 0.025 s; 1 s after the last character the next line begins by itself. After the last
-// line the conversation stays on screen until NextButton hides it. Every wait is in real time,
-// so a conversation plays while the game is frozen.
+// each 0.025 s; 1 s after the line is typed (one step after its last character) the next line
+// begins by itself. After the last line the conversation stays on screen until NextButton
+// hides it. Every wait is in real time, so a conversation plays while the game is frozen.
 //
 // NextButton never lets two lines type into one label: a line being typed (or on screen,
 // waiting for the next) stops where it is and the next line begins at once with its camera
