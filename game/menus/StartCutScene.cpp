@@ -4,10 +4,17 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/SceneNames.h"
+#include "game/gameplay/SoundController.h"
 
 namespace game {
 
 void StartCutScene::Start() {
+    if (!soundController) soundController = SoundController::instance_;
+    if (!soundController) soundController = engine::HandleOf(world().FindObjectOfType<SoundController>());
+    if (SoundController* sound = soundController.Get()) {
+        sound->StopMusicPlay();
+        sound->InGamePlay();
+    }
     if (engine::PlayerPrefs::GetInt(PrefKey::MainCutScene, 0) != 0) {
         world().LoadScene(kSceneNameMainMenu);
         return;

@@ -5,8 +5,13 @@
 #include <optional>
 #include <ostream>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/gameplay/SoundController.h"
 
 namespace game {
 namespace {
@@ -68,6 +73,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartCutSceneStored,
                                            StoredCase{"One", 1, "MainMenu", 1}, StoredCase{"Other", 5, "MainMenu", 5},
                                            StoredCase{"Negative", -3, "MainMenu", -3}),
                          [](const auto& info) { return info.param.name; });
+
+// The run's sound controller, made by an earlier scene and kept across loads, playing the menu
+// music.
+class StartCutSceneSoundTest : public StartCutSceneTest {
+protected:
+    StartCutSceneSoundTest() : audio(world.AddSystem<engine::AudioSystem>()) {}
+    SoundController& MakeSoundController() {
+        world.BeginBatch();
+        auto* sound = world.CreateObject("SoundController").AddComponent<SoundController>();
+        sound->menuMusic = engine::AudioClip::Sweep("menuMusic", engine::AudioClip::Wave::Sine, 440, 440, 2.0f);
+        sound->ingameMusic = engine::AudioClip::Sweep("ingameMusic", engine::AudioClip::Wave::Sine, 220, 220, 2.0f);
+        world.EndBatch();
+        sound->MenuMusicPlay();
+        return *sound;
+    }
+    engine::AudioSystem& audio;
+};
+
+TEST_F(StartCutSceneSoundTest, EachVisitSwitchesTheMusicToTheInGameLoopFirst) {
+    SoundController& sound = MakeSoundController();
+    for (const char* sceneAfter : {"OpeningCutScene", "MainMenu"}) {
+        audio.ClearRecord();
+        Visit();
+        EXPECT_EQ(world.activeSceneName(), sceneAfter);
+        ASSERT_EQ(audio.record().size(), 1u) << sceneAfter;
+        EXPECT_EQ(audio.record()[0].clip, "ingameMusic");
+        EXPECT_TRUE(audio.record()[0].loop);
+        EXPECT_EQ(sound.audioLoop->clip, sound.ingameMusic);
+        EXPECT_TRUE(sound.audioLoop->isPlaying());
+    }
+}
+
+TEST_F(StartCutSceneSoundTest, WithTheMusicOffTheMenuLoopStopsAndNothingStarts) {
+    SoundController& sound = MakeSoundController();
+    ASSERT_TRUE(sound.audioLoop->isPlaying());
+    PlayerPrefs::SetInt("IsMusicOn", 1);
+    audio.ClearRecord();
+    Visit();
+    EXPECT_FALSE(sound.audioLoop->isPlaying());
+    EXPECT_TRUE(audio.record().empty());
+}
+
+TEST_F(StartCutSceneSoundTest, AControllerFoundInTheSceneIsUsedWhenTheInstanceIsGone) {
+    SoundController& sound = MakeSoundController();
+    SoundController::instance_.Reset();
+    audio.ClearRecord();
+    Visit();
+    EXPECT_TRUE(audio.Played("ingameMusic"));
+    EXPECT_EQ(sound.audioLoop->clip, sound.ingameMusic);
+}
+
+TEST_F(StartCutSceneSoundTest, WithoutASoundControllerTheSceneStillPlaysSilently) {
+    engine::ScopedLogCapture log;
+    Visit();
+    EXPECT_EQ(world.activeSceneName(), "OpeningCutScene");
+    EXPECT_EQ(PlayerPrefs::GetInt("MainCutScene", -1), 1);
+    EXPECT_TRUE(audio.record().empty());
+    for (const auto& line : log.lines())
+        if (line.level == engine::LogLevel::Error) ADD_FAILURE() << line.text;
+}
 
 }  // namespace
 }  // namespace game
