@@ -1,0 +1,25 @@
+#include "game/menus/StartCutScene.h"
+
+#include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/SceneNames.h"
+#include "game/gameplay/SoundController.h"
+
+namespace game {
+
+void StartCutScene::Start() {
+    if (!soundController) soundController = SoundController::instance_;
+    if (!soundController) soundController = engine::HandleOf(world().FindObjectOfType<SoundController>());
+    if (SoundController* sound = soundController.Get()) {
+        sound->StopMusicPlay();
+        sound->InGamePlay();
+    }
+    if (engine::PlayerPrefs::GetInt(PrefKey::MainCutScene, 0) != 0) {
+        world().LoadScene(kSceneNameMainMenu);
+        return;
+    }
+    engine::PlayerPrefs::SetInt(PrefKey::MainCutScene, 1);
+}
+
+}  // namespace game
