@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "apps/herorescue/UiProbe.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace app {
@@ -379,6 +380,22 @@ bool ExpectUrl(ScriptSession& s, const ScriptCommand& c) {
     return s.Fail(c, "url " + Quote(want) + " opened", list.empty() ? "none" : list);
 }
 
+bool ExpectSound(ScriptSession& s, const ScriptCommand& c) {
+    const std::string& want = c.args[2].word;
+    const auto* audio = s.world().GetSystem<engine::AudioSystem>();
+    if (audio && audio->Played(want)) return true;
+    std::string list;
+    if (audio)
+        for (const auto& start : audio->record())
+            if (list.find(Quote(start.clip)) == std::string::npos) list += (list.empty() ? "" : ", ") + Quote(start.clip);
+    return s.Fail(c, "sound " + Quote(want) + " started", list.empty() ? "none" : list);
+}
+
+bool ClearSounds(ScriptSession& s, const ScriptCommand&) {
+    if (auto* audio = s.world().GetSystem<engine::AudioSystem>()) audio->ClearRecord();
+    return true;
+}
+
 bool ClearLog(ScriptSession& s, const ScriptCommand&) {
     s.log().clear();
     return true;
@@ -451,8 +468,10 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("expect"), W("log"), Text()}, "a log line since the launch or the last clear log contains TEXT", ExpectLog},
         {{W("expect"), W("no-log"), Text()}, "no log line since the launch or the last clear log contains TEXT", ExpectNoLog},
         {{W("expect"), W("url"), Text()}, "the game asked to open exactly TEXT since the launch or the last clear urls", ExpectUrl},
+        {{W("expect"), W("sound"), Name()}, "a clip named NAME started playing since the launch or the last clear sounds", ExpectSound},
         {{W("clear"), W("log")}, "forget the log lines recorded so far", ClearLog},
         {{W("clear"), W("urls")}, "forget the URLs opened so far", ClearUrls},
+        {{W("clear"), W("sounds")}, "forget the sounds started so far", ClearSounds},
         {{W("print"), W("pref"), Key()}, "print \"pref KEY VALUE\" (or \"pref KEY absent\")", PrintPref},
         {{W("print"), W("text"), Name()}, "print \"text NAME TEXT\"", PrintText},
         {{W("print"), W("scene")}, "print \"scene NAME\"", PrintScene},

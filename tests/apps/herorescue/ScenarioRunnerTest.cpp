@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UI.h"
 #include "tests/support/UiFixtures.h"
@@ -23,6 +24,14 @@ public:
             co_await WaitForSeconds(1);
             self->transform().GetChild(0)->gameObject().SetActive(false);
         }(this));
+    }
+};
+
+// Plays a one-shot named "tick" when it starts.
+class Ticker : public Component {
+public:
+    void Start() override {
+        GetComponent<AudioSource>()->PlayOneShot(AudioClip::Sweep("tick", AudioClip::Wave::Square, 900, 600, 0.05f));
     }
 };
 
@@ -82,6 +91,9 @@ void BuildUiTest(World& world) {
     host.AddComponent<DelayedHide>();
     world.CreateObject("popup", &host.transform());
     world.CreateObject("notices").AddComponent<NoticeRecorder>();
+    auto& ticker = world.CreateObject("ticker");
+    ticker.AddComponent<AudioSource>();
+    ticker.AddComponent<Ticker>();
 }
 
 struct Played {
@@ -185,6 +197,16 @@ TEST(ScenarioRunner, WaitsAdvanceUntilTheStateOrFail) {
     EXPECT_EQ(Play("wait active ghost 0.2\n").err, "t.txt:1: expected ghost active within 0.2 s, got inactive\n");
 }
 
+TEST(ScenarioRunner, SoundsStartedAreExpectedUntilCleared) {
+    EXPECT_EQ(Play("expect sound tick\n").status, 0);
+    const Played unknown = Play("expect sound nope\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("t.txt:1: expected sound \"nope\" started, got \"tick\""), std::string::npos) << unknown.err;
+    const Played cleared = Play("clear sounds\nrun 1\nexpect sound tick\n");
+    EXPECT_EQ(cleared.status, 1);
+    EXPECT_NE(cleared.err.find("t.txt:3: expected sound \"tick\" started, got none"), std::string::npos) << cleared.err;
+}
+
 TEST(ScenarioRunner, PauseAndQuitReachComponents) {
     Played p = Play(
         "expect no-log notice:\n"
@@ -256,7 +278,7 @@ TEST(ScenarioRunner, ControlBytesInNamesAndKeysAreRefusedAndEchoedEscaped) {
         {"expect text a\x03 TEXT\n", "t.txt:1: usage: expect text NAME TEXT (a name without control bytes): expect text a\\x03 TEXT\n"},
         {"fly\x04 away\n", "t.txt:1: unknown command \"fly\\x04\": fly\\x04 away\n"},
         {"expect frob\x05\n", "t.txt:1: unknown command \"expect frob\\x05\" (expect takes pref, scene, active, inactive, text, "
-                             "timescale, log, no-log, url): expect frob\\x05\n"},
+                             "timescale, log, no-log, url, sound): expect frob\\x05\n"},
         // TEXT keeps its control bytes.
         {"expect log a\tb\x01\nexpect url \0\n"s, ""},
     };
@@ -279,7 +301,7 @@ TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {
     const Case cases[] = {
         {"wait\n", "t.txt:1: usage: wait active NAME SECONDS | wait inactive NAME SECONDS | wait scene NAME SECONDS: wait\n"},
         {"wait soon a 1\n", "t.txt:1: unknown command \"wait soon\" (wait takes active, inactive, scene): wait soon a 1\n"},
-        {"clear all\n", "t.txt:1: unknown command \"clear all\" (clear takes log, urls): clear all\n"},
+        {"clear all\n", "t.txt:1: unknown command \"clear all\" (clear takes log, urls, sounds): clear all\n"},
         {"print\n", "t.txt:1: usage: print pref KEY | print text NAME | print scene | print timescale: print\n"},
         {"print scene now\n", "t.txt:1: usage: print scene: print scene now\n"},
         {"quit now\n", "t.txt:1: usage: quit: quit now\n"},
