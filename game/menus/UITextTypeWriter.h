@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/gameplay/TypeWriterEffect.h"
 
 namespace engine {
 class Text;
@@ -15,7 +16,7 @@ class Text;
 
 namespace game {
 
-class UITextTypeWriter : public engine::Component {
+class UITextTypeWriter : public engine::Component, public TypeWriterEffect {
 public:
     // Real seconds between one character and the next, and after the last before the OK button.
     static constexpr double kSecondsPerCharacter = 0.05;
@@ -30,7 +31,7 @@ public:
 
     // The typing routine, for the caller to start (on any component; it ends with that one's
     // object, or quietly when this one is gone). Without a label it shows the OK button at once.
-    engine::Routine PlayText();
+    engine::Routine PlayText() override;
 
     void Awake() override;
 

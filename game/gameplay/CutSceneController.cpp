@@ -1,0 +1,62 @@
+#include "game/gameplay/CutSceneController.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/gameplay/GameController_.h"
+#include "game/gameplay/Pause.h"
+#include "game/gameplay/SoundController.h"
+
+namespace game {
+
+namespace {
+void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* o = object.Get()) o->SetActive(shown);
+}
+}  // namespace
+
+void CutSceneController::Start() {
+    if (SoundController* sound = SoundController::instance_.Get()) sound->StopMusicPlay();
+    Show(firstCutScene, true);
+    Show(lastCutScene, false);
+    Show(pikDrop, false);
+    if (GameController_* controller = GameController_::Instance(world())) {
+        uiController = controller->uiController;
+        Show(controller->playerAndCamera, false);
+    }
+    StartCoroutine(EndFirstCutScene(firstCutSceneTime));
+}
+
+engine::Routine CutSceneController::EndFirstCutScene(double time) {
+    co_await engine::WaitForSecondsRealtime(time);
+    if (Pause* ui = uiController.Get())
+        ui->ObjectiveWait();
+    else
+        engine::Log::Error("CutSceneController on " + gameObject().Path() + ": no uiController; the objective panel is not shown");
+    Show(firstCutScene, false);
+    if (GameController_* controller = GameController_::Instance(world())) Show(controller->playerAndCamera, true);
+    Show(pikDrop, true);
+    if (SoundController* sound = SoundController::instance_.Get()) sound->InGamePlay();
+}
+
+void CutSceneController::StartLastCutScene() {
+    if (lastStarted_) return;
+    lastStarted_ = true;
+    GameController_::timerStart = false;
+    if (SoundController* sound = SoundController::instance_.Get()) sound->StopMusicPlay();
+    Show(lastCutScene, true);
+    if (Pause* ui = uiController.Get()) {
+        Show(ui->pauseButton, false);
+        Show(ui->controlsEnable, false);
+        Show(ui->eventSystemObject, true);
+    }
+    if (GameController_* controller = GameController_::Instance(world())) Show(controller->rccControls, false);
+    StartCoroutine(EndLastCutScene(lastCutSceneTime));
+}
+
+engine::Routine CutSceneController::EndLastCutScene(double time) {
+    co_await engine::WaitForSecondsRealtime(time);
+    if (GameController_* controller = GameController_::Instance(world())) Show(controller->playerAndCamera, false);
+    GameController_::completeCheck = true;
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#include "game/gameplay/PluginCalls.h"
+
+#include "engine/core/World.h"
+
+namespace game {
+namespace {
+
+std::vector<PluginRequest>& Requests() {
+    static std::vector<PluginRequest> requests;
+    return requests;
+}
+
+// NOTE: the ad manager and the analytics manager do not exist yet; when they do, each of the
+// functions below finds its manager through `Instance` and makes the call (one line each).
+void Record(PluginRequest::Kind kind, std::string_view name, bool delivered) {
+    Requests().push_back({kind, std::string(name), delivered});
+}
+
+std::vector<std::string> NamesOf(PluginRequest::Kind kind) {
+    std::vector<std::string> out;
+    for (const PluginRequest& r : Requests())
+        if (r.kind == kind) out.push_back(r.name);
+    return out;
+}
+
+}  // namespace
+
+void ShowInterstitial(engine::World&, std::string_view placement) {
+    Record(PluginRequest::Kind::Interstitial, placement, false);
+}
+
+void ShowBanner(engine::World&) { Record(PluginRequest::Kind::ShowBanner, {}, false); }
+
+void HideBanner(engine::World&) { Record(PluginRequest::Kind::HideBanner, {}, false); }
+
+void LogEvent(engine::World&, std::string_view name) { Record(PluginRequest::Kind::Event, name, false); }
+
+void LogFPSEvent(engine::World&) { Record(PluginRequest::Kind::FrameRateEvent, {}, false); }
+
+const std::vector<PluginRequest>& PluginRequests() { return Requests(); }
+
+void ClearPluginRequests() { Requests().clear(); }
+
+std::vector<std::string> RequestedInterstitials() { return NamesOf(PluginRequest::Kind::Interstitial); }
+
+std::vector<std::string> LoggedEvents() { return NamesOf(PluginRequest::Kind::Event); }
+
+}  // namespace game

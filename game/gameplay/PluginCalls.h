@@ -1,0 +1,42 @@
+// The calls the level makes into the ad manager and the analytics manager. Each goes to the
+// manager's `Instance` when one exists in the world and is skipped otherwise, so the game runs
+// without either. Every request, made or skipped, is kept in a list (for tests and for the
+// scenario runner) until cleared.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace game {
+
+struct PluginRequest {
+    enum class Kind { Interstitial, ShowBanner, HideBanner, Event, FrameRateEvent };
+    Kind kind;
+    std::string name;  // the placement of an interstitial, the name of an event; empty otherwise
+    bool delivered;    // a manager took it
+    bool operator==(const PluginRequest&) const = default;
+};
+
+// Asks the ad manager for an interstitial at `placement` (a PlaceholderName member's name,
+// "Level_Complete").
+void ShowInterstitial(engine::World& world, std::string_view placement);
+void ShowBanner(engine::World& world);
+void HideBanner(engine::World& world);
+// Asks the analytics manager to log the event `name`.
+void LogEvent(engine::World& world, std::string_view name);
+// Asks the analytics manager to measure and report the frame rate.
+void LogFPSEvent(engine::World& world);
+
+// Every request since the last clear, in order.
+const std::vector<PluginRequest>& PluginRequests();
+void ClearPluginRequests();
+// The names of the interstitials / events requested, in order.
+std::vector<std::string> RequestedInterstitials();
+std::vector<std::string> LoggedEvents();
+
+}  // namespace game
