@@ -14,6 +14,7 @@ template <class T>
 T* LevelManager::Entry(const std::vector<engine::Handle<T>>& list, int level, const char* field) {
     if (level >= 0 && level < static_cast<int>(list.size()))
         if (T* entry = list[static_cast<std::size_t>(level)].Get()) return entry;
+    if (!logged_.insert(std::string(field) + "[" + std::to_string(level) + "]").second) return nullptr;
     engine::Log::Error("LevelManager (level " + std::to_string(level + 1) + "): " + field + "[" + std::to_string(level) +
                        "] is not set (" + std::to_string(list.size()) + " entries)");
     return nullptr;

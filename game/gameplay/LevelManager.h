@@ -1,9 +1,11 @@
 // The level catalogue of the game scene: per level (index = number - 1) its root, its pick-up
 // point, its drop point and its cut-scene controller. A level root's child 0 is the hero's
 // start point and child 1 the vehicle's. A list without the current level's entry gives one
-// error line naming the level and the list, and null.
+// error line naming the level and the list (once per entry), and null.
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -43,6 +45,7 @@ public:
 private:
     template <class T>
     T* Entry(const std::vector<engine::Handle<T>>& list, int level, const char* field);
+    std::set<std::string> logged_;  // "field[index]" already reported
 };
 
 }  // namespace game
