@@ -1,0 +1,254 @@
+// The rescue mission: the mission's start, the pick-up and drop contacts on the hero and the
+// vehicle, the landing markers, and the falls into water with the nearest respawn point.
+#include "game/gameplay/PikUpAndDropCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/gameplay/DropCheckPoint.h"
+#include "tests/game/gameplay/LevelScene.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::Handle;
+using engine::Vec3;
+using hrtest::LevelOptions;
+using hrtest::LevelScene;
+
+GameObject& Tagged(LevelScene& s, const std::string& tag) {
+    GameObject& o = s.world.CreateObject("touched");
+    o.tag = tag;
+    return o;
+}
+
+TEST(RescueMissionStart, ShowsThePickUpHidesTheDropAndEntersFlyingWithTheJetpackOpening) {
+    LevelScene s;
+    PikUpAndDropCheck::totalDropNo = 4;
+    s.Build({.levelNumber = 8});
+    s.Run(4.1);
+    PikUpAndDropCheck& mission = s.mission();
+    EXPECT_EQ(mission.pickObject.Get(), s.picks[7]);
+    EXPECT_EQ(mission.dropObject.Get(), s.drops[7]);
+    EXPECT_EQ(mission.cutScene.Get(), s.cutScenes[7]);
+    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 0);
+    EXPECT_TRUE(s.picks[7]->activeInHierarchy());
+    EXPECT_FALSE(s.drops[7]->activeSelf());
+    EXPECT_TRUE(s.locomotion().isFlying());
+    EXPECT_TRUE(s.jetPack()._isjetpackStart);
+}
+
+TEST(RescueMissionPickUp, EitherPersonTagSwitchesToTheVehicleOnceOtherTagsNothing) {
+    struct Case {
+        const char* tag;
+        bool picks;
+    } cases[] = {{"PikUpChild", true}, {"AmbulancePickPoint", true}, {"Untagged", false}, {"Player", false}, {"pikupchild", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        LevelScene s;
+        s.Build({.levelNumber = 5});
+        s.ToPlay();
+        s.mission().OnCollisionEnter(Tagged(s, c.tag));
+        GameObject& vehicle = *s.controller->currentVehicle;
+        EXPECT_EQ(vehicle.activeSelf(), c.picks);
+        EXPECT_EQ(s.drops[4]->activeSelf(), c.picks);
+        EXPECT_EQ(s.rccControls->activeSelf(), c.picks);
+        s.clock.Step();
+        EXPECT_EQ(static_cast<bool>(Handle<GameObject>(s.mission().pickObject)), !c.picks);  // destroyed at the frame's end
+        if (!c.picks) continue;
+        // A second contact of the person (another of its colliders) switches nothing again.
+        vehicle.transform().SetPosition({300, 1, 300});
+        s.mission().OnCollisionEnter(Tagged(s, c.tag));
+        EXPECT_NEAR(vehicle.transform().position().x, 300, 1e-3);
+    }
+}
+
+TEST(RescueMissionDrop, TheHeroAtTheDropPointCountsTheDropAndStartsTheClosingCutScene) {
+    LevelScene s;
+    s.Build({.levelNumber = 9});
+    s.ToPlay();
+    s.mission().OnCollisionEnter(Tagged(s, "PikUpChild"));
+    s.mission().OnCollisionEnter(Tagged(s, "DropPoint"));
+    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 1);
+    EXPECT_FALSE(s.drops[8]->activeSelf());
+    EXPECT_TRUE(s.cutScenes[8]->lastCutScene->activeSelf());
+    s.mission().OnCollisionEnter(Tagged(s, "DropPoint"));  // the same step, another collider
+    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 1);
+    s.clock.Step();
+    EXPECT_FALSE(s.mission().dropObject);
+}
+
+TEST(RescueMissionDrop, TheVehicleAtTheDropPointCountsOnceEvenWithTheHeroInTheSameStep) {
+    LevelScene s;
+    s.Build({.levelNumber = 4});
+    s.ToPlay();
+    s.mission().OnCollisionEnter(Tagged(s, "AmbulancePickPoint"));
+    GameObject& vehicle = *s.controller->currentVehicle;
+    ASSERT_FALSE(s.rig->activeSelf());  // the hero rides hidden
+    GameObject& dropPoint = Tagged(s, "DropPoint");
+    vehicle.GetComponent<DropCheckPoint>()->OnCollisionEnter(dropPoint);
+    s.mission().OnCollisionEnter(dropPoint);
+    vehicle.GetComponent<DropCheckPoint>()->OnCollisionEnter(dropPoint);
+    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 1);
+    EXPECT_TRUE(s.cutScenes[3]->lastCutSceneStarted());
+    EXPECT_FALSE(s.rccControls->activeSelf());
+    // The closing cut scene signals once; the level completes once.
+    s.Run(4.1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(PrefKey::PrevLevel, 0), 4);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(PrefKey::TotalStars, 0), 500);
+    s.Run(2);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(PrefKey::TotalStars, 0), 500);
+    EXPECT_EQ(RequestedInterstitials(), std::vector<std::string>{"Level_Complete"});
+}
+
+TEST(RescueMissionDrop, TheDropPointCannotBeReachedBeforeThePickUp) {
+    LevelScene s;
+    s.Build();
+    s.ToPlay();
+    ASSERT_FALSE(s.drops[2]->activeInHierarchy());
+    // Hidden, its collider is out of the world: flying through where it stands touches nothing.
+    s.hero().transform().SetPosition(s.drops[2]->transform().position() + Vec3{0, 1, 0});
+    s.Run(0.5);
+    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 0);
+    EXPECT_FALSE(s.cutScenes[2]->lastCutSceneStarted());
+}
+
+struct NearestCase {
+    const char* name;
+    std::vector<Vec3> points;
+    Vec3 from;
+    int expected;
+};
+
+TEST(RescueMissionRespawn, TakesTheNearestPointAndOfEqualDistancesTheOneListedFirst) {
+    const NearestCase cases[] = {
+        {"nearest", {{0, 0, 50}, {10, 0, 0}, {-50, 0, 0}}, {8, 0, 0}, 1},
+        {"a tie keeps the first", {{10, 0, 0}, {-10, 0, 0}, {0, 0, 10}}, {0, 0, 0}, 0},
+        {"a tie further down the list", {{30, 0, 0}, {0, 5, 0}, {0, -5, 0}}, {0, 0, 0}, 1},
+        {"3-D distance, height included", {{3, 0, 0}, {0, 2, 0}}, {0, 0, 0}, 1},
+        {"a single far point", {{900000, 0, 900000}}, {0, 0, 0}, 0},
+        {"every point beyond the search's start: the first", {{2000000, 0, 0}, {0, 0, 1500000}}, {0, 0, 0}, 0},
+    };
+    for (const NearestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::World world;
+        std::vector<Handle<GameObject>> points;
+        for (Vec3 p : c.points) {
+            GameObject& o = world.CreateObject("point");
+            o.transform().localPosition = p;
+            points.push_back(engine::HandleOf(&o));
+        }
+        EXPECT_EQ(NearestRespawnPoint(points, c.from), points[static_cast<std::size_t>(c.expected)].Get());
+    }
+    EXPECT_EQ(NearestRespawnPoint({}, {}), nullptr);
+}
+
+TEST(RescueMissionRespawn, TheHeroInWaterIsSentToTheNearestPointLandsAndTogglesTheJetpack) {
+    LevelScene s;
+    s.Build({.respawns = {{0, 0, 50}, {60, 0, -100}, {-50, 0, 0}}});
+    s.ToPlay();
+    ASSERT_TRUE(s.locomotion().isFlying());
+    ASSERT_TRUE(s.jetPack()._isjetpackStart);
+    GameObject& water = s.world.CreateObject("water");
+    water.layer = hrtest::kLiquidLayer;
+    s.mission().OnTriggerEnter(water);
+    EXPECT_EQ(s.mission().restartTransform.Get(), s.respawns[1]);
+    EXPECT_EQ(s.mission().restartPositions.size(), 3u);
+    EXPECT_FALSE(s.locomotion().isFlying());
+    EXPECT_FALSE(s.jetPack()._isjetpackStart);
+    s.Run(1.05);
+    const Vec3 at = s.hero().transform().position();
+    EXPECT_NEAR(at.x, 60, 0.05);
+    EXPECT_NEAR(at.z, -100, 0.05);
+}
+
+TEST(RescueMissionRespawn, WithoutRespawnPointsTheLevelsStartPointsServeWithOneErrorLine) {
+    LevelScene s;
+    s.Build({.levelNumber = 6, .respawns = {}});
+    s.ToPlay();
+    for (int fall = 0; fall < 3; ++fall) {
+        s.hero().transform().SetPosition({500, 5, 500});
+        s.mission().GivePlayerChance();
+        s.Run(1.05);
+        const Vec3 at = s.hero().transform().position();
+        EXPECT_NEAR(at.x, LevelScene::HeroStart(5).x, 0.05);
+        EXPECT_NEAR(at.z, LevelScene::HeroStart(5).z, 0.05);
+    }
+    s.mission().OnCollisionEnter(Tagged(s, "PikUpChild"));
+    s.Run(0.5);
+    s.controller->currentVehicle->GetComponent<DropCheckPoint>()->GivePlayerChance();
+    s.Run(1.05);
+    const Vec3 car = s.controller->currentVehicle->transform().position();
+    EXPECT_NEAR(car.z, LevelScene::VehicleStart(5).z, 0.05);
+    EXPECT_EQ(s.ErrorsContaining("respwanPositions is empty"), 1);
+}
+
+TEST(RescueMissionRespawn, AFallThroughRealWaterRespawnsTheHeroAndEachFallAgainToo) {
+    LevelScene s;
+    s.Build({.respawns = {{40, 0, -100}, {-40, 0, -100}}});
+    s.ToPlay();
+    // A pool of water beside the hero's start: a trigger on the "Liquid" layer.
+    GameObject& water = s.world.CreateObject("water");
+    water.layer = hrtest::kLiquidLayer;
+    water.transform().localPosition = {20, 0.5f, -60};
+    auto* volume = water.AddComponent<engine::BoxCollider>();
+    volume->size = {10, 3, 10};
+    volume->isTrigger = true;
+    for (int fall = 0; fall < 4; ++fall) {
+        SCOPED_TRACE(fall);
+        s.hero().transform().SetPosition({20, 1, -60});
+        s.Run(0.1);
+        EXPECT_EQ(s.mission().restartTransform.Get(), s.respawns[0]);
+        s.Run(1.0);
+        const Vec3 at = s.hero().transform().position();
+        EXPECT_NEAR(at.x, 40, 0.3);
+        EXPECT_NEAR(at.z, -100, 0.3);
+        s.mission().restartTransform.Reset();
+    }
+}
+
+TEST(RescueMissionRespawn, TheVehicleInWaterGoesToThePointNearestTheVehicle) {
+    LevelScene s;
+    s.Build({.respawns = {{0, 0, -100}, {60, 0, -60}}});
+    s.ToPlay();
+    s.mission().OnCollisionEnter(Tagged(s, "PikUpChild"));
+    GameObject& vehicle = *s.controller->currentVehicle;
+    vehicle.transform().SetPosition({50, 1, -50});
+    GameObject& water = s.world.CreateObject("water");
+    water.layer = hrtest::kLiquidLayer;
+    auto* check = vehicle.GetComponent<DropCheckPoint>();
+    check->OnTriggerEnter(water);
+    EXPECT_EQ(check->restartTransform.Get(), s.respawns[1]);
+    GameObject& other = s.world.CreateObject("notWater");
+    other.layer = hrtest::kGreenCPLayer;
+    check->restartTransform.Reset();
+    check->OnTriggerEnter(other);
+    EXPECT_FALSE(check->restartTransform);
+}
+
+TEST(RescueMissionMarker, AMarkerTogglesTheJetpackLandsAFlyingHeroAndGoesAway) {
+    struct Case {
+        bool flying;
+    } cases[] = {{true}, {false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flying ? "flying" : "walking");
+        LevelScene s;
+        s.Build();
+        s.ToPlay();
+        if (!c.flying) s.locomotion().ToggleFly();
+        const bool packBefore = s.jetPack()._isjetpackStart;
+        GameObject& marker = s.world.CreateObject("marker");
+        marker.layer = hrtest::kGreenCPLayer;
+        s.mission().OnTriggerEnter(marker);
+        EXPECT_EQ(s.jetPack()._isjetpackStart, !packBefore);
+        EXPECT_FALSE(s.locomotion().isFlying());
+        EXPECT_FALSE(marker.activeSelf());
+        EXPECT_FALSE(s.mission().restartTransform);  // not water
+    }
+}
+
+}  // namespace
+}  // namespace game
