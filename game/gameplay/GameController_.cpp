@@ -249,6 +249,7 @@ void GameController_::Update() {
 }
 
 void GameController_::CompleteLevel() {
+    if (Pause* ui = uiController.Get(); ui && ui->isGameOver) lost_ = true;
     if (completed_ || lost_) {
         Log::Info(Where() + (completed_ ? "the level is already complete" : "the level was lost") +
                   "; the signal to complete it again is ignored");

@@ -8,8 +8,9 @@
 // `timeLeft` starts from it at set-up and counts down in game time while `timerStart` is raised
 // (from the objective panel's close to the closing cut scene), shown in `timerTxt`. The rating
 // is taken from `timeLeft` with the thresholds 25 and 15 s, so an untimed level is rated from
-// `gameTimer` itself. When `timeLeft` reaches 0 the level is lost: `Pause::GameOver()` once, and
-// no completion afterwards.
+// `gameTimer` itself. When `timeLeft` reaches 0 the level is lost: `Pause::GameOver()` once. A
+// lost level (by the countdown or any other call of `Pause::GameOver()`) does not complete
+// afterwards, and a completed one completes once: a later signal credits nothing.
 //
 // Bad configuration (a list without the entry the level needs, a level root without its start
 // points, `SelectedLevel` outside 1..20, a stored character outside 0..4) gives one error line

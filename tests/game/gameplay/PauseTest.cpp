@@ -202,6 +202,11 @@ TEST(PauseGameOver, ShowsThePanelAsksForTheAdAndLogsTheFailWithTheStoredLevel) {
     EXPECT_EQ(LoggedEvents(), std::vector<std::string>{"Level_3_Fail"});
     EXPECT_EQ(s.SoundsPlayed("gameOverMusic"), 1);
     EXPECT_EQ(s.world.time().timeScale, 1.0f);
+    // A drop finished behind the game-over panel does not complete the level.
+    s.Complete();
+    s.Run(1);
+    EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::PrevLevel, 0), 0);
+    EXPECT_FALSE(s.pause->completepanel->activeSelf());
 }
 
 TEST(PauseRetry, RetryReloadsTheSameLevelLoggingByWhereItWasTapped) {
