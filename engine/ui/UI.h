@@ -220,10 +220,20 @@ struct TapResult {
     bool clicked = false;     // that button was interactable and its listeners ran
 };
 
+// How an immediate-mode label is drawn: where its text sits in the rectangle, the font size in
+// pixels (0: the front end's default size) and the text colour.
+struct GUIStyle {
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    int fontSize = 0;
+    Color textColor{};
+    constexpr bool operator==(const GUIStyle&) const = default;
+};
+
 // An immediate-mode label drawn this frame; its rect is in GUI space (top-left origin).
 struct GUILabel {
     Rect rect;
     std::string text;
+    GUIStyle style;
 };
 
 // The UI of a world: the screen size, drawing order, hit testing and the immediate-mode
@@ -254,7 +264,7 @@ public:
     TapResult Tap(Vec2 screenPoint);
 
     // Adds a label to this frame's immediate-mode list; called from OnGUI.
-    void DrawLabel(Rect guiRect, std::string text);
+    void DrawLabel(Rect guiRect, std::string text, GUIStyle style = {});
     // The labels drawn this frame; emptied when the next frame begins.
     const std::vector<GUILabel>& labels() const { return labels_; }
 

@@ -66,7 +66,9 @@ TapResult UISystem::Tap(Vec2 screenPoint) {
     return result;
 }
 
-void UISystem::DrawLabel(Rect guiRect, std::string text) { labels_.push_back({guiRect, std::move(text)}); }
+void UISystem::DrawLabel(Rect guiRect, std::string text, GUIStyle style) {
+    labels_.push_back({guiRect, std::move(text), style});
+}
 
 Screen ScreenOf(const World& world) {
     if (const auto* ui = world.GetSystem<UISystem>()) return ui->screen();

@@ -196,9 +196,19 @@ TEST(UISystem, ImmediateLabelsHoldOnlyTheLatestFramesCalls) {
     ASSERT_EQ(ui.labels().size(), 1u);
     EXPECT_EQ(ui.labels()[0].text, "FPS 2");
     EXPECT_EQ(ui.labels()[0].rect, (Rect{10, 10, 200, 20}));
+    EXPECT_EQ(ui.labels()[0].style, GUIStyle{}) << "a label drawn without a style keeps the default one";
     gui->show = false;
     world.Tick(1.0 / 60);
     EXPECT_TRUE(ui.labels().empty());
+}
+
+TEST(UISystem, ImmediateLabelsKeepTheirStyle) {
+    World world;
+    UISystem& ui = world.AddSystem<UISystem>(world);
+    const GUIStyle style{TextAnchor::MiddleLeft, 43, Color{0, 1, 0, 1}};
+    ui.DrawLabel({400, 0, 1920, 21}, "16.7 ms (60 fps)", style);
+    ASSERT_EQ(ui.labels().size(), 1u);
+    EXPECT_EQ(ui.labels()[0].style, style);
 }
 
 }  // namespace
