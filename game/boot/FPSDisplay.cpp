@@ -1,5 +1,6 @@
 #include "game/boot/FPSDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,14 +10,20 @@
 namespace game {
 namespace {
 
-constexpr double kWholeNumberTolerance = 1e-5;  // relative
+// How far above a whole number a rate may lie and still count as it: a hundred-thousandth of
+// the rate, at most a thousandth.
+constexpr double kWholeNumberShare = 1e-5;
+constexpr double kWholeNumberMost = 1e-3;
 
 }  // namespace
 
 std::string FormatRoundedUpRate(double rate) {
-    if (std::isinf(rate)) return rate > 0 ? "Infinity" : "-Infinity";
     if (std::isnan(rate)) return "NaN";
-    const float rounded = static_cast<float>(std::ceil(rate - std::fabs(rate) * kWholeNumberTolerance));
+    const double whole = std::floor(rate);
+    const double excess = rate - whole;
+    const double roundedUp = excess <= std::min(std::fabs(rate) * kWholeNumberShare, kWholeNumberMost) ? whole : whole + 1;
+    const float rounded = static_cast<float>(roundedUp);  // beyond the largest float: infinite
+    if (std::isinf(rounded)) return rounded > 0 ? "Infinity" : "-Infinity";
     char text[32];
     std::snprintf(text, sizeof text, "%.7G", static_cast<double>(rounded));
     return text;

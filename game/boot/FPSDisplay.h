@@ -21,8 +21,9 @@ public:
 
 // A rate as the label shows it: rounded up to a whole number, written as a single-precision
 // number prints by default (up to 7 significant digits, "1.234568E+07" beyond; "Infinity").
-// A rate within a hundred-thousandth of a whole number counts as that number, so the float
-// average that settles a few units of its last digit off 1/30 s still reads 30.
+// A rate above a whole number by at most a hundred-thousandth of itself (and at most 0.001)
+// counts as that number, so the float average that settles a few units of its last digit
+// below 1/30 s still reads 30.
 std::string FormatRoundedUpRate(double rate);
 
 }  // namespace game
