@@ -57,7 +57,7 @@ void CrossButtonAnimationScript::FixedUpdate() {
         return;
     }
     float speed = scaleSpeed;
-    if (!std::isfinite(speed) || speed < 0) {
+    if (!std::isfinite(speed) || speed <= 0) {
         if (!badSpeedLogged_)
             engine::Log::Error("CrossButtonAnimationScript on " + gameObject().Path() + ": scaleSpeed " +
                                std::to_string(scaleSpeed) + " is not a speed; the button does not grow");

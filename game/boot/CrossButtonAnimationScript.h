@@ -14,8 +14,8 @@ namespace game {
 
 class CrossButtonAnimationScript : public engine::Component {
 public:
-    // Speed of the grow-in, per second; the scene sets it. A negative or non-finite speed is
-    // logged once and counts as 0 (the button stays small and closed to taps).
+    // Speed of the grow-in, per second; the scene sets it. A speed of 0 or less, or not finite,
+    // is logged once and grows nothing (the button stays small and closed to taps).
     float scaleSpeed = 0;
     // The scale reached at the last step.
     engine::Vec3 oldsize{};

@@ -33,7 +33,7 @@ void brokenGlassVR::Update() {
     if (_glassMat) _glassMat->SetFloat(kBumpProperty, _distortion);
     if (!_cracked) return;
     double speed = _repairSpeed;
-    if (!std::isfinite(speed) || speed < 0) {
+    if (!std::isfinite(speed) || speed <= 0) {
         if (!badSpeedLogged_)
             engine::Log::Error("brokenGlassVR on " + gameObject().Path() + ": _repairSpeed " +
                                std::to_string(_repairSpeed) + " is not a speed; the crack does not heal");

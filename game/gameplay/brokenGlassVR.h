@@ -26,8 +26,8 @@ public:
     bool _cracked = false;
     // Current refraction strength; 0 when the pane is whole.
     float _distortion = 0;
-    // Healing speed in distortion units per real second. A negative or non-finite value is
-    // logged once and heals nothing (the crack stays).
+    // Healing speed in distortion units per real second; the scene sets it. A value of 0 or
+    // less, or not finite, is logged once when a crack would heal and heals nothing.
     float _repairSpeed = 0;
 
     // Cracks the pane: full strength, healing from now on.

@@ -480,7 +480,7 @@ TEST(BrokenGlassVR, BadPanesAreLoggedOnceAndNothingBreaks) {
         EXPECT_FALSE(glass->_cracked) << "heals without a material";
         EXPECT_EQ(log.Count("brokenGlassVR on BarePane: no mesh renderer with a material"), 1);
     }
-    for (float speed : {-5.0f, NAN}) {
+    for (float speed : {-5.0f, 0.0f, NAN}) {
         SCOPED_TRACE(speed);
         engine::ScopedLogCapture log;
         World world;
@@ -493,13 +493,12 @@ TEST(BrokenGlassVR, BadPanesAreLoggedOnceAndNothingBreaks) {
         EXPECT_EQ(log.Count("is not a speed; the crack does not heal"), 1);
     }
     {
-        SCOPED_TRACE("speed 0");
+        SCOPED_TRACE("no speed, no crack");
+        engine::ScopedLogCapture log;
         World world;
         Pane pane(world, 0);
-        world.Tick(0);
-        pane.glass->GlassShatter();
         for (int i = 0; i < 60; ++i) world.Tick(1.0 / 60);
-        EXPECT_EQ(pane.glass->_distortion, 128);
+        EXPECT_EQ(log.Count("is not a speed"), 0) << "said only when a crack would heal";
     }
 }
 

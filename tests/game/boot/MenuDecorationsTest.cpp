@@ -268,18 +268,21 @@ TEST(CrossButtonAnimationScript, TheGrowInStandsStillAtTimeScaleZero) {
 }
 
 TEST(CrossButtonAnimationScript, BadSpeedOrMissingButtonIsLoggedOnce) {
-    engine::ScopedLogCapture log;
-    World world;
-    GameObject& cross = world.CreateObject("closeBtn");
-    auto* grow = cross.AddComponent<CrossButtonAnimationScript>();
-    grow->scaleSpeed = -3;
-    world.Tick(0);
-    cross.SetActive(false);
-    cross.SetActive(true);
-    for (int i = 0; i < 20; ++i) world.Tick(kStep);
-    EXPECT_EQ(cross.transform().localScale, (Vec3{0, 0, 0}));
-    EXPECT_EQ(log.Count("closeBtn: scaleSpeed -3"), 1);
-    EXPECT_EQ(log.Count("closeBtn: no Button beside it"), 1);
+    for (float speed : {-3.0f, 0.0f, NAN}) {
+        SCOPED_TRACE(speed);
+        engine::ScopedLogCapture log;
+        World world;
+        GameObject& cross = world.CreateObject("closeBtn");
+        auto* grow = cross.AddComponent<CrossButtonAnimationScript>();
+        grow->scaleSpeed = speed;
+        world.Tick(0);
+        cross.SetActive(false);
+        cross.SetActive(true);
+        for (int i = 0; i < 20; ++i) world.Tick(kStep);
+        EXPECT_EQ(cross.transform().localScale, (Vec3{0, 0, 0}));
+        EXPECT_EQ(log.Count("closeBtn: scaleSpeed " + std::to_string(speed) + " is not a speed"), 1);
+        EXPECT_EQ(log.Count("closeBtn: no Button beside it"), 1);
+    }
 }
 
 TEST(SlerpVector, TurnsTheDirectionAndBlendsTheLength) {
