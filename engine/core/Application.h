@@ -1,11 +1,13 @@
 // What the game knows of the application around it: identity, platform, opening URLs,
-// quitting, frame rate, screen sleep and quality levels. The front end (windowed or headless)
-// decides what opening a URL and quitting really do.
+// quitting, frame rate, screen sleep, quality levels and the calendar clock (Calendar.h). The
+// front end (windowed or headless) decides what opening a URL and quitting really do.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Calendar.h"
 
 namespace engine {
 
@@ -39,12 +41,17 @@ public:
     // Clamped to the known levels.
     void SetQualityLevel(int level);
 
+    // The date and time the game reads; the host chooses its source and moves it.
+    Calendar& calendar() { return calendar_; }
+    const Calendar& calendar() const { return calendar_; }
+
 private:
     std::vector<std::string> openedUrls_;
     std::function<void(const std::string&)> urlHandler_;
     bool quitRequested_ = false;
     std::vector<std::string> qualityNames_{"Low", "Medium", "High"};
     int qualityLevel_ = 1;
+    Calendar calendar_;
 };
 
 }  // namespace engine

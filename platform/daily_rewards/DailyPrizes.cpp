@@ -1,0 +1,91 @@
+#include "platform/daily_rewards/DailyPrizes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace platform::daily_rewards {
+
+namespace {
+
+using nlohmann::json;
+
+bool IsWord(const std::string& s) {
+    return !s.empty() && std::none_of(s.begin(), s.end(), [](char ch) {
+        auto b = static_cast<unsigned char>(ch);
+        return b < 0x20 || b == 0x7F;
+    });
+}
+
+void Report(std::string_view source, const std::string& problem) {
+    engine::Log::Error("Content " + std::string(source) + ": " + problem);
+}
+
+// The prize of one entry, or a prize granting nothing (with a line) when the entry is bad.
+DailyPrize ReadPrize(const json& entry, int day, std::string_view source) {
+    const std::string where = "prize " + std::to_string(day) + ": ";
+    const std::string fallback = "; day " + std::to_string(day) + " grants nothing";
+    if (!entry.is_object()) {
+        Report(source, where + "not an object" + fallback);
+        return {};
+    }
+    auto key = entry.find("targetKey");
+    if (key == entry.end() || !key->is_string() || !IsWord(key->get<std::string>())) {
+        Report(source, where + "targetKey: " + (key == entry.end() ? "missing" : "not a word without control bytes") + fallback);
+        return {};
+    }
+    auto amount = entry.find("amount");
+    // Whole numbers from 0 are read as unsigned; negative ones as signed.
+    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    if (amount == entry.end() || !amount->is_number_unsigned() || amount->get<std::uint64_t>() > kMax) {
+        Report(source, where + "amount: " + (amount == entry.end() ? "missing" : "not a whole number from 0 to 2147483647") +
+                           fallback);
+        return {};
+    }
+    return {key->get<std::string>(), static_cast<int>(amount->get<std::uint64_t>())};
+}
+
+}  // namespace
+
+std::vector<DailyPrize> ParseDailyPrizes(std::string_view text, std::string_view source) {
+    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        Report(source, "not valid JSON; no daily prizes");
+        return {};
+    }
+    auto list = doc.is_object() ? doc.find("prizes") : doc.end();
+    if (!doc.is_object() || list == doc.end() || !list->is_array()) {
+        Report(source, "prizes: not a list; no daily prizes");
+        return {};
+    }
+    if (list->empty()) Report(source, "prizes: empty; no daily prizes");
+    std::vector<DailyPrize> prizes;
+    for (const json& entry : *list) {
+        if (static_cast<int>(prizes.size()) == kMaxPrizeDays) {
+            Report(source, "prizes: more than " + std::to_string(kMaxPrizeDays) + " days; the rest are left out");
+            break;
+        }
+        prizes.push_back(ReadPrize(entry, static_cast<int>(prizes.size()) + 1, source));
+    }
+    return prizes;
+}
+
+std::vector<DailyPrize> LoadDailyPrizes(const std::filesystem::path& file) {
+    const std::string source = file.filename().string();
+    std::error_code ec;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (std::filesystem::is_regular_file(file, ec) && in) text << in.rdbuf();
+    if (!std::filesystem::is_regular_file(file, ec) || !in || in.bad()) {
+        Report(source, "cannot be read; no daily prizes");
+        return {};
+    }
+    return ParseDailyPrizes(text.str(), source);
+}
+
+}  // namespace platform::daily_rewards
