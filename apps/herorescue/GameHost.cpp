@@ -1,6 +1,9 @@
 #include "apps/herorescue/GameHost.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -17,6 +20,31 @@
 namespace app {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Seconds east of UTC of the machine's time zone now.
+int LocalUtcOffsetSeconds() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+// "2027-01-01 12:00:00 UTC" and the calendar's source.
+std::string DescribeCalendar(const engine::Calendar& calendar) {
+    auto seconds = static_cast<std::time_t>(std::floor(calendar.Now()));
+    std::tm utc{};
+    char when[32] = "?";
+    if (gmtime_r(&seconds, &utc)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &utc);
+    if (calendar.pinned()) return std::string(when) + " UTC, pinned";
+    int offset = calendar.utcOffsetSeconds;
+    char zone[16];
+    std::snprintf(zone, sizeof zone, "UTC%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600, std::abs(offset) / 60 % 60);
+    return std::string(when) + " UTC, the system clock; days counted in " + zone;
+}
+
+}  // namespace
 
 GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     store_ = config_.prefsPath.empty() ? std::make_unique<engine::PreferenceStore>()
@@ -37,6 +65,11 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     application.platform =
         config_.settings.platform == "Android" ? engine::RuntimePlatform::Android : engine::RuntimePlatform::Desktop;
     world_->random().Seed(config_.seed ? *config_.seed : std::random_device{}());
+    engine::Calendar& calendar = application.calendar();
+    if (config_.calendarStart)
+        calendar.Pin(*config_.calendarStart);
+    else
+        calendar.utcOffsetSeconds = LocalUtcOffsetSeconds();
     game::RegisterGameScenes(*world_, config_.settings, FindAssetsDir());
     if (config_.extraScenes) config_.extraScenes(*world_);
 }
@@ -52,6 +85,7 @@ bool GameHost::Launch(std::string& error) {
     engine::Log::Info("Hero Rescue " + config_.settings.version + " (" + config_.settings.packageIdentifier + ", " +
                       config_.settings.platform + ") starting; preferences " +
                       (store_->mode() == engine::PreferenceStore::Mode::Disk ? "in " + store_->path().string() : "in memory"));
+    engine::Log::Info("Calendar: " + DescribeCalendar(world_->application().calendar()));
     std::string scene = config_.startScene.empty() ? game::kSceneNameSplash : config_.startScene;
     if (!world_->LoadSceneNow(scene)) {
         error = "unknown scene \"" + scene + "\"";
@@ -62,7 +96,13 @@ bool GameHost::Launch(std::string& error) {
     return true;
 }
 
-void GameHost::Frame(double realSeconds) { world_->Tick(realSeconds); }
+void GameHost::Frame(double realSeconds) {
+    // A pinned calendar keeps pace with the frames; the system clock moves by itself.
+    world_->application().calendar().Elapse(realSeconds);
+    world_->Tick(realSeconds);
+}
+
+void GameHost::MoveCalendarForward(double hours) { world_->application().calendar().Advance(hours); }
 
 void GameHost::SetPaused(bool paused) {
     world_->SendApplicationPause(paused);

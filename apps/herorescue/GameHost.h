@@ -15,11 +15,19 @@
 
 namespace app {
 
+// Where the calendar clock starts when a script plays: 2027-01-01 12:00:00 UTC, so every run
+// of a script sees the same dates (midnight, a new calendar day, comes 12 hours in).
+inline constexpr double kScriptCalendarStart = 1'798'804'800;
+
 struct HostConfig {
     game::AppSettings settings;
     std::string prefsPath;  // empty: an in-memory store
     std::optional<unsigned long long> seed;
     std::string startScene;  // empty: scene 0
+    // Pins the calendar clock to start at this many seconds since the epoch (UTC days), moved
+    // by the frames' real time and MoveCalendarForward; empty: the system clock, with days
+    // counted in the machine's time zone.
+    std::optional<double> calendarStart;
     // Registers further scenes beside the game's (tests use it for scenes of their own).
     std::function<void(engine::World&)> extraScenes;
 };
@@ -35,6 +43,8 @@ public:
     bool Launch(std::string& error);
     // One frame of `realSeconds`.
     void Frame(double realSeconds);
+    // Moves the calendar clock the game reads forward by `hours` (0 or more), running no frame.
+    void MoveCalendarForward(double hours);
     // The application's pause notice.
     void SetPaused(bool paused);
     // Quits as the platform does: quitting notices, then the store flushed.

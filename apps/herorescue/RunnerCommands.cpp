@@ -432,6 +432,11 @@ bool PrintTimeScale(ScriptSession& s, const ScriptCommand&) {
     return PrintLine(s, "timescale " + FormatNumber(s.world().time().timeScale));
 }
 
+bool ClockForward(ScriptSession& s, const ScriptCommand& c) {
+    s.host().MoveCalendarForward(c.args[2].number);
+    return true;
+}
+
 bool PauseApp(ScriptSession& s, const ScriptCommand&) {
     s.host().SetPaused(true);
     return true;
@@ -476,6 +481,8 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("print"), W("text"), Name()}, "print \"text NAME TEXT\"", PrintText},
         {{W("print"), W("scene")}, "print \"scene NAME\"", PrintScene},
         {{W("print"), W("timescale")}, "print \"timescale NUMBER\"", PrintTimeScale},
+        {{W("clock"), W("forward"), Number("HOURS", 0, kMaxClockHours)},
+         "move the calendar clock the game reads forward by HOURS, running no frame", ClockForward},
         {{W("pause"), W("app")}, "the application's pause notice", PauseApp},
         {{W("resume"), W("app")}, "the application's resume notice", ResumeApp},
         {{W("quit")}, "quit as the platform does; the script ends there", Quit},

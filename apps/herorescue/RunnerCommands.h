@@ -7,7 +7,8 @@
 //   NAME, KEY  one word without control bytes (bytes below 0x20 and 0x7F)
 //   INTEGER    a whole number, optionally signed, within the row's range (VALUE: 32 bits)
 //   COUNT      a whole number without sign within the row's range (N: 0 to 10,000,000)
-//   NUMBER     a decimal number within the row's range (timescale: 0 to 100)
+//   NUMBER     a decimal number within the row's range (timescale: 0 to 100; clock hours: 0
+//              to 8760)
 //   SECONDS    a decimal number of seconds from 0 to 86400 that also spans at most
 //              10,000,000 frames of the frame length the script is checked for
 //   TEXT       the rest of the line after one space, "\n" a line break and "\\" a backslash
@@ -27,6 +28,8 @@ namespace app {
 inline constexpr long long kMaxFramesPerCommand = 10'000'000;
 // The longest time a run or a wait may span.
 inline constexpr double kMaxCommandSeconds = 86'400;
+// The most hours one `clock forward` may move the calendar clock (a year).
+inline constexpr double kMaxClockHours = 8'760;
 
 enum class ArgKind {
     Word,     // the fixed word itself

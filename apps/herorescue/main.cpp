@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
         config.settings = *settings;
         config.seed = options->seed;
         config.startScene = options->startScene;
+        // A script sees the same dates on every run; otherwise the game reads the system clock.
+        if (!options->scriptPath.empty()) config.calendarStart = app::kScriptCalendarStart;
         if (!options->prefsPath.empty())
             config.prefsPath = options->prefsPath;
         else if (!options->scriptPath.empty())
