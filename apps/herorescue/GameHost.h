@@ -26,7 +26,7 @@ struct HostConfig {
     std::string startScene;  // empty: scene 0
     // Pins the calendar clock to start at this many seconds since the epoch (UTC days), moved
     // by the frames' real time and MoveCalendarForward; empty: the system clock, with days
-    // counted in the machine's time zone.
+    // counted in the machine's time zone (its offset from UTC at launch).
     std::optional<double> calendarStart;
     // Registers further scenes beside the game's (tests use it for scenes of their own).
     std::function<void(engine::World&)> extraScenes;
