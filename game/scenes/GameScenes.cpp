@@ -2,6 +2,7 @@
 
 #include "game/boot/SplashScript.h"
 #include "game/gameplay/SceneNames.h"
+#include "game/scenes/GamePlayScene.h"
 #include "game/scenes/UiBuilder.h"
 
 namespace game {
@@ -25,18 +26,18 @@ void BuildSplash(engine::World& world, const fs::path& contentDir) {
                                               splash->splashSeconds, 0, 24 * 60 * 60);
 }
 
-// The menu and the level scenes are filled in by their own builders as those screens arrive.
+// The menu scene is filled in by its own builder as its screens arrive.
 void BuildMainMenu(engine::World&) {}
-void BuildGamePlay(engine::World&) {}
 
 }  // namespace
 
-void RegisterGameScenes(engine::World& world, const AppSettings& /*settings*/,
+void RegisterGameScenes(engine::World& world, const AppSettings& settings,
                         const fs::path& contentDir) {
     world.RegisterScene(kSceneSplash, kSceneNameSplash,
                         [contentDir](engine::World& w) { BuildSplash(w, contentDir); });
     world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, BuildMainMenu);
-    world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay, BuildGamePlay);
+    world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay,
+                        [settings, contentDir](engine::World& w) { BuildGamePlay(w, settings, contentDir); });
 }
 
 }  // namespace game

@@ -53,14 +53,18 @@ class SplashStoreCases : public SplashScriptTest, public ::testing::WithParamInt
 TEST_P(SplashStoreCases, PresenceDecidesTheSetUpAndFirstTimePlayTheScene) {
     for (auto [key, value] : GetParam().stored) PlayerPrefs::SetInt(key, value);
     Launch();
-    RunSeconds(5);
-    EXPECT_EQ(world.activeSceneName(), GetParam().sceneAfter);
+    // Read just before the load: the scene loaded next may write its own keys (the level
+    // controller marks the first play).
+    RunSeconds(4.95);
+    EXPECT_EQ(world.activeSceneName(), "Splash");
     for (auto [key, value] : GetParam().expected) {
         if (value < 0)
             EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
         else
             EXPECT_EQ(PlayerPrefs::GetInt(key, -1), value) << key;
     }
+    RunSeconds(0.05);
+    EXPECT_EQ(world.activeSceneName(), GetParam().sceneAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(

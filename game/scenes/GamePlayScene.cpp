@@ -1,0 +1,481 @@
+#include "game/scenes/GamePlayScene.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/UI.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/CutSceneController.h"
+#include "game/gameplay/DemoJetPack.h"
+#include "game/gameplay/DropCheckPoint.h"
+#include "game/gameplay/GameController_.h"
+#include "game/gameplay/LevelContent.h"
+#include "game/gameplay/LevelController.h"
+#include "game/gameplay/LevelManager.h"
+#include "game/gameplay/Pause.h"
+#include "game/gameplay/PikUpAndDropCheck.h"
+#include "game/gameplay/PlayerMateriallHandler.h"
+#include "game/gameplay/SoundClips.h"
+#include "game/gameplay/SoundController.h"
+#include "game/menus/UITextTypeWriter.h"
+#include "game/scenes/UiBuilder.h"
+#include "platform/locomotion/OrbitCamera.h"
+#include "platform/locomotion/ThirdPersonController.h"
+#include "platform/minimap/Minimap.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using engine::HandleOf;
+
+// The content of the game scene is read once per process and folder.
+const GameContent& ContentOf(const fs::path& gameplayDir) {
+    static std::map<fs::path, GameContent> cache;
+    auto it = cache.find(gameplayDir);
+    if (it == cache.end()) it = cache.emplace(gameplayDir, LoadGameContent(gameplayDir)).first;
+    return it->second;
+}
+
+const SoundClips& ClipsOf(const fs::path& file) {
+    static std::map<fs::path, SoundClips> cache;
+    auto it = cache.find(file);
+    if (it == cache.end()) it = cache.emplace(file, SoundClips::Load(file.string())).first;
+    return it->second;
+}
+
+engine::PrimitiveShape ToPrimitive(ShapeKind kind) {
+    switch (kind) {
+        case ShapeKind::Box: return engine::PrimitiveShape::Box;
+        case ShapeKind::Sphere: return engine::PrimitiveShape::Sphere;
+        case ShapeKind::Cylinder: return engine::PrimitiveShape::Cylinder;
+        case ShapeKind::Capsule: return engine::PrimitiveShape::Capsule;
+        case ShapeKind::Plane: return engine::PrimitiveShape::Plane;
+    }
+    return engine::PrimitiveShape::Box;
+}
+
+class SceneBuilder {
+public:
+    SceneBuilder(engine::World& world, const AppSettings& settings, const fs::path& contentDir)
+        : world_(world), settings_(settings), contentDir_(contentDir),
+          content_(ContentOf(contentDir / "gameplay")), ui_(world, (contentDir / "scenes" / "GamePlay.json").string()) {}
+
+    void Build();
+
+private:
+    GameObject& Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {
+        GameObject& o = world_.CreateObject(name, parent ? &parent->transform() : nullptr);
+        if (!active) o.SetActive(false);
+        return o;
+    }
+    static void Place(GameObject& o, const Pose& pose) {
+        o.transform().localPosition = pose.position;
+        o.transform().localRotation = pose.Rotation();
+    }
+    std::vector<std::shared_ptr<engine::Material>> Materials(const RenderDesc& render, const std::string& name);
+    // One MeshRenderer per part: on `object` itself for a lone part at its origin, else on a
+    // child named after the part.
+    void Render(GameObject& object, const RenderDesc& render);
+    void StaticBox(GameObject& object, engine::Vec3 size, bool trigger);
+
+    void BuildTown();
+    void BuildSound();
+    void BuildUi();
+    void BuildJetPack(GameObject& hero);
+    void BuildHeroes();
+    void BuildVehicles();
+    void BuildLevels();
+    void BuildController();
+    GameObject* Ui(const char* name) { return ui_.Find(name); }
+    template <class T>
+    engine::Handle<T> UiComponent(const char* name) {
+        GameObject* o = Ui(name);
+        return o ? HandleOf(o->GetComponent<T>()) : engine::Handle<T>();
+    }
+
+    engine::World& world_;
+    const AppSettings& settings_;
+    fs::path contentDir_;
+    const GameContent& content_;
+    UiBuilder ui_;
+
+    GameObject* environment_ = nullptr;
+    GameObject* rig_ = nullptr;
+    GameObject* ambulance_ = nullptr;
+    Pause* pause_ = nullptr;
+    LevelManager* levels_ = nullptr;
+    SoundController* sound_ = nullptr;
+    platform::locomotion::OrbitCamera* orbit_ = nullptr;
+    std::vector<GameObject*> heroes_, vehicles_, respawns_;
+};
+
+std::vector<std::shared_ptr<engine::Material>> SceneBuilder::Materials(const RenderDesc& render,
+                                                                       const std::string& name) {
+    std::vector<std::shared_ptr<engine::Material>> list;
+    for (std::size_t i = 0; i < render.colors.size(); ++i) {
+        const Color& c = render.colors[i];
+        list.push_back(std::make_shared<engine::Material>(name + "[" + std::to_string(i) + "]",
+                                                          engine::Color{c.r, c.g, c.b, c.a}));
+    }
+    return list;
+}
+
+void SceneBuilder::Render(GameObject& object, const RenderDesc& render) {
+    if (render.parts.empty()) return;
+    const auto materials = Materials(render, object.name());
+    auto fill = [&](GameObject& target, const RenderPart& part) {
+        auto* mesh = target.AddComponent<engine::MeshRenderer>();
+        mesh->shape = ToPrimitive(part.shape);
+        mesh->size = part.size;
+        if (part.material >= 0 && static_cast<std::size_t>(part.material) < materials.size())
+            mesh->SetSharedMaterials(engine::Renderer::MaterialList{materials[static_cast<std::size_t>(part.material)]});
+    };
+    const RenderPart& first = render.parts.front();
+    if (render.parts.size() == 1 && first.offset == engine::Vec3{} && first.rotation == engine::Vec3{}) {
+        fill(object, first);
+        return;
+    }
+    for (std::size_t i = 0; i < render.parts.size(); ++i) {
+        const RenderPart& part = render.parts[i];
+        GameObject& child = Make(part.name.empty() ? "part[" + std::to_string(i) + "]" : part.name, &object);
+        child.transform().localPosition = part.offset;
+        child.transform().localRotation = engine::Quat::Euler(part.rotation.x, part.rotation.y, part.rotation.z);
+        fill(child, part);
+    }
+}
+
+void SceneBuilder::StaticBox(GameObject& object, engine::Vec3 size, bool trigger) {
+    auto* box = object.AddComponent<engine::BoxCollider>();
+    box->size = size;
+    box->center = {0, size.y / 2, 0};
+    box->isTrigger = trigger;
+}
+
+void SceneBuilder::BuildTown() {
+    const TownData& town = content_.town;
+    if (auto* physics = world_.GetSystem<engine::PhysicsSystem>()) {
+        physics->SetLayerName(kLayerLiquidIndex, std::string(kLayerLiquid));
+        physics->SetLayerName(kLayerGreenCPIndex, std::string(kLayerGreenCP));
+    }
+    environment_ = &Make("environment", nullptr, false);
+    GameObject& ground = Make("ground", environment_);
+    ground.transform().localPosition = {0, -1, 0};
+    StaticBox(ground, {town.groundSize.x, 1, town.groundSize.y}, false);
+    Render(ground, town.groundRender);
+
+    GameObject& roads = Make("roads", environment_);
+    for (std::size_t i = 0; i < town.roads.segments.size(); ++i) {
+        const RoadSegment& s = town.roads.segments[i];
+        if (s.from < 0 || s.to < 0 || static_cast<std::size_t>(s.from) >= town.roads.nodes.size() ||
+            static_cast<std::size_t>(s.to) >= town.roads.nodes.size())
+            continue;
+        const engine::Vec3 a = town.roads.nodes[static_cast<std::size_t>(s.from)].position;
+        const engine::Vec3 b = town.roads.nodes[static_cast<std::size_t>(s.to)].position;
+        const engine::Vec3 d = b - a;
+        const float length = std::sqrt(d.x * d.x + d.z * d.z);
+        if (length <= 0) continue;
+        GameObject& road = Make("road[" + std::to_string(i) + "]", &roads);
+        const float thickness = 0.2f;
+        road.transform().localPosition = {(a.x + b.x) / 2, s.deckHeight - thickness, (a.z + b.z) / 2};
+        road.transform().localRotation = engine::Quat::Euler(0, std::atan2(d.x, d.z) * 57.29578f, 0);
+        StaticBox(road, {s.width, thickness, length + s.width}, false);
+        auto* mesh = road.AddComponent<engine::MeshRenderer>();
+        mesh->size = {s.width, thickness, length + s.width};
+        const auto mats = Materials(town.roads.render, "road");
+        const std::size_t m = s.deckHeight > 0 ? 1 : 0;
+        if (m < mats.size()) mesh->SetSharedMaterials(engine::Renderer::MaterialList{mats[m]});
+    }
+    for (const BoxVolume& b : town.buildings) {
+        GameObject& o = Make(b.name, environment_);
+        o.transform().localPosition = b.position;
+        StaticBox(o, b.size, false);
+        Render(o, b.render);
+    }
+    for (const WaterVolume& w : town.water) {
+        GameObject& o = Make(w.name, environment_);
+        o.transform().localPosition = w.position;
+        if (auto* physics = world_.GetSystem<engine::PhysicsSystem>()) o.layer = physics->NameToLayer(w.layer);
+        StaticBox(o, w.size, true);
+        Render(o, w.render);
+    }
+    for (const LandingMarker& m : town.landingMarkers) {
+        GameObject& o = Make(m.name, environment_);
+        o.transform().localPosition = m.position;
+        if (auto* physics = world_.GetSystem<engine::PhysicsSystem>()) o.layer = physics->NameToLayer(m.layer);
+        StaticBox(o, m.size, true);
+        Render(o, m.render);
+    }
+    for (std::size_t i = 0; i < town.respawnPoints.size(); ++i) {
+        GameObject& o = Make("respwanPositions[" + std::to_string(i) + "]");
+        Place(o, town.respawnPoints[i]);
+        respawns_.push_back(&o);
+    }
+}
+
+void SceneBuilder::BuildSound() {
+    if (SoundController::instance_.Get()) return;
+    sound_ = Make("SoundController").AddComponent<SoundController>();
+    ClipsOf(contentDir_ / "audio" / "clips.json").AssignTo(*sound_);
+}
+
+void SceneBuilder::BuildUi() {
+    const fs::path file = contentDir_ / "scenes" / "GamePlay.json";
+    const auto document = LoadContent(file);
+    GameObject* root = nullptr;
+    if (document) {
+        if (const auto it = document->find("ui"); it != document->end())
+            root = ui_.Build(*it);
+        else
+            ui_.Report("ui", "missing; the level has no screens");
+    }
+    if (!root || root->name() != "UI") {
+        if (root) ui_.Report("ui", "the root is not named \"UI\"; an empty UI root is made");
+        root = &Make("UI");
+    }
+    pause_ = root->AddComponent<Pause>();
+    auto field = [&](engine::Handle<GameObject>& slot, const char* name) { slot = HandleOf(Ui(name)); };
+    field(pause_->gameOver, "gameOver");
+    field(pause_->gameComplete, "gameComplete");
+    field(pause_->pausePanel, "pausePanel");
+    field(pause_->objectiveWait, "objectiveWait");
+    field(pause_->scutSceneSkipBtn, "scutSceneSkipBtn");
+    field(pause_->completepanel, "completepanel");
+    field(pause_->fadeInOut, "fadeInOut");
+    field(pause_->watchVideoForRevive, "watchVideoForRevive");
+    field(pause_->pauseButton, "pauseButton");
+    field(pause_->okBtn, "okBtn");
+    field(pause_->miniMap, "miniMap");
+    field(pause_->Loading_img, "Loading_img");
+    field(pause_->TextLoading, "TextLoading");
+    field(pause_->controlsEnable, "controlsEnable");
+    field(pause_->rateUsPanel, "rateUsPanel");
+    field(pause_->eventSystemObject, "eventSystemObject");
+    pause_->loadingBar = UiComponent<engine::Image>("loadingBar");
+    pause_->TextIndicator = UiComponent<engine::Text>("TextIndicator");
+    pause_->storyText = UiComponent<engine::Text>("storyText");
+    if (engine::Text* story = pause_->storyText.Get()) {
+        auto* typewriter = story->gameObject().AddComponent<UITextTypeWriter>();
+        typewriter->okBtn = pause_->okBtn;
+    }
+    pause_->storeWebAddress = settings_.storeWebAddress;
+    for (const LevelData& level : content_.levels) pause_->missionTexts.push_back(level.missionText);
+    pause_->soundController = SoundController::instance_;
+
+    // Buttons no field refers to are named after the operation they call.
+    const std::vector<std::pair<const char*, void (Pause::*)()>> operations{
+        {"okBtn", &Pause::ObjectiveWait_Off},   {"pauseButton", &Pause::PausePanel},
+        {"scutSceneSkipBtn", &Pause::SkipCutScene}, {"Resume", &Pause::Resume},
+        {"NextLevel", &Pause::NextLevel},       {"Retry_OnComplet", &Pause::Retry_OnComplet},
+        {"Home", &Pause::Home},                 {"RateUsPanel_Off", &Pause::RateUsPanel_Off},
+        {"GoTorateUS_OnComplete", &Pause::GoTorateUS_OnComplete},
+    };
+    engine::Handle<Pause> pause = HandleOf(pause_);
+    auto listen = [&](const char* name, std::function<void(Pause&)> call) {
+        GameObject* o = Ui(name);
+        auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
+        if (!button) {
+            ui_.Report(name, "no button; the screen cannot call it");
+            return;
+        }
+        button->onClick.AddListener([pause, call] {
+            if (Pause* p = pause.Get()) call(*p);
+        });
+    };
+    for (const auto& [name, op] : operations) listen(name, [op](Pause& p) { (p.*op)(); });
+    listen("Retry(false)", [](Pause& p) { p.Retry(false); });
+    listen("Retry(true)", [](Pause& p) { p.Retry(true); });
+    for (bool state : {true, false})
+        listen(state ? "HomeBtnAnayltics(true)" : "HomeBtnAnayltics(false)", [state](Pause& p) {
+            p.HomeBtnAnayltics(state);
+            p.Home();
+        });
+}
+
+void SceneBuilder::BuildJetPack(GameObject& hero) {
+    auto* demo = hero.AddComponent<DemoJetPack>();
+    GameObject& pack = Make("jetpack", &hero);
+    pack.transform().localPosition = {0, 0.3f, -0.35f};
+    pack.transform().localScale = {0, 0, 0};
+    auto* skin = pack.AddComponent<engine::SkinnedMeshRenderer>();
+    skin->size = {0.5f, 0.6f, 0.25f};
+    skin->SetBlendShapeCount(1);
+    auto* openClose = pack.AddComponent<JetPackOpenClose>();
+    GameObject& flame = Make("flame", &pack, false);
+    flame.transform().localPosition = {0, -0.45f, 0};
+    auto* flameMesh = flame.AddComponent<engine::MeshRenderer>();
+    flameMesh->shape = engine::PrimitiveShape::Cylinder;
+    flameMesh->size = {0.2f, 0.4f, 0.2f};
+    auto* fire = flame.AddComponent<JetPackFireN::JetPackFire>();
+    openClose->m_JetPackFire = HandleOf(fire);
+    fire->m_JetPack = HandleOf(openClose);
+    demo->m_JetPackFire = HandleOf(fire);
+    demo->m_JetPack = HandleOf(openClose);
+}
+
+void SceneBuilder::BuildHeroes() {
+    rig_ = &Make("playerAndCamera");
+    auto* looks = rig_->AddComponent<PlayerMateriallHandler>();
+    for (const NamedMaterial& m : content_.mat1)
+        looks->mat1.push_back(std::make_shared<engine::Material>(m.name, engine::Color{m.color.r, m.color.g, m.color.b, m.color.a}));
+    orbit_ = Make("orbitCamera", rig_).AddComponent<platform::locomotion::OrbitCamera>();
+    for (const HeroData& data : content_.heroes) {
+        GameObject& hero = Make("players[" + std::to_string(heroes_.size()) + "]", rig_, false);
+        hero.tag = "Player";
+        auto* capsule = hero.AddComponent<engine::CapsuleCollider>();
+        capsule->radius = 0.4f;
+        capsule->height = data.height;
+        capsule->center = {0, data.height / 2, 0};  // the start points are the hero's feet
+        auto* body = hero.AddComponent<engine::Rigidbody>();
+        body->mass = 70;
+        hero.AddComponent<platform::locomotion::ThirdPersonController>()->flyingSpeed = data.flySpeed;
+        hero.AddComponent<PikUpAndDropCheck>();
+        BuildJetPack(hero);
+        GameObject& look = Make("body", &hero);
+        look.AddComponent<engine::SkinnedMeshRenderer>()->shape = engine::PrimitiveShape::Capsule;
+        Render(look, data.render);
+        heroes_.push_back(&hero);
+    }
+    int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
+    if (c < 0 || c >= kContentHeroCount) c = 0;
+    looks->my_ = HandleOf(heroes_[static_cast<std::size_t>(c)]);
+}
+
+void SceneBuilder::BuildVehicles() {
+    auto vehicle = [&](const std::string& name, const VehicleData& data) -> GameObject& {
+        GameObject& v = Make(name, nullptr, false);
+        auto* box = v.AddComponent<engine::BoxCollider>();
+        box->size = data.size;
+        v.AddComponent<engine::Rigidbody>()->mass = data.mass;
+        auto* car = v.AddComponent<platform::vehicle::VehicleController>();
+        car->topSpeed = data.topSpeed;
+        v.AddComponent<DropCheckPoint>();
+        Render(v, data.render);
+        return v;
+    };
+    for (std::size_t i = 0; i < content_.vehicles.size(); ++i)
+        vehicles_.push_back(&vehicle("vehicles[" + std::to_string(i) + "]", content_.vehicles[i]));
+    ambulance_ = &vehicle("ambulance", content_.ambulance);
+}
+
+void SceneBuilder::BuildLevels() {
+    levels_ = Make("LevelManager").AddComponent<LevelManager>();
+    for (const LevelData& level : content_.levels) {
+        const std::size_t index = levels_->LevelList.size();
+        GameObject& root = Make("LevelList[" + std::to_string(index) + "]", nullptr, false);
+        levels_->LevelList.push_back(HandleOf(&root));
+        Place(Make("heroStart", &root), level.heroStart);
+        Place(Make("vehicleStart", &root), level.vehicleStart);
+        GameObject& scenes = Make("cutScenes", &root);
+        auto* cut = scenes.AddComponent<CutSceneController>();
+        cut->firstCutSceneTime = level.firstCutSceneTime;
+        cut->lastCutSceneTime = level.lastCutSceneTime;
+        cut->firstCutScene = HandleOf(&Make("firstCutScene", &scenes, false));
+        cut->lastCutScene = HandleOf(&Make("lastCutScene", &scenes, false));
+        GameObject& pikDrop = Make("pikDrop", &root);
+        cut->pikDrop = HandleOf(&pikDrop);
+        levels_->cutScenes.push_back(HandleOf(cut));
+
+        GameObject& pick = Make("pickUpPoint", &pikDrop);
+        Place(pick, level.pickUp.pose);
+        pick.tag = level.pickUp.tag;
+        StaticBox(pick, level.pickUp.size, false);
+        Render(pick, level.pickUp.render);
+        levels_->pickUpPoint.push_back(HandleOf(&pick));
+
+        GameObject& drop = Make("dropPoint", &pikDrop);
+        Place(drop, level.dropPoint.pose);
+        drop.tag = level.dropPoint.tag;
+        StaticBox(drop, level.dropPoint.size, false);
+        Render(drop, level.dropPoint.render);
+        levels_->dropPoint.push_back(HandleOf(&drop));
+
+        for (const Prop& prop : content_.town.props) {
+            bool mine = false;
+            for (int n : prop.levels) mine = mine || n == level.number;
+            if (!mine) continue;
+            GameObject& o = Make(prop.name, &root);
+            Place(o, prop.pose);
+            Render(o, prop.render);
+        }
+    }
+    for (const Prop& prop : content_.town.props) {
+        if (!prop.levels.empty()) continue;
+        GameObject& o = Make(prop.name, environment_);
+        Place(o, prop.pose);
+        Render(o, prop.render);
+    }
+}
+
+void SceneBuilder::BuildController() {
+    auto* vehicleCamera = Make("rccCamera").AddComponent<platform::vehicle::VehicleCamera>();
+    auto* minimap = Make("miniMapCamera").AddComponent<platform::minimap::Minimap>();
+    GameObject* rccControls = Ui("rccControls");
+    if (!rccControls) rccControls = &Make("rccControls", nullptr, false);
+
+    // Created last and set up in the load's Awake pass, once every field is wired.
+    auto* controller = Make("GameController").AddComponent<GameController_>();
+    for (GameObject* h : heroes_) controller->players.push_back(HandleOf(h));
+    for (GameObject* v : vehicles_) controller->vehicles.push_back(HandleOf(v));
+    controller->ambulance = HandleOf(ambulance_);
+    controller->environment = HandleOf(environment_);
+    controller->playerAndCamera = HandleOf(rig_);
+    controller->rccControls = HandleOf(rccControls);
+    controller->img1 = HandleOf(Ui("img1"));
+    controller->img2 = HandleOf(Ui("img2"));
+    controller->img3 = HandleOf(Ui("img3"));
+    controller->rccCamera = HandleOf(vehicleCamera);
+    controller->orbitCamera = HandleOf(orbit_);
+    controller->miniMapFollow = HandleOf(minimap);
+    controller->uiController = HandleOf(pause_);
+    controller->levelManager = HandleOf(levels_);
+    controller->timerTxt = UiComponent<engine::Text>("timerTxt");
+    controller->rewardTxt = UiComponent<engine::Text>("rewardTxt");
+    controller->soundController = SoundController::instance_;
+    for (GameObject* p : respawns_) controller->respwanPositions.push_back(HandleOf(p));
+    const int n = ResolveLevelNumber(LevelController::SelectedLevel < 1 ? 1 : LevelController::SelectedLevel);
+    if (const LevelData* level = content_.Level(n)) {
+        if (!level->usable) engine::Log::Error("GamePlay: level " + std::to_string(n) + " is unusable in the content");
+        controller->gameTimer = level->gameTimer;
+        controller->rewardCash = level->rewardCash;
+        controller->maxPikAndDrops = level->maxPikAndDrops;
+    }
+    levels_->currentLevel = n - 1;
+}
+
+void SceneBuilder::Build() {
+    world_.BeginBatch();
+    BuildSound();
+    BuildTown();
+    BuildUi();
+    BuildHeroes();
+    BuildVehicles();
+    BuildLevels();
+    BuildController();
+    world_.EndBatch();
+}
+
+}  // namespace
+
+void BuildGamePlay(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
+    SceneBuilder(world, settings, contentDir).Build();
+}
+
+}  // namespace game
