@@ -11,9 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpPollSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/LevelController.h"
 #include "game/scenes/GameScenes.h"
 #include "game/gameplay/SceneNames.h"
 
@@ -86,6 +89,13 @@ bool GameHost::Launch(std::string& error) {
                       config_.settings.platform + ") starting; preferences " +
                       (store_->mode() == engine::PreferenceStore::Mode::Disk ? "in " + store_->path().string() : "in memory"));
     engine::Log::Info("Calendar: " + DescribeCalendar(world_->application().calendar()));
+    if (config_.level >= 1 && config_.level <= game::Constant::LevelCount) {
+        game::LevelController::SelectedLevel = config_.level;
+        if (engine::PlayerPrefs::GetInt(game::PrefKey::FirstTimePlay, 0) == 0) {
+            engine::PlayerPrefs::SetInt(game::PrefKey::FirstTimePlay, 1);
+            engine::Log::Info("Starting at level " + std::to_string(config_.level) + ": the first play is marked as made");
+        }
+    }
     std::string scene = config_.startScene.empty() ? game::kSceneNameSplash : config_.startScene;
     if (!world_->LoadSceneNow(scene)) {
         error = "unknown scene \"" + scene + "\"";

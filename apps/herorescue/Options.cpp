@@ -11,7 +11,7 @@ namespace app {
 
 std::string UsageText() {
     return "usage: herorescue [--headless] [--script FILE] [--prefs FILE] [--settings FILE] [--server URL]\n"
-           "                  [--log FILE] [--scene NAME] [--frame-ms N] [--seed N] [--help]\n"
+           "                  [--log FILE] [--scene NAME] [--level N] [--frame-ms N] [--seed N] [--help]\n"
            "  --headless       no window: a virtual clock and scripted input\n"
            "  --script FILE    play a scenario script against the game, exit 0 when every expectation held\n"
            "  --prefs FILE     the preference store (default: $XDG_DATA_HOME/herorescue/prefs.sqlite;\n"
@@ -20,6 +20,7 @@ std::string UsageText() {
            "  --server URL     base URL of the maker's server for the configured domain, ending in \"/\"\n"
            "  --log FILE       also write the engine log to FILE\n"
            "  --scene NAME     start in scene NAME instead of the splash (for developers)\n"
+           "  --level N        with --scene GamePlay: build level N (1..20)\n"
            "  --frame-ms N     virtual frame length in milliseconds (default 16.667)\n"
            "  --seed N         seed of the game's one random number generator\n"
            "  --script, --settings: regular files; --prefs: a regular file or absent\n"
@@ -71,6 +72,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.frameSeconds = ms / 1000.0;
+        } else if (a == "--level") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            const long level = std::strtol(v.c_str(), &end, 10);
+            if (errno != 0 || end == v.c_str() || *end != '\0' || level < 1 || level > 20) {
+                error = "--level: expected a level number from 1 to 20, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.level = static_cast<int>(level);
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             char* end = nullptr;
@@ -85,6 +96,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;
         }
+    }
+    if (o.level != 0 && o.startScene != "GamePlay") {
+        error = "--level: needs --scene GamePlay";
+        return std::nullopt;
     }
     return o;
 }

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
         config.startScene = options->startScene;
         // A script sees the same dates on every run; otherwise the game reads the system clock.
         if (!options->scriptPath.empty()) config.calendarStart = app::kScriptCalendarStart;
+        config.level = options->level;
         if (!options->prefsPath.empty())
             config.prefsPath = options->prefsPath;
         else if (!options->scriptPath.empty())

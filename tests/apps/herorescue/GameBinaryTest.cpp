@@ -93,6 +93,29 @@ TEST_F(GameBinary, PrintsAndPrefsAndTheScriptEndsAtQuit) {
     EXPECT_EQ(o.out, "scene Splash\npref LevelNo 1\npref Missing absent\npref Missing -7\ntimescale 1\n");
 }
 
+// A fresh store with --level builds the level asked for (not the first-play level 1), and the
+// objective panel types that level's mission text once its opening cut scene has played.
+TEST_F(GameBinary, LevelOptionBuildsThatLevel) {
+    struct Case {
+        int level;
+        const char* missionText;
+    };
+    const Case cases[] = {
+        {1, "Someone has hit a man save him."},
+        {5, "A lady is stuck on bridge go and help her"},
+        {20, "A girl fell off the stairs while carrying a box. Take her to the hospital."},
+    };
+    for (const auto& c : cases) {
+        const int index = c.level - 1;
+        const std::string script = "frames 1\nexpect scene GamePlay\nexpect active LevelList[" + std::to_string(index) +
+                                   "]\n" + (index > 0 ? "expect inactive LevelList[0]\n" : "expect inactive LevelList[1]\n") +
+                                   "wait active okBtn 20\nexpect text storyText " + c.missionText +
+                                   "\nexpect pref FirstTimePlay 1\nexpect no-log [error]\n";
+        Outcome o = PlayScript(script, "--scene GamePlay --level " + std::to_string(c.level));
+        EXPECT_EQ(o.status, 0) << "level " << c.level << ": " << o.err;
+    }
+}
+
 TEST_F(GameBinary, StoreGivenWithPrefsOutlivesTheRun) {
     std::string store = (dir_ / "prefs.sqlite").string();
     EXPECT_EQ(PlayScript("set pref TotalStars 250\nquit\n", "--prefs " + store).status, 0);
@@ -134,6 +157,11 @@ TEST_F(GameBinary, BadCommandLines) {
         {"--headless --script", 2, "herorescue: option --script needs a value"},
         {"--headless --script /nonexistent/s.txt", 2, "herorescue: cannot read script"},
         {"--headless --settings /nonexistent/settings.json", 2, "herorescue: settings: cannot read"},
+        {"--headless --scene GamePlay --level 0", 2, "herorescue: --level: expected a level number from 1 to 20"},
+        {"--headless --scene GamePlay --level 21", 2, "herorescue: --level: expected a level number from 1 to 20"},
+        {"--headless --scene GamePlay --level 3x", 2, "herorescue: --level: expected a level number from 1 to 20"},
+        {"--headless --level 3", 2, "herorescue: --level: needs --scene GamePlay"},
+        {"--headless --scene MainMenu --level 3", 2, "herorescue: --level: needs --scene GamePlay"},
     };
     for (const auto& c : cases) {
         Outcome o = Play(c.args);
