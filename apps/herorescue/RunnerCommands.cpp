@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 
+#include "apps/herorescue/RunnerGoto.h"
 #include "apps/herorescue/UiProbe.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -462,6 +463,10 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("wait"), W("inactive"), Name(), Seconds()}, "advance until NAME exists and is inactive; fail after SECONDS", WaitInactive},
         {{W("wait"), W("scene"), Name(), Seconds()}, "advance until scene NAME is loaded after this command begins; fail after SECONDS", WaitScene},
         {{W("tap"), Name()}, "tap the button of NAME as a player would", Tap},
+        {{W("goto"), W("pickup")}, "steer the current player to the level's pick-up until it touches it; fail after 180 s of game time", Goto},
+        {{W("goto"), W("drop")}, "steer the current player to the level's drop point until it touches it; fail after 180 s of game time", Goto},
+        {{W("goto"), W("water")}, "steer the current player into the nearest water until it touches it; fail after 180 s of game time", Goto},
+        {{W("goto"), W("marker")}, "steer the current player to the nearest landing marker until it touches it; fail after 180 s of game time", Goto},
         {{W("set"), W("pref"), Key(), Integer("VALUE", kInt32Min, kInt32Max)}, "write a preference now", SetPref},
         {{W("delete"), W("pref"), Key()}, "delete a preference now", DeletePref},
         {{W("expect"), W("pref"), Key(), Integer("VALUE", kInt32Min, kInt32Max, "absent")}, "the stored value", ExpectPref},

@@ -33,8 +33,12 @@
 #include "game/gameplay/SoundController.h"
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/UiBuilder.h"
+#include "platform/locomotion/InputNames.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/locomotion/ThirdPersonController.h"
+#include "platform/locomotion/VirtualButton.h"
+#include "platform/locomotion/VirtualJoystick.h"
+#include "platform/vehicle/DrivingControls.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
@@ -279,6 +283,18 @@ void SceneBuilder::BuildUi() {
     for (const LevelData& level : content_.levels) pause_->missionTexts.push_back(level.missionText);
     pause_->soundController = SoundController::instance_;
 
+    // The on-foot controls write the hero's input; the driving controls the car's.
+    if (GameObject* stick = Ui("joystick")) stick->AddComponent<platform::locomotion::VirtualJoystick>();
+    if (GameObject* pad = Ui("orbitPad")) {
+        auto* orbitPad = pad->AddComponent<platform::locomotion::VirtualJoystick>();
+        orbitPad->horizontalAxisName = platform::locomotion::kAnalogXAxis;
+        orbitPad->verticalAxisName = platform::locomotion::kAnalogYAxis;
+    }
+    for (const char* name : {platform::locomotion::kJumpButton, platform::locomotion::kFlyButton,
+                             platform::locomotion::kDescendButton})
+        if (GameObject* o = Ui(name)) o->AddComponent<platform::locomotion::VirtualButton>()->buttonName = name;
+    if (GameObject* driving = Ui("rccControls")) platform::vehicle::AddDrivingControls(*driving);
+
     // Buttons no field refers to are named after the operation they call.
     const std::vector<std::pair<const char*, void (Pause::*)()>> operations{
         {"okBtn", &Pause::ObjectiveWait_Off},   {"pauseButton", &Pause::PausePanel},
@@ -361,11 +377,17 @@ void SceneBuilder::BuildHeroes() {
 void SceneBuilder::BuildVehicles() {
     auto vehicle = [&](const std::string& name, const VehicleData& data) -> GameObject& {
         GameObject& v = Make(name, nullptr, false);
+        // The origin is at the ground under the car (the start points stand on the road); the
+        // body rides `kClearance` above it on its four suspension rays.
+        constexpr float kClearance = 0.4f;
         auto* box = v.AddComponent<engine::BoxCollider>();
         box->size = data.size;
+        box->center = {0, kClearance + data.size.y / 2, 0};
         v.AddComponent<engine::Rigidbody>()->mass = data.mass;
         auto* car = v.AddComponent<platform::vehicle::VehicleController>();
         car->topSpeed = data.topSpeed;
+        const float x = data.size.x / 2 - 0.2f, z = data.size.z / 2 - 0.7f, y = kClearance + 0.1f;
+        car->wheelPositions = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
         v.AddComponent<DropCheckPoint>();
         Render(v, data.render);
         return v;
