@@ -143,6 +143,9 @@ bool Goto(ScriptSession& s, const ScriptCommand& c) {
         game::LevelManager* levels = controller->levelManager.Get();
         GameObject* point = levels ? (what == "pickup" ? levels->GetPickPoint() : levels->GetDropPoint()) : nullptr;
         if (!point) return s.Fail(c, "the level's " + what + " point", "none");
+        // Hidden: not in play yet (the drop point before the pick-up) or already taken.
+        if (!point->activeInHierarchy() || point->destroyPending())
+            return s.Fail(c, "the level's " + what + " point in play", "hidden");
         fixedTarget = engine::HandleOf(point);
     } else if (layer < 0) {
         return s.Fail(c, "a physics layer for " + what, "none");

@@ -6,7 +6,7 @@
 // point; the hero flies straight (rising over what stands in the way).
 //
 // Fails after 180 s of game time, or 600 s of real time while the game is frozen, when there is
-// no level controller, or when the target is gone.
+// no level controller, or when the target is not in play (the drop point before the pick-up).
 #pragma once
 
 #include "apps/herorescue/RunnerCommands.h"

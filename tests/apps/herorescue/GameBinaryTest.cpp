@@ -116,6 +116,27 @@ TEST_F(GameBinary, LevelOptionBuildsThatLevel) {
     }
 }
 
+// goto refuses what it cannot reach: no level outside the game scene, a drop point that is not in
+// play before the pick-up.
+TEST_F(GameBinary, GotoFailsWithOneLineWhenThereIsNothingToReach) {
+    struct Case {
+        const char* script;
+        const char* extra;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"goto pickup\n", "", "s.txt:1: expected a level being played, got no level controller\n"},
+        {"wait active okBtn 20\ntap okBtn\ngoto drop\n", "--scene GamePlay --level 1",
+         "s.txt:3: expected the level's drop point in play, got hidden\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = PlayScript(c.script, c.extra);
+        EXPECT_EQ(o.status, 1) << c.script << o.err;
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << c.script << " → " << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+}
+
 TEST_F(GameBinary, StoreGivenWithPrefsOutlivesTheRun) {
     std::string store = (dir_ / "prefs.sqlite").string();
     EXPECT_EQ(PlayScript("set pref TotalStars 250\nquit\n", "--prefs " + store).status, 0);
