@@ -207,7 +207,8 @@ TEST_F(GameBinary, ControlBytesInAKeyAreRefusedBeforeTheStoreSeesThem) {
 
 TEST_F(GameBinary, SecondsAreCheckedForTheFrameLengthGiven) {
     std::string path = Write("s.txt", "run 10001\n");
-    EXPECT_EQ(Play("--headless --script " + path).status, 0);
+    // In a scene with nothing to simulate, so the 600,000 frames stay quick in every build.
+    EXPECT_EQ(Play("--headless --scene MainMenu --script " + path).status, 0);
     Outcome o = Play("--headless --frame-ms 1 --script " + path);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err, path + ":1: usage: run SECONDS (seconds from 0 to 10000): run 10001\n");
