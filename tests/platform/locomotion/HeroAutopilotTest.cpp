@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/TouchRecorder.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "tests/platform/locomotion/LocomotionFixtures.h"
 
@@ -94,13 +95,7 @@ TEST(HeroAutopilot, TwoFlightsEndBitIdentically) {
     EXPECT_TRUE(hrtest::SameBits(a.end, b.end));
 }
 
-// Counts the hero's contacts and trigger entries by the other object's name.
-struct Touches : Component {
-    std::vector<std::string> seen;
-    void OnCollisionEnter(GameObject& other) override { seen.push_back("contact " + other.name()); }
-    void OnTriggerEnter(GameObject& other) override { seen.push_back("trigger " + other.name()); }
-    bool Has(const std::string& what) const { return std::find(seen.begin(), seen.end(), what) != seen.end(); }
-};
+using hrtest::Touches;
 
 TEST(HeroAutopilot, FlyingToABodyOrAVolumeEndsInItsContactOrTrigger) {
     struct Case {

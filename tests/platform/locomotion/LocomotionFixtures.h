@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/MathFixtures.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -66,8 +67,5 @@ struct HeroWorld {
     engine::Vec3 position() const { return heroObject->transform().position(); }
     engine::Vec3 flatVelocity() const { return {body->velocity.x, 0, body->velocity.z}; }
 };
-
-// Bit-for-bit equality of two positions.
-inline bool SameBits(engine::Vec3 a, engine::Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace hrtest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/TouchRecorder.h"
 #include "tests/platform/vehicle/VehicleFixtures.h"
 
 namespace {
@@ -80,12 +81,7 @@ TEST(VehicleAutopilot, TwoDrivesEndBitIdentically) {
     EXPECT_TRUE(hrtest::SameBits(a.end, b.end));
 }
 
-struct Touches : Component {
-    std::vector<std::string> seen;
-    void OnCollisionEnter(GameObject& other) override { seen.push_back("contact " + other.name()); }
-    void OnTriggerEnter(GameObject& other) override { seen.push_back("trigger " + other.name()); }
-    bool Has(const std::string& what) const { return std::find(seen.begin(), seen.end(), what) != seen.end(); }
-};
+using hrtest::Touches;
 
 TEST(VehicleAutopilot, DrivingToADropPointOrWaterEndsInItsContactOrTrigger) {
     struct Case {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/MathFixtures.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -50,8 +51,6 @@ struct DriveWorld {
     }
     void Seconds(double s, double dt = kFrame) { Frames(static_cast<int>(s / dt + 0.5), dt); }
 };
-
-inline bool SameBits(engine::Vec3 a, engine::Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The heading of an object in degrees (0 along +Z, positive towards +X).
 inline float Heading(const engine::GameObject& o) {
