@@ -29,6 +29,10 @@ void ShowInterstitial(engine::World&, std::string_view placement) {
     Record(PluginRequest::Kind::Interstitial, placement, false);
 }
 
+void ShowRewardedVideo(engine::World&, std::string_view placement, OnRewardedComplete) {
+    Record(PluginRequest::Kind::RewardedVideo, placement, false);
+}
+
 void ShowBanner(engine::World&) { Record(PluginRequest::Kind::ShowBanner, {}, false); }
 
 void HideBanner(engine::World&) { Record(PluginRequest::Kind::HideBanner, {}, false); }
@@ -44,5 +48,9 @@ void ClearPluginRequests() { Requests().clear(); }
 std::vector<std::string> RequestedInterstitials() { return NamesOf(PluginRequest::Kind::Interstitial); }
 
 std::vector<std::string> LoggedEvents() { return NamesOf(PluginRequest::Kind::Event); }
+
+std::vector<std::string> RequestedRewardedVideos() {
+    return NamesOf(PluginRequest::Kind::RewardedVideo);
+}
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // scenario runner) until cleared.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,17 +16,26 @@ class World;
 namespace game {
 
 struct PluginRequest {
-    enum class Kind { Interstitial, ShowBanner, HideBanner, Event, FrameRateEvent };
+    enum class Kind { Interstitial, ShowBanner, HideBanner, Event, FrameRateEvent, RewardedVideo };
     Kind kind;
-    std::string name;  // the placement of an interstitial, the name of an event; empty otherwise
+    // the placement of an interstitial or a rewarded video, the name of an event; empty otherwise
+    std::string name;
     bool delivered;    // a manager took it
     bool operator==(const PluginRequest&) const = default;
 };
+
+// The rewarded-video callback: the reward is granted exactly when adState is
+// "incentivized_result_complete".
+using OnRewardedComplete = std::function<void(const std::string& adState, const std::string& adTag)>;
 
 // Asks the ad manager for an interstitial at `placement` (a PlaceholderName member's name,
 // "Level_Complete").
 void ShowInterstitial(engine::World& world, std::string_view placement);
 void ShowBanner(engine::World& world);
+// Offers a rewarded video at `placement` ("MainMenuRewarded"); the ad manager calls `callback`
+// when the video earned its reward. Without an ad manager nothing is offered and the callback is
+// never called.
+void ShowRewardedVideo(engine::World& world, std::string_view placement, OnRewardedComplete callback);
 void HideBanner(engine::World& world);
 // Asks the analytics manager to log the event `name`.
 void LogEvent(engine::World& world, std::string_view name);
@@ -38,5 +48,6 @@ void ClearPluginRequests();
 // The names of the interstitials / events requested, in order.
 std::vector<std::string> RequestedInterstitials();
 std::vector<std::string> LoggedEvents();
+std::vector<std::string> RequestedRewardedVideos();
 
 }  // namespace game
