@@ -1,10 +1,24 @@
-// The shared number of the level being played or about to be played. The level selection menu
-// sets it when a level button is tapped; the level controller builds that level, raises it by
-// one on completion, and the completion screen's replay sets it back. Kept for the life of the
-// process, never saved.
+// The level selection of the main menu and the shared number of the level to play.
+//
+// `SelectedLevel` is the level being played or about to be played: the level buttons set it,
+// the game scene's level controller builds that level and raises it by one on completion, and
+// the completion screen's replay sets it back. Kept for the life of the process, never saved.
+// The gameplay library reads only `SelectedLevel`; the operations drive the menu and are built
+// into the menus library (game/menus/LevelController.cpp), which a scene that adds the component
+// links.
+//
+// The panel: one button per level, whose first child is its glow, and one lock picture per
+// level. The scene lays it out locked; the component only unlocks the levels 1.."TotalLevelsUnlock"
+// and moves the glow. A stored count outside 0..20 is clamped for the buttons and left in the
+// store. Play before any level was clicked since launch starts the glowing level, the highest
+// unlocked one.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UI.h"
 
 namespace game {
 
@@ -12,6 +26,29 @@ class LevelController : public engine::Component {
 public:
     // 1-based level number (1..20); 0 at launch, before any level was chosen.
     static inline int SelectedLevel = 0;
+
+    // One button per level, in level order; child 0 of each is its glow.
+    std::vector<engine::Handle<engine::Button>> levelsList;
+    // The lock pictures, same order.
+    std::vector<engine::Handle<engine::GameObject>> lockimages;
+
+    // Redraws the lock state and the glow from "TotalLevelsUnlock".
+    void UpdateLevelsUI();
+    // Chooses level levelNum (1..20): SelectedLevel, "LevelNo" and the glow.
+    void LevelClicked(int levelNum);
+    // Starts the chosen level through the menu's loading pause.
+    void PlayBtnClick();
+    // From the character selection: opens the level selection.
+    void GamePlayWait();
+    // Offers a rewarded video; a fully watched one unlocks the next level (at most 20).
+    void WatchVideoToUnlockLevel();
+    // Developer shortcut: unlocks the next level without a video.
+    void TestWatchVideo();
+
+    void OnEnable() override;
+
+private:
+    void MoveGlow(int index);
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/gameplay/PluginCalls.h"
 
+#include <utility>
+
 #include "engine/core/World.h"
 
 namespace game {
@@ -8,6 +10,11 @@ namespace {
 std::vector<PluginRequest>& Requests() {
     static std::vector<PluginRequest> requests;
     return requests;
+}
+
+std::vector<OnRewardedComplete>& RewardedCallbacks() {
+    static std::vector<OnRewardedComplete> callbacks;
+    return callbacks;
 }
 
 // NOTE: the ad manager and the analytics manager do not exist yet; when they do, each of the
@@ -29,8 +36,9 @@ void ShowInterstitial(engine::World&, std::string_view placement) {
     Record(PluginRequest::Kind::Interstitial, placement, false);
 }
 
-void ShowRewardedVideo(engine::World&, std::string_view placement, OnRewardedComplete) {
+void ShowRewardedVideo(engine::World&, std::string_view placement, OnRewardedComplete callback) {
     Record(PluginRequest::Kind::RewardedVideo, placement, false);
+    RewardedCallbacks().push_back(std::move(callback));
 }
 
 void ShowBanner(engine::World&) { Record(PluginRequest::Kind::ShowBanner, {}, false); }
@@ -43,7 +51,12 @@ void LogFPSEvent(engine::World&) { Record(PluginRequest::Kind::FrameRateEvent, {
 
 const std::vector<PluginRequest>& PluginRequests() { return Requests(); }
 
-void ClearPluginRequests() { Requests().clear(); }
+void ClearPluginRequests() {
+    Requests().clear();
+    RewardedCallbacks().clear();
+}
+
+const std::vector<OnRewardedComplete>& RewardedVideoCallbacks() { return RewardedCallbacks(); }
 
 std::vector<std::string> RequestedInterstitials() { return NamesOf(PluginRequest::Kind::Interstitial); }
 

@@ -26,6 +26,7 @@ struct PluginRequest {
 
 // The rewarded-video callback: the reward is granted exactly when adState is
 // "incentivized_result_complete".
+inline constexpr std::string_view kRewardedVideoComplete = "incentivized_result_complete";
 using OnRewardedComplete = std::function<void(const std::string& adState, const std::string& adTag)>;
 
 // Asks the ad manager for an interstitial at `placement` (a PlaceholderName member's name,
@@ -49,5 +50,8 @@ void ClearPluginRequests();
 std::vector<std::string> RequestedInterstitials();
 std::vector<std::string> LoggedEvents();
 std::vector<std::string> RequestedRewardedVideos();
+// The callbacks passed with the rewarded videos requested since the last clear, in order, so a
+// test can answer an offer as the ad manager would.
+const std::vector<OnRewardedComplete>& RewardedVideoCallbacks();
 
 }  // namespace game

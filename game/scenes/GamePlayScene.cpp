@@ -32,6 +32,7 @@
 #include "game/gameplay/SoundClips.h"
 #include "game/gameplay/SoundController.h"
 #include "game/menus/UITextTypeWriter.h"
+#include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/locomotion/OrbitCamera.h"
@@ -50,37 +51,11 @@ namespace fs = std::filesystem;
 using engine::GameObject;
 using engine::HandleOf;
 
-// The content of the game scene is read once per process and folder.
-const GameContent& ContentOf(const fs::path& gameplayDir) {
-    static std::map<fs::path, GameContent> cache;
-    auto it = cache.find(gameplayDir);
-    if (it == cache.end()) it = cache.emplace(gameplayDir, LoadGameContent(gameplayDir)).first;
-    return it->second;
-}
-
-const SoundClips& ClipsOf(const fs::path& file) {
-    static std::map<fs::path, SoundClips> cache;
-    auto it = cache.find(file);
-    if (it == cache.end()) it = cache.emplace(file, SoundClips::Load(file.string())).first;
-    return it->second;
-}
-
-engine::PrimitiveShape ToPrimitive(ShapeKind kind) {
-    switch (kind) {
-        case ShapeKind::Box: return engine::PrimitiveShape::Box;
-        case ShapeKind::Sphere: return engine::PrimitiveShape::Sphere;
-        case ShapeKind::Cylinder: return engine::PrimitiveShape::Cylinder;
-        case ShapeKind::Capsule: return engine::PrimitiveShape::Capsule;
-        case ShapeKind::Plane: return engine::PrimitiveShape::Plane;
-    }
-    return engine::PrimitiveShape::Box;
-}
-
 class SceneBuilder {
 public:
     SceneBuilder(engine::World& world, const AppSettings& settings, const fs::path& contentDir)
         : world_(world), settings_(settings), contentDir_(contentDir),
-          content_(ContentOf(contentDir / "gameplay")), ui_(world, (contentDir / "scenes" / "GamePlay.json").string()) {}
+          content_(CachedGameContent(contentDir / "gameplay")), ui_(world, (contentDir / "scenes" / "GamePlay.json").string()) {}
 
     void Build();
 
@@ -94,10 +69,7 @@ private:
         o.transform().localPosition = pose.position;
         o.transform().localRotation = pose.Rotation();
     }
-    std::vector<std::shared_ptr<engine::Material>> Materials(const RenderDesc& render, const std::string& name);
-    // One MeshRenderer per part: on `object` itself for a lone part at its origin, else on a
-    // child named after the part.
-    void Render(GameObject& object, const RenderDesc& render);
+    void Render(GameObject& object, const RenderDesc& render) { AddRenderers(world_, object, render); }
     void StaticBox(GameObject& object, engine::Vec3 size, bool trigger);
 
     void BuildTown();
@@ -130,41 +102,6 @@ private:
     platform::locomotion::OrbitCamera* orbit_ = nullptr;
     std::vector<GameObject*> heroes_, vehicles_, respawns_;
 };
-
-std::vector<std::shared_ptr<engine::Material>> SceneBuilder::Materials(const RenderDesc& render,
-                                                                       const std::string& name) {
-    std::vector<std::shared_ptr<engine::Material>> list;
-    for (std::size_t i = 0; i < render.colors.size(); ++i) {
-        const Color& c = render.colors[i];
-        list.push_back(std::make_shared<engine::Material>(name + "[" + std::to_string(i) + "]",
-                                                          engine::Color{c.r, c.g, c.b, c.a}));
-    }
-    return list;
-}
-
-void SceneBuilder::Render(GameObject& object, const RenderDesc& render) {
-    if (render.parts.empty()) return;
-    const auto materials = Materials(render, object.name());
-    auto fill = [&](GameObject& target, const RenderPart& part) {
-        auto* mesh = target.AddComponent<engine::MeshRenderer>();
-        mesh->shape = ToPrimitive(part.shape);
-        mesh->size = part.size;
-        if (part.material >= 0 && static_cast<std::size_t>(part.material) < materials.size())
-            mesh->SetSharedMaterials(engine::Renderer::MaterialList{materials[static_cast<std::size_t>(part.material)]});
-    };
-    const RenderPart& first = render.parts.front();
-    if (render.parts.size() == 1 && first.offset == engine::Vec3{} && first.rotation == engine::Vec3{}) {
-        fill(object, first);
-        return;
-    }
-    for (std::size_t i = 0; i < render.parts.size(); ++i) {
-        const RenderPart& part = render.parts[i];
-        GameObject& child = Make(part.name.empty() ? "part[" + std::to_string(i) + "]" : part.name, &object);
-        child.transform().localPosition = part.offset;
-        child.transform().localRotation = engine::Quat::Euler(part.rotation.x, part.rotation.y, part.rotation.z);
-        fill(child, part);
-    }
-}
 
 void SceneBuilder::StaticBox(GameObject& object, engine::Vec3 size, bool trigger) {
     auto* box = object.AddComponent<engine::BoxCollider>();
@@ -203,7 +140,7 @@ void SceneBuilder::BuildTown() {
         StaticBox(road, {s.width, thickness, length + s.width}, false);
         auto* mesh = road.AddComponent<engine::MeshRenderer>();
         mesh->size = {s.width, thickness, length + s.width};
-        const auto mats = Materials(town.roads.render, "road");
+        const auto mats = MaterialsOf(town.roads.render, "road");
         const std::size_t m = s.deckHeight > 0 ? 1 : 0;
         if (m < mats.size()) mesh->SetSharedMaterials(engine::Renderer::MaterialList{mats[m]});
     }
@@ -237,7 +174,7 @@ void SceneBuilder::BuildTown() {
 void SceneBuilder::BuildSound() {
     if (SoundController::instance_.Get()) return;
     sound_ = Make("SoundController").AddComponent<SoundController>();
-    ClipsOf(contentDir_ / "audio" / "clips.json").AssignTo(*sound_);
+    CachedSoundClips(contentDir_ / "audio" / "clips.json").AssignTo(*sound_);
 }
 
 void SceneBuilder::BuildUi() {

@@ -3,6 +3,7 @@
 #include "game/boot/SplashScript.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/scenes/GamePlayScene.h"
+#include "game/scenes/MainMenuScene.h"
 #include "game/scenes/UiBuilder.h"
 
 namespace game {
@@ -26,16 +27,14 @@ void BuildSplash(engine::World& world, const fs::path& contentDir) {
                                               splash->splashSeconds, 0, 24 * 60 * 60);
 }
 
-// The menu scene is filled in by its own builder as its screens arrive.
-void BuildMainMenu(engine::World&) {}
-
 }  // namespace
 
 void RegisterGameScenes(engine::World& world, const AppSettings& settings,
                         const fs::path& contentDir) {
     world.RegisterScene(kSceneSplash, kSceneNameSplash,
                         [contentDir](engine::World& w) { BuildSplash(w, contentDir); });
-    world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, BuildMainMenu);
+    world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu,
+                        [settings, contentDir](engine::World& w) { BuildMainMenu(w, settings, contentDir); });
     world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay,
                         [settings, contentDir](engine::World& w) { BuildGamePlay(w, settings, contentDir); });
 }

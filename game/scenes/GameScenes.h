@@ -3,6 +3,8 @@
 // scene under scenes/, read through UiBuilder when the scene loads).
 //
 //   scenes/Splash.json   {"splashSeconds": 5, "ui": <element, see UiBuilder.h>}
+//   scenes/MainMenu.json see MainMenuScene.h
+//   scenes/GamePlay.json see GamePlayScene.h
 #pragma once
 
 #include <filesystem>

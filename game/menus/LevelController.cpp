@@ -1,0 +1,90 @@
+#include "game/gameplay/LevelController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/boot/LoadingScreenManager.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/PluginCalls.h"
+#include "game/menus/UI_Controller.h"
+
+namespace game {
+namespace {
+
+using engine::PlayerPrefs;
+
+// "TotalLevelsUnlock" (0 when missing) as a count of buttons: within 0..count.
+int UnlockedCount(int buttons) {
+    return std::clamp(PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 0), 0, buttons);
+}
+
+}  // namespace
+
+void LevelController::OnEnable() {
+    if (!PlayerPrefs::HasKey(PrefKey::TotalLevelsUnlock)) PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, 1);
+    UpdateLevelsUI();
+}
+
+void LevelController::UpdateLevelsUI() {
+    const int stored = PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 0);
+    const int n = UnlockedCount(static_cast<int>(levelsList.size()));
+    if (stored != n)
+        engine::Log::Error("LevelController on " + gameObject().Path() + ": TotalLevelsUnlock " + std::to_string(stored) +
+                           " is outside 0.." + std::to_string(levelsList.size()) + "; " + std::to_string(n) +
+                           " levels shown unlocked");
+    for (int i = 0; i < n; ++i) {
+        if (engine::Button* button = levelsList[static_cast<std::size_t>(i)].Get()) button->interactable = true;
+        if (static_cast<std::size_t>(i) < lockimages.size()) SetShown(lockimages[static_cast<std::size_t>(i)], false);
+    }
+    MoveGlow(n - 1);
+}
+
+void LevelController::MoveGlow(int index) {
+    for (std::size_t i = 0; i < levelsList.size(); ++i) {
+        engine::Button* button = levelsList[i].Get();
+        if (!button || button->transform().childCount() == 0) continue;
+        button->transform().GetChild(0)->gameObject().SetActive(static_cast<int>(i) == index);
+    }
+}
+
+void LevelController::LevelClicked(int levelNum) {
+    SelectedLevel = levelNum;
+    PlayerPrefs::SetInt(PrefKey::LevelNo, levelNum);
+    MoveGlow(levelNum - 1);
+}
+
+void LevelController::PlayBtnClick() {
+    world().time().timeScale = 1;
+    if (SelectedLevel < 1 || SelectedLevel > Constant::LevelCount)
+        LevelClicked(std::clamp(PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 1), 1, Constant::LevelCount));
+    LogEvent(world(), "Level_" + std::to_string(SelectedLevel) + "_Play");
+    if (UI_Controller* menu = UI_Controller::Instance(world())) StartCoroutine(menu->LoadGamePlay());
+}
+
+void LevelController::GamePlayWait() {
+    if (UI_Controller* menu = UI_Controller::Instance(world())) menu->LevelSelection_Panel();
+    ShowInterstitial(world(), "Item_Store");
+    if (LoadingScreenManager* loading = LoadingScreenManager::Instance(world())) loading->ActivateSuperHero();
+}
+
+void LevelController::WatchVideoToUnlockLevel() {
+    // The level is unlocked even when the panel is gone by the time the video ends.
+    engine::World* w = &world();
+    const engine::Handle<LevelController> self = engine::HandleOf(this);
+    ShowRewardedVideo(*w, "MainMenuRewarded", [w, self](const std::string& adState, const std::string&) {
+        if (adState != kRewardedVideoComplete) return;
+        LogEvent(*w, "Video_Watched_level_unlock");
+        Constant::SetTotalLevelsUnlock();
+        if (LevelController* levels = self.Get()) levels->UpdateLevelsUI();
+    });
+}
+
+void LevelController::TestWatchVideo() {
+    Constant::SetTotalLevelsUnlock();
+    UpdateLevelsUI();
+}
+
+}  // namespace game

@@ -1,0 +1,78 @@
+#include "game/scenes/SceneContent.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshRenderer.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+engine::PrimitiveShape ToPrimitive(ShapeKind kind) {
+    switch (kind) {
+        case ShapeKind::Box: return engine::PrimitiveShape::Box;
+        case ShapeKind::Sphere: return engine::PrimitiveShape::Sphere;
+        case ShapeKind::Cylinder: return engine::PrimitiveShape::Cylinder;
+        case ShapeKind::Capsule: return engine::PrimitiveShape::Capsule;
+        case ShapeKind::Plane: return engine::PrimitiveShape::Plane;
+    }
+    return engine::PrimitiveShape::Box;
+}
+
+}  // namespace
+
+const GameContent& CachedGameContent(const fs::path& gameplayDir) {
+    static std::map<fs::path, GameContent> cache;
+    auto it = cache.find(gameplayDir);
+    if (it == cache.end()) it = cache.emplace(gameplayDir, LoadGameContent(gameplayDir)).first;
+    return it->second;
+}
+
+const SoundClips& CachedSoundClips(const fs::path& file) {
+    static std::map<fs::path, SoundClips> cache;
+    auto it = cache.find(file);
+    if (it == cache.end()) it = cache.emplace(file, SoundClips::Load(file.string())).first;
+    return it->second;
+}
+
+std::vector<std::shared_ptr<engine::Material>> MaterialsOf(const RenderDesc& render, const std::string& name) {
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    for (std::size_t i = 0; i < render.colors.size(); ++i) {
+        const Color& c = render.colors[i];
+        materials.push_back(std::make_shared<engine::Material>(name + "[" + std::to_string(i) + "]",
+                                                               engine::Color{c.r, c.g, c.b, c.a}));
+    }
+    return materials;
+}
+
+void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render) {
+    if (render.parts.empty()) return;
+    const auto materials = MaterialsOf(render, object.name());
+    auto fill = [&](engine::GameObject& target, const RenderPart& part) {
+        auto* mesh = target.AddComponent<engine::MeshRenderer>();
+        mesh->shape = ToPrimitive(part.shape);
+        mesh->size = part.size;
+        if (part.material >= 0 && static_cast<std::size_t>(part.material) < materials.size())
+            mesh->SetSharedMaterials(engine::Renderer::MaterialList{materials[static_cast<std::size_t>(part.material)]});
+    };
+    const RenderPart& first = render.parts.front();
+    if (render.parts.size() == 1 && first.offset == engine::Vec3{} && first.rotation == engine::Vec3{}) {
+        fill(object, first);
+        return;
+    }
+    for (std::size_t i = 0; i < render.parts.size(); ++i) {
+        const RenderPart& part = render.parts[i];
+        engine::GameObject& child =
+            world.CreateObject(part.name.empty() ? "part[" + std::to_string(i) + "]" : part.name, &object.transform());
+        child.transform().localPosition = part.offset;
+        child.transform().localRotation = engine::Quat::Euler(part.rotation.x, part.rotation.y, part.rotation.z);
+        fill(child, part);
+    }
+}
+
+}  // namespace game

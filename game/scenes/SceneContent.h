@@ -1,0 +1,30 @@
+// What the scene builders share of the game content: the content documents and sound recipes,
+// read once per process and folder, and the render descriptions turned into mesh renderers.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/graphics/Material.h"
+#include "game/gameplay/LevelContent.h"
+#include "game/gameplay/SoundClips.h"
+
+namespace game {
+
+// The content of assets/gameplay (`gameplayDir`), loaded at the first call for that folder.
+const GameContent& CachedGameContent(const std::filesystem::path& gameplayDir);
+// The sound recipes of `file`, loaded at the first call for that file.
+const SoundClips& CachedSoundClips(const std::filesystem::path& file);
+
+// One material per colour of `render`, named `name` + "[i]".
+std::vector<std::shared_ptr<engine::Material>> MaterialsOf(const RenderDesc& render, const std::string& name);
+// One MeshRenderer per part of `render`: on `object` itself for a lone part at its origin,
+// else on a child named after the part ("part[i]" when it has no name). Each renderer shares
+// the material of its part's colour, named after the object and the colour's index.
+void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render);
+
+}  // namespace game

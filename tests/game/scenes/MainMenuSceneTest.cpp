@@ -1,0 +1,202 @@
+// The main-menu scene as the game builds it from assets/: every panel and button a player can
+// press is there under its name and wired, the showcases can be drawn, and a player taps from
+// the menu to the level selection. Broken content is logged and leaves a menu that runs.
+#include "game/scenes/MainMenuScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/UI.h"
+#include "game/boot/CrossButtonAnimationScript.h"
+#include "game/boot/SuperheroMenu.h"
+#include "game/gameplay/LevelContent.h"
+#include "game/gameplay/LevelController.h"
+#include "game/gameplay/PluginCalls.h"
+#include "game/menus/PlayerBuyHandler.h"
+#include "game/menus/UI_Controller.h"
+#include "game/scenes/GameScenes.h"
+#include "tests/support/TestSupport.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using engine::PlayerPrefs;
+
+const fs::path kAssets = fs::path(HR_SOURCE_DIR) / "assets";
+
+class MainMenuScene : public ::testing::Test {
+protected:
+    MainMenuScene() {
+        LevelController::SelectedLevel = 0;
+        ClearPluginRequests();
+        settings.storeWebAddress = "https://store.example";
+        settings.developerAccount = "Maker";
+        settings.privacyLink = "https://maker.example/privacy";
+        settings.moreGamesLink = "https://maker.example/more";
+        settings.otherGames = {"https://g.example/a", "https://g.example/b", "https://g.example/c", "https://g.example/d"};
+    }
+    void Launch(const fs::path& assets = kAssets) {
+        RegisterGameScenes(world, settings, assets);
+        ASSERT_TRUE(world.LoadSceneNow("MainMenu"));
+        world.Tick(0);
+    }
+    void Run(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) world.Tick(1.0 / 60);
+    }
+    GameObject* Find(const std::string& name) {
+        const auto found = world.FindAllByName(name, true);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    // Taps the centre of the named button as a player would; whether it was clicked.
+    bool Tap(const std::string& name) {
+        GameObject* o = Find(name);
+        if (!o) return false;
+        return ui.Tap(engine::ScreenCenter(*o)).clicked;
+    }
+
+    engine::ScopedPlayerPrefs prefs;
+    engine::ScopedLogCapture log;
+    engine::World world;
+    engine::UISystem& ui = world.AddSystem<engine::UISystem>(world);
+    engine::AudioSystem& audio = world.AddSystem<engine::AudioSystem>();
+    AppSettings settings;
+};
+
+TEST_F(MainMenuScene, BuildsFromTheContentWithoutAnError) {
+    Launch();
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+TEST_F(MainMenuScene, EveryButtonAPlayerCanPressIsThereUnderItsName) {
+    Launch();
+    std::vector<std::string> names{
+        "playerSelection_Panel", "Setting_Panel", "ShopBtnClick", "DailyBonusBtnClick", "Exit_Panel", "RateUsPAnel",
+        "MoreGAmePanel", "PrivacyPolicy", "WatchAdsPanel", "moreAppsButtonAction", "gameDownloadPanel_On",
+        "previousButton", "nextButton", "buyBtn", "selectBtn", "startBtn", "playerSelection_Panel_Off",
+        "WatchVideoToEarnCoins", "NoEnoughCash_Off", "PlayBtnClick", "WatchVideoToUnlockLevel",
+        "LevelSelection_Panel_Off", "SoundBtnClick", "MusicBtnClick", "SetQualityButton(0)", "SetQualityButton(1)",
+        "SetQualityButton(2)", "CloseBtnClick", "ClaimDailyReward", "DailyBonusBackBtn", "ShopPanelBackBtn",
+        "buyGun_1", "buyGun_2", "GameQuit", "Exit_Panel_Off", "GoTorateUS", "RateUsPAnel_Off", "MoreGamesYes",
+        "MoreGAmePanel_Off", "gameDownloadPanel_Off", "RewardOnAdWatch", "WatchAdsPanel_Off", "PrivacyPolicyYes",
+        "PrivacyPolicyNo", "downloadNow", "downloadLater", "NewGameButtons[0]"};
+    for (int i = 0; i < 20; ++i) names.push_back("levelsList[" + std::to_string(i) + "]");
+    for (int a = 0; a < 4; ++a) names.push_back("Check(" + std::to_string(a) + ")");
+    for (const std::string& name : names) {
+        GameObject* o = Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        auto* button = o->GetComponent<engine::Button>();
+        ASSERT_NE(button, nullptr) << name;
+        // The settings popup's and the daily bonus's buttons are wired with their components.
+        if (name.find("Sound") == std::string::npos && name.find("Music") == std::string::npos &&
+            name.find("Quality") == std::string::npos && name != "CloseBtnClick" && name != "ClaimDailyReward") {
+            EXPECT_GE(button->onClick.listenerCount(), 1) << name;
+        }
+    }
+    for (const char* label : {"totalRewardTxt", "dailyRewardTxt", "coinsTxt"}) {
+        GameObject* o = Find(label);
+        ASSERT_NE(o, nullptr) << label;
+        EXPECT_NE(o->GetComponent<engine::Text>(), nullptr) << label;
+    }
+    for (const char* close : {"NoEnoughCash_Off", "Exit_Panel_Off", "PrivacyPolicyNo", "CloseBtnClick"})
+        EXPECT_NE(Find(close)->GetComponent<CrossButtonAnimationScript>(), nullptr) << close;
+}
+
+TEST_F(MainMenuScene, TheControllerHasEveryPanelTheLinksAndTheSettings) {
+    Launch();
+    UI_Controller* menu = UI_Controller::Instance(world);
+    ASSERT_NE(menu, nullptr);
+    for (const auto* panel : {&menu->mainMenuPanel, &menu->loadingPanel, &menu->playerSelectionPanel,
+                              &menu->levelSelection_Panel, &menu->settingPanel, &menu->shopPanel, &menu->dailyBonus,
+                              &menu->exit_Panel, &menu->rateUsPanel, &menu->moreGamePanel, &menu->gamesPanel,
+                              &menu->watchAdsPanel, &menu->privacypanel})
+        EXPECT_TRUE(panel->Get() != nullptr);
+    EXPECT_TRUE(menu->totalRewardTxt.Get() && menu->dailyRewardTxt.Get() && menu->playerBuyHandler.Get());
+    EXPECT_EQ(menu->privacyLink, settings.privacyLink);
+    EXPECT_EQ(menu->otherGames, settings.otherGames);
+    Run(1.1);
+    ASSERT_TRUE(Tap("RateUsPAnel"));
+    ASSERT_TRUE(Tap("GoTorateUS"));
+    EXPECT_EQ(world.application().openedUrls(),
+              std::vector<std::string>{"https://store.example/store/apps/details?id=" + world.application().identifier});
+}
+
+TEST_F(MainMenuScene, TheShowcasesCarryRenderDescriptionsThePosingHeroAndTheContentsPrices) {
+    Launch();
+    const GameContent content = LoadGameContent(kAssets / "gameplay");
+    PlayerBuyHandler* handler = world.FindObjectOfType<PlayerBuyHandler>();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_EQ(handler->superHeroesList.size(), 5u);
+    ASSERT_EQ(handler->vehiclesList.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        GameObject& hero = *handler->superHeroesList[i];
+        EXPECT_NE(hero.GetComponentInChildren<engine::MeshRenderer>(true), nullptr);
+        EXPECT_NE(hero.GetComponent<SuperheroMenu>(), nullptr);
+        EXPECT_NE(handler->vehiclesList[i]->GetComponentInChildren<engine::MeshRenderer>(true), nullptr);
+        EXPECT_EQ(handler->playerPrice[i], content.heroes[i].price);
+    }
+}
+
+TEST_F(MainMenuScene, APlayerTapsFromTheMenuToALevel) {
+    PlayerPrefs::SetInt("TotalLevelsUnlock", 3);
+    Launch();
+    EXPECT_FALSE(Tap("playerSelection_Panel"));  // under the loading overlay
+    Run(1.1);
+    ASSERT_TRUE(Tap("playerSelection_Panel"));
+    Run(1.1);
+    ASSERT_TRUE(Find("playerSelectionPanel")->activeInHierarchy());
+    ASSERT_TRUE(Tap("nextButton"));
+    EXPECT_TRUE(Find("buyBtn")->activeInHierarchy());
+    EXPECT_TRUE(Find("superHeroesList[1]")->activeSelf());
+    ASSERT_TRUE(Tap("previousButton"));
+    ASSERT_TRUE(Tap("startBtn"));
+    Run(1.1);
+    ASSERT_TRUE(Find("levelSelection_Panel")->activeInHierarchy());
+    EXPECT_FALSE(Tap("levelsList[3]"));
+    ASSERT_TRUE(Tap("levelsList[2]"));
+    EXPECT_EQ(LevelController::SelectedLevel, 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelNo", 0), 3);
+    const std::vector<std::string> events = LoggedEvents();
+    EXPECT_EQ(events, (std::vector<std::string>{"MainMenu_playBtn_clk", "Play_Btn_clk", "Black_Spider_Selected"}));
+    EXPECT_EQ(RequestedInterstitials(), std::vector<std::string>{"Item_Store"});
+}
+
+TEST_F(MainMenuScene, MissingOrBrokenContentIsLoggedAndTheMenuStillRuns) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: no file
+        const char* logged;
+    } cases[] = {{"no file", nullptr, "MainMenu.json"},
+                 {"not JSON", "{", "MainMenu.json"},
+                 {"no ui", R"({"loadingDelay": 1})", "ui"},
+                 {"bad values", R"({"loadingDelay": -4, "heroShowcase": "here", "newGames": 3, "ui": {"name": "MainMenuUI"}})",
+                  "loadingDelay"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hrtest::TempDir dir("hr-menu");
+        fs::create_directories(dir.path() / "scenes");
+        fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
+        if (c.text) hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json", c.text);
+        engine::ScopedLogCapture capture;
+        engine::World w;
+        w.AddSystem<engine::UISystem>(w);
+        w.AddSystem<engine::AudioSystem>();
+        RegisterGameScenes(w, settings, dir.path());
+        ASSERT_TRUE(w.LoadSceneNow("MainMenu"));
+        for (int frame = 0; frame < 120; ++frame) w.Tick(1.0 / 60);
+        EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, c.logged));
+        EXPECT_NE(w.FindObjectOfType<UI_Controller>(), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace game
