@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +31,24 @@ void Listen(UiBuilder& ui, const std::string& name, std::function<void()> call) 
     button->onClick.AddListener(std::move(call));
 }
 
+// A menu button's look is a small picture: larger files are refused unread.
+constexpr std::uintmax_t kMaxPictureFileBytes = 4u << 20;
+
 engine::UISprite LoadSprite(UiBuilder& ui, const std::string& where, const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        ui.Report(where, "cannot read " + file.string() + " (not a file); the sprite is left empty");
+        return {};
+    }
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error || size > kMaxPictureFileBytes) {
+        ui.Report(where, file.string() + ": larger than 4 MiB or of unknown size; the sprite is left empty");
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    // Read through the stream (not its buffer), so a read error sets a flag instead of throwing.
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         ui.Report(where, "cannot read " + file.string() + "; the sprite is left empty");
         return {};
     }
