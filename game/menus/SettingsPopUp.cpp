@@ -37,6 +37,8 @@ const char* SettingsPopUp::QualityEventName(int index) {
     }
 }
 
+void SettingsPopUp::OnEnable() { UI_Update(); }
+
 void SettingsPopUp::Start() {
     const int quality = Constant::GetQualityLevel();
     world().application().SetQualityLevel(quality);

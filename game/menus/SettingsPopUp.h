@@ -5,7 +5,8 @@
 // manager through PluginCalls; without either, that step is skipped and the rest still runs.
 //
 // When it starts (the first frame it is shown) the engine's quality level is set to the saved
-// one and the popup is redrawn from the store. A saved quality other than 0, 1 or 2 is logged
+// one and the popup is redrawn from the store; it is also redrawn each time it is shown, so it
+// never shows a stale look before that frame. A saved quality other than 0, 1 or 2 is logged
 // once and left in the store; the engine keeps the nearest level it has (its own clamp) and the
 // three quality buttons are left as they are.
 #pragma once
@@ -43,6 +44,7 @@ public:
     // Redraws both switches and the quality buttons from the store.
     void UI_Update();
 
+    void OnEnable() override;
     void Start() override;
 
     // The event SetQualityButton(index) sends; null for an index outside 0..2.

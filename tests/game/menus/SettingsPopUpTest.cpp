@@ -145,7 +145,12 @@ TEST_F(SettingsPopUpTest, TheStartAppliesTheSavedValuesOnceTheLooksFollowTheStor
         scene.MakePopup(false);
         EXPECT_EQ(scene.Look(false), "both") << "nothing drawn before the popup starts";
         EXPECT_EQ(scene.ChosenQuality(), -1);
+        scene.world.application().SetQualityLevel(c.quality == 1 ? 0 : 1);
         scene.panel->SetActive(true);
+        EXPECT_EQ(scene.Look(false), c.soundLook) << "drawn as it is shown, before its first frame";
+        EXPECT_EQ(scene.Look(true), c.musicLook);
+        EXPECT_EQ(scene.ChosenQuality(), c.chosenButton);
+        EXPECT_NE(scene.world.application().GetQualityLevel(), c.quality) << "applied at the start";
         scene.world.Tick(1.0 / 60);
         EXPECT_EQ(scene.Look(false), c.soundLook);
         EXPECT_EQ(scene.Look(true), c.musicLook);
