@@ -10,5 +10,7 @@ inline constexpr int kSceneGamePlay = 2;
 inline constexpr const char* kSceneNameSplash = "Splash";
 inline constexpr const char* kSceneNameMainMenu = "MainMenu";
 inline constexpr const char* kSceneNameGamePlay = "GamePlay";
+// The loading screen between the main menu's play and the game scene; no build index.
+inline constexpr const char* kSceneNameLoading = "Loading";
 
 }  // namespace game

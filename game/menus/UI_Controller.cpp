@@ -111,7 +111,7 @@ engine::Routine UI_Controller::LoadGamePlay() {
     SetShown(loadingPanel, true);
     co_await engine::WaitForSeconds(Delay());
     w.UnloadUnusedAssets();
-    w.LoadScene(kSceneGamePlay);
+    w.LoadScene(kSceneNameLoading);
 }
 
 void UI_Controller::MainMenuPanel() {

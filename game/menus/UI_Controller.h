@@ -67,7 +67,8 @@ public:
     void playerSelection_Panel_Off();
     void LevelSelection_Panel();
     void LevelSelection_Panel_Off();
-    // The routine that loads the game scene after the loading pause; the caller starts it.
+    // The routine that, after the loading pause, loads the loading screen (scene "Loading"),
+    // which loads the game scene; the caller starts it.
     engine::Routine LoadGamePlay();
     void Setting_Panel();
     void Setting_Panel_Off();

@@ -3,6 +3,7 @@
 #include "game/boot/SplashScript.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/scenes/GamePlayScene.h"
+#include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/UiBuilder.h"
 
@@ -37,6 +38,7 @@ void RegisterGameScenes(engine::World& world, const AppSettings& settings,
                         [settings, contentDir](engine::World& w) { BuildMainMenu(w, settings, contentDir); });
     world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay,
                         [settings, contentDir](engine::World& w) { BuildGamePlay(w, settings, contentDir); });
+    world.RegisterScene(kSceneNameLoading, [contentDir](engine::World& w) { BuildLoading(w, contentDir); });
 }
 
 }  // namespace game

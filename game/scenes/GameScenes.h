@@ -5,6 +5,7 @@
 //   scenes/Splash.json   {"splashSeconds": 5, "ui": <element, see UiBuilder.h>}
 //   scenes/MainMenu.json see MainMenuScene.h
 //   scenes/GamePlay.json see GamePlayScene.h
+//   scenes/Loading.json  see LoadingScene.h (the loading screen, registered by name only)
 #pragma once
 
 #include <filesystem>

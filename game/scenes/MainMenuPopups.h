@@ -1,10 +1,16 @@
 // The main menu's settings popup and daily-bonus panel get their components here, once the rest
 // of the menu is built: the panels, their buttons and labels are already in the scene (named as
-// in assets/scenes/MainMenu.json: settingPanel with SoundBtnClick, MusicBtnClick,
-// SetQualityButton(0..2), CloseBtnClick; dailyBonus with ClaimDailyReward and dailyRewardTxt).
+// in assets/scenes/MainMenu.json and laid out as MenuPopups.h describes: settingPanel with
+// SoundBtnClick, MusicBtnClick, SetQualityButton(0..2), CloseBtnClick and their looks;
+// dailyBonus with ClaimDailyReward and dailyRewardTxt).
+//
+// In the menu, the popup's close button also goes back to the main menu (the menu controller's
+// MainMenuPanel: its loading pause, then the main menu), since opening the settings hid it; a
+// claimed daily prize redraws both coin labels through the controller's UpdateCashTxt.
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
 #include "game/boot/AppSettings.h"
@@ -15,13 +21,15 @@ namespace game {
 class UI_Controller;
 
 // What the menu builder hands over: the world, the builder that made the screens (Find by
-// name), the menu controller, the settings and the assets folder.
+// name), the menu controller, the settings, the assets folder and the menu's document (null
+// when it could not be read).
 struct MainMenuUi {
     engine::World& world;
     UiBuilder& ui;
     UI_Controller& controller;
     const AppSettings& settings;
     const std::filesystem::path& contentDir;
+    const nlohmann::json* document = nullptr;
 };
 
 // Adds the settings popup's and the daily bonus's components and wires their buttons.

@@ -324,7 +324,7 @@ void MenuBuilder::Build() {
     BuildLevelSelection();
     BuildShop();
     BuildDecorations();
-    AttachMainMenuPopups({world_, ui_, *controller_, settings_, contentDir_});
+    AttachMainMenuPopups({world_, ui_, *controller_, settings_, contentDir_, document_ ? &*document_ : nullptr});
     world_.EndBatch();
 }
 

@@ -9,6 +9,7 @@
 //     "animationDelay": 3,            // seconds between the menu hero's poses (0..60)
 //     "newGames": ["com.…", …],       // package identifier per new-game icon NewGameButtons[i]
 //     "heroShowcase": [x, y, z], "vehicleShowcase": [x, y, z],  // where the models stand
+//     "qualitySprites": ["ui/….png", "ui/….png"],  // the settings' chosen / other quality look
 //     "ui": <element, see UiBuilder.h>  // the root canvas with every panel
 //   }
 //

@@ -128,7 +128,7 @@ TEST(LevelSelectionPlay, ResetsTheTimeScaleSendsTheLevelAndLoadsTheGameAfterTheP
     s.Run(1 - 2 * hrtest::kMenuFrame);
     EXPECT_EQ(s.world.sceneLoadCount(), loads);
     s.Run(3 * hrtest::kMenuFrame);
-    EXPECT_EQ(s.world.activeSceneName(), "GamePlay");
+    EXPECT_EQ(s.world.activeSceneName(), "Loading") << "the loading screen, then the game";
     EXPECT_EQ(LevelController::SelectedLevel, 4);
     EXPECT_GE(s.world.unloadUnusedAssetsCount(), 1);
 }
@@ -160,7 +160,7 @@ TEST(LevelSelectionPlay, TheLoadGoesOnWhenTheMenuControllerIsGoneDuringThePause)
     s.levels->PlayBtnClick();
     s.world.Destroy(*s.menu);
     s.Run(1.1);
-    EXPECT_EQ(s.world.activeSceneName(), "GamePlay");
+    EXPECT_EQ(s.world.activeSceneName(), "Loading") << "the loading screen, then the game";
 }
 
 TEST(LevelSelectionOpen, TheCharactersStartButtonOpensTheLevelsWithTheStoreInterstitialAndTheLoadingHero) {

@@ -72,6 +72,7 @@ public:
         game::ClearPluginRequests();
         world.application().identifier = "com.example.herorescue";
         world.RegisterScene(game::kSceneGamePlay, game::kSceneNameGamePlay, [](engine::World&) {});
+        world.RegisterScene(game::kSceneNameLoading, [](engine::World&) {});
     }
 
     engine::GameObject& Make(const std::string& name, engine::GameObject* parent = nullptr, bool active = true) {
