@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/ui/UI.h"
 #include "game/gameplay/PluginCalls.h"
 
@@ -23,6 +24,14 @@ FrontEnd::FrontEnd(engine::World& world, bool devOverlay, bool withSound)
 }
 
 FrontEnd::~FrontEnd() { world_->RemoveSceneLoadedListener(sceneListener_); }
+
+FrontEnd::PadSubsystem::PadSubsystem() : up(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    if (!up) engine::Log::Error(std::string("Input: no gamepad support (") + SDL_GetError() + "); keyboard and mouse only");
+}
+
+FrontEnd::PadSubsystem::~PadSubsystem() {
+    if (up) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
 
 namespace {
 

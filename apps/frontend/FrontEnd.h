@@ -8,6 +8,7 @@
 //   for every SDL event: HandleEvent (after ImGui's backend has seen it);
 //   BeginFrame(dt) before world.Tick(dt), EndFrame() after it;
 //   DrawImGui(dt) between ImGui::NewFrame and ImGui::Render.
+// and SetWindowSize once the window is open (later sizes come with the window's events).
 // While Dear ImGui wants the mouse or the keyboard (a click on the overlay, typing into a
 // preference), those events do not reach the game.
 #pragma once
@@ -30,13 +31,16 @@ public:
     // The name of the button added to the game's pause panel ("pausePanel").
     static constexpr const char* kControlsButtonName = "ShowControls";
 
-    // `world` has its VirtualInput and UISystem (the game host adds them). Opens the sound
+    // `world` has its VirtualInput and UISystem (the game host adds them). Starts SDL's
+    // game-controller subsystem (pads plugged in now and later are opened) and opens the sound
     // device unless `withSound` is false (one log line and silence when there is none).
     FrontEnd(engine::World& world, bool devOverlay, bool withSound = true);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
+    // The window's size in the coordinates of its mouse events.
+    void SetWindowSize(int width, int height) { controls_.pointer().SetWindowSize(width, height); }
     void HandleEvent(const SDL_Event& event);
     void BeginFrame(double realDeltaSeconds);
     void EndFrame();
@@ -51,7 +55,16 @@ public:
 private:
     void AddControlsButtonToPausePanel();
 
+    // SDL's game-controller subsystem, up for as long as the controls that open pads live
+    // (declared before them: it goes down after they closed their pads).
+    struct PadSubsystem {
+        PadSubsystem();
+        ~PadSubsystem();
+        bool up = false;
+    };
+
     engine::World* world_;
+    PadSubsystem pads_;
     platform::desktop_controls::DesktopControls controls_;
     engine::AudioOutput audio_;
     engine::DevOverlay overlay_;

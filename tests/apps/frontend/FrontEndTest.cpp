@@ -131,6 +131,20 @@ TEST_F(FrontEndTest, ClicksAndKeysImGuiWantsDoNotReachTheGame) {
     ImGui::DestroyContext(context);
 }
 
+TEST_F(FrontEndTest, AClickInAWindowOfOtherSizeThanTheScreenReachesWhatIsDrawnThere) {
+    FrontEnd front(world, false, false);
+    front.SetWindowSize(960, 540);  // the UI screen is 1920 x 1080: two pixels a window unit
+    Frame(front);
+    const engine::Vec2 c = engine::ScreenCenter(*world.FindAllByName("other").front());
+    const int x = static_cast<int>(c.x / 2), y = static_cast<int>((1080 - c.y) / 2);
+    front.HandleEvent(MouseButtonEvent(SDL_BUTTON_LEFT, true, x, y));
+    front.HandleEvent(MouseButtonEvent(SDL_BUTTON_LEFT, false, x, y));
+    EXPECT_EQ(otherClicks, 1);
+    front.HandleEvent(MouseButtonEvent(SDL_BUTTON_LEFT, true, static_cast<int>(c.x), static_cast<int>(1080 - c.y)));
+    front.HandleEvent(MouseButtonEvent(SDL_BUTTON_LEFT, false, static_cast<int>(c.x), static_cast<int>(1080 - c.y)));
+    EXPECT_EQ(otherClicks, 1);  // the unscaled point is elsewhere
+}
+
 TEST_F(FrontEndTest, TheImGuiFrameHoldsTheOverlayAndTheHelpScreenWhenOpen) {
     FrontEnd front(world, true, false);
     ImGuiContext* context = ImGui::CreateContext();
