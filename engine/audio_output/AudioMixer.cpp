@@ -43,14 +43,20 @@ void AudioMixer::Mix(float* out, int frames) {
         std::lock_guard lock(mutex_);
         for (Playing& p : playing_) {
             if (Done(p)) continue;
-            const std::vector<float>& samples = p.clip->samples();
-            const std::size_t length = samples.size();
-            for (int i = 0; i < frames; ++i) {
+            const float* samples = p.clip->samples().data();
+            const std::size_t length = p.clip->samples().size();
+            // In runs up to the clip's end, so the inner loop is a plain multiply-add.
+            for (int i = 0; i < frames;) {
                 if (p.cursor >= length) {
                     if (!p.loop) break;
                     p.cursor = 0;
                 }
-                out[i] += samples[p.cursor++] * p.volume;
+                const int run = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(frames - i), length - p.cursor));
+                const float* from = samples + p.cursor;
+                const float volume = p.volume;
+                for (int k = 0; k < run; ++k) out[i + k] += from[k] * volume;
+                i += run;
+                p.cursor += static_cast<std::size_t>(run);
             }
         }
     }
