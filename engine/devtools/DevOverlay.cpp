@@ -28,6 +28,7 @@ void DevOverlay::Draw(double dt) {
     else frameTimes_[static_cast<std::size_t>(nextFrame_)] = static_cast<float>(dt);
     nextFrame_ = (nextFrame_ + 1) % kFrameHistory;
     if (!visible) return;
+    controls_.clear();
 
     ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize({420, 560}, ImGuiCond_FirstUseEver);
@@ -72,6 +73,7 @@ void DevOverlay::DrawObject(GameObject& object) {
     ImGui::PushID(&object);
     bool active = object.activeSelf();
     if (ImGui::Checkbox("##active", &active)) object.SetActive(active);
+    Keep("active " + object.Path());
     ImGui::SameLine();
     const int children = object.transform().childCount();
     const char* state = object.activeSelf() ? (object.activeInHierarchy() ? "" : " (hidden by a parent)") : " (inactive)";
@@ -85,27 +87,34 @@ void DevOverlay::DrawObject(GameObject& object) {
 
 void DevOverlay::DrawPreferences() {
     PreferenceStore& store = Store();
-    preferenceFields_.clear();
     for (const std::string& key : store.Keys()) {
         ImGui::PushID(key.c_str());
         int value = store.GetInt(key);
         ImGui::SetNextItemWidth(140);
         if (ImGui::InputInt("##value", &value, 1, 100)) store.SetInt(key, value);
-        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-        preferenceFields_[key] = {min.x, min.y, max.x, max.y};
+        Keep("value " + key);
         ImGui::SameLine();
         ImGui::TextUnformatted(key.c_str());
         ImGui::SameLine();
         if (ImGui::SmallButton("delete")) store.DeleteKey(key);
+        Keep("delete " + key);
         ImGui::PopID();
     }
     ImGui::SetNextItemWidth(140);
     ImGui::InputText("##new key", &newKey_);
+    Keep("new key");
     ImGui::SameLine();
-    if (ImGui::Button("Add key") && !newKey_.empty() && !store.HasKey(newKey_)) {
+    const bool add = ImGui::Button("Add key");
+    Keep("add key");
+    if (add && !newKey_.empty() && !store.HasKey(newKey_)) {
         store.SetInt(newKey_, 0);
         newKey_.clear();
     }
+}
+
+void DevOverlay::Keep(const std::string& name) {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    controls_[name] = {min.x, min.y, max.x, max.y};
 }
 
 void DevOverlay::DrawRequests() {

@@ -42,12 +42,14 @@ public:
     // Frames a second from that average (0 before the first frame).
     double framesPerSecond() const;
 
-    // Where each preference's field was drawn in the last drawn frame (ImGui screen
-    // coordinates: min x, min y, max x, max y); what scripted clicks aim at.
+    // Where each editing control was drawn in the last drawn frame (ImGui screen coordinates:
+    // min x, min y, max x, max y), by name: "value KEY" (a preference's number field and its
+    // step buttons), "delete KEY", "new key", "add key", "active PATH" (an object's active
+    // box). What scripted clicks aim at.
     struct Box {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
-    const std::map<std::string, Box>& preferenceFields() const { return preferenceFields_; }
+    const std::map<std::string, Box>& controls() const { return controls_; }
 
 private:
     void DrawTiming();
@@ -62,7 +64,9 @@ private:
     std::function<std::vector<std::string>()> requests_;
     std::vector<float> frameTimes_;  // seconds, a ring of kFrameHistory
     int nextFrame_ = 0;
-    std::map<std::string, Box> preferenceFields_;
+    void Keep(const std::string& name);  // the last item's box under `name`
+
+    std::map<std::string, Box> controls_;
     std::string newKey_;
 };
 

@@ -117,8 +117,8 @@ TEST_F(DevOverlayTest, ItShowsTimingSceneObjectsPreferencesAndRequests) {
 
 TEST_F(DevOverlayTest, TypingIntoAPreferenceFieldStoresTheValue) {
     Frame();
-    ASSERT_EQ(overlay.preferenceFields().count("Coins"), 1u);
-    const DevOverlay::Box box = overlay.preferenceFields().at("Coins");
+    ASSERT_EQ(overlay.controls().count("value Coins"), 1u);
+    const DevOverlay::Box box = overlay.controls().at("value Coins");
     ClickAt(box.x0 + 10, (box.y0 + box.y1) / 2);  // into the number: its text is selected
     ImGui::GetIO().AddInputCharacter('4');
     ImGui::GetIO().AddInputCharacter('2');
@@ -133,10 +133,41 @@ TEST_F(DevOverlayTest, TypingIntoAPreferenceFieldStoresTheValue) {
 
 TEST_F(DevOverlayTest, ThePlusButtonOfAPreferenceAddsOne) {
     Frame();
-    const DevOverlay::Box box = overlay.preferenceFields().at("Level");
+    const DevOverlay::Box box = overlay.controls().at("value Level");
     ClickAt(box.x1 - 4, (box.y0 + box.y1) / 2);  // the rightmost of the field's step buttons
     EXPECT_EQ(store.GetInt("Level"), 4);
     EXPECT_EQ(store.GetInt("Coins"), 150);
+}
+
+TEST_F(DevOverlayTest, AKeyIsDeletedAndAddedFromTheOverlay) {
+    Frame();
+    DevOverlay::Box box = overlay.controls().at("delete Coins");
+    ClickAt((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_FALSE(store.HasKey("Coins"));
+    EXPECT_TRUE(store.HasKey("Level"));
+    Frame();  // laid out again without the row
+
+    box = overlay.controls().at("new key");
+    ClickAt(box.x0 + 10, (box.y0 + box.y1) / 2);
+    for (char c : std::string("Gems")) ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    Frame();
+    EXPECT_FALSE(store.HasKey("Gems"));  // nothing until the button
+    box = overlay.controls().at("add key");
+    ClickAt((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_TRUE(store.HasKey("Gems"));
+    EXPECT_EQ(store.GetInt("Gems", -1), 0);
+    Frame();
+    EXPECT_EQ(overlay.controls().count("value Gems"), 1u);
+}
+
+TEST_F(DevOverlayTest, AnObjectsActiveBoxSwitchesIt) {
+    GameObject& door = world.CreateObject("door");
+    Frame();
+    const DevOverlay::Box box = overlay.controls().at("active door");
+    ClickAt((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_FALSE(door.activeSelf());
+    ClickAt((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_TRUE(door.activeSelf());
 }
 
 TEST_F(DevOverlayTest, TheFrameRateIsTheAverageOfTheLastFrames) {
