@@ -11,7 +11,7 @@
 #include "engine/ui/UI.h"
 #include "game/gameplay/PluginCalls.h"
 #include "platform/virtual_input/VirtualInput.h"
-#include "tests/engine/input/SdlEvents.h"
+#include "tests/support/SdlEvents.h"
 
 namespace app {
 namespace {

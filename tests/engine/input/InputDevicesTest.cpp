@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/engine/input/SdlEvents.h"
+#include "tests/support/SdlEvents.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "tests/engine/input/SdlEvents.h"
+#include "tests/support/SdlEvents.h"
 
 namespace engine {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/InputNames.h"
 #include "platform/virtual_input/VirtualInput.h"
-#include "tests/engine/input/SdlEvents.h"
+#include "tests/support/SdlEvents.h"
 
 namespace platform::desktop_controls {
 namespace {
