@@ -12,6 +12,7 @@ namespace app {
 std::string UsageText() {
     return "usage: herorescue [--headless] [--script FILE] [--prefs FILE] [--settings FILE] [--server URL]\n"
            "                  [--log FILE] [--scene NAME] [--level N] [--frame-ms N] [--seed N] [--help]\n"
+           "                  [--dev-overlay]\n"
            "  --headless       no window: a virtual clock and scripted input\n"
            "  --script FILE    play a scenario script against the game, exit 0 when every expectation held\n"
            "  --prefs FILE     the preference store (default: $XDG_DATA_HOME/herorescue/prefs.sqlite;\n"
@@ -23,6 +24,7 @@ std::string UsageText() {
            "  --level N        with --scene GamePlay: build level N (1..20)\n"
            "  --frame-ms N     virtual frame length in milliseconds (default 16.667)\n"
            "  --seed N         seed of the game's one random number generator\n"
+           "  --dev-overlay    windowed: show the developer overlay from the start (F3 toggles it)\n"
            "  --script, --settings: regular files; --prefs: a regular file or absent\n"
            "\n"
            "script commands (one a line; # starts a comment):\n" +
@@ -44,6 +46,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--dev-overlay") {
+            o.devOverlay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--script") {

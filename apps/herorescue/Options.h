@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool devOverlay = false;    // windowed: the developer overlay shown from the start (F3 toggles it)
     std::string scriptPath;
     std::string prefsPath;      // empty: the default store (or a temporary one with a script)
     std::string settingsPath;   // empty: assets/settings.json

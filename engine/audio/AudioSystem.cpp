@@ -27,7 +27,7 @@ void AudioSystem::OnFrameBegin(World& world) {
 void AudioSystem::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, float volume, bool loop,
                         bool oneShot) {
     record_.push_back({clip->name(), source.gameObject().Path(), volume, loop, oneShot, source.world().time().unscaledTime});
-    voices_.push_back({Handle<AudioSource>(&source), std::move(clip), volume, loop, oneShot, 0});
+    voices_.push_back({Handle<AudioSource>(&source), std::move(clip), volume, loop, oneShot, 0, nextVoiceId_++});
 }
 
 void AudioSystem::StopAll(const AudioSource& source, bool oneShotsToo) {

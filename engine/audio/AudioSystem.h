@@ -4,6 +4,7 @@
 // and the record is what played.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
         bool loop = false;
         bool oneShot = false;
         double position = 0;  // seconds into the clip
+        // Unique among the world's voices, in start order: what a mixer follows a voice by.
+        std::uint64_t id = 0;
     };
     // One start of a clip.
     struct PlayRecord {
@@ -52,6 +55,7 @@ private:
 
     std::vector<Voice> voices_;
     std::vector<PlayRecord> record_;
+    std::uint64_t nextVoiceId_ = 1;
 };
 
 }  // namespace engine

@@ -193,6 +193,7 @@ TEST_F(GameBinary, BadCommandLines) {
     Outcome help = Play("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  --dev-overlay "), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("\n  wait scene NAME SECONDS "), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("\n  SECONDS: seconds from 0 to 86400"), std::string::npos) << help.out;
 }

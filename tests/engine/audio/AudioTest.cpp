@@ -121,3 +121,22 @@ TEST(AudioClipTest, SynthesisedClipsHaveTheirNotesLengthStayInRangeAndRepeat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioTest, EveryStartIsANewVoiceIdInStartOrder) {
+    source->clip = music;
+    source->Play();
+    source->PlayOneShot(tick);
+    source->PlayOneShot(tick);
+    source->Play();  // a restart is a new voice too
+    ASSERT_EQ(audio.voices().size(), 3u);
+    std::uint64_t last = 0;
+    for (const auto& v : audio.voices()) {
+        EXPECT_GT(v.id, last);
+        last = v.id;
+    }
+    EXPECT_FALSE(audio.voices().back().oneShot);
+}
+
+}  // namespace
