@@ -1,5 +1,7 @@
 #include "tools/standin_server/StandInServer.h"
 
+#include "tools/standin_server/ControllerAnswers.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -130,17 +132,6 @@ std::optional<std::string> ReadWholeFile(int fd) {
 bool IsInside(const fs::path& root, const fs::path& candidate) {
     auto [r, c] = std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
     return r == root.end();
-}
-
-// One of the mapping file's values as the plain text a controller answers.
-std::string ControllerText(const nlohmann::json& entry, bool enableSwitch) {
-    const char* key = enableSwitch ? "enabled" : "group";
-    if (!entry.is_object()) return "";
-    auto it = entry.find(key);
-    if (it == entry.end()) return enableSwitch ? "0" : "";
-    if (it->is_string()) return it->get<std::string>();
-    if (enableSwitch && it->is_boolean()) return it->get<bool>() ? "1" : "0";
-    return enableSwitch ? "0" : "";
 }
 
 void FillRandom(char* out, std::size_t n) {
@@ -429,11 +420,12 @@ Answer StandInServer::Impl::AnswerController(const Request& req, bool enableSwit
     Fd file = OpenInside(kMappingFile);
     if (!file) return TextAnswer(500, "500 Internal Server Error: no mapping file\n");
     auto text = ReadWholeFile(file.get());
-    nlohmann::json mapping = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!mapping.is_object()) return TextAnswer(500, "500 Internal Server Error: mapping file is not a JSON object\n");
-    auto entry = mapping.find(package);
-    if (entry == mapping.end()) return TextAnswer(200, "");
-    return TextAnswer(200, ControllerText(*entry, enableSwitch));
+    std::string error;
+    auto mapping = text ? ReadGroupsMapping(*text, error) : std::nullopt;
+    if (!mapping) return TextAnswer(500, "500 Internal Server Error: mapping file is not a JSON object\n");
+    auto entry = mapping->find(package);
+    if (entry == mapping->end()) return TextAnswer(200, "");
+    return TextAnswer(200, enableSwitch ? entry->second.enabled : entry->second.group);
 }
 
 Answer StandInServer::Impl::AnswerFor(const Request& req) const {
