@@ -100,7 +100,8 @@ public:
     // tries once to send what waits, ignoring the back-off; returns within budget (a request
     // still in flight then is abandoned and sent again later). True when nothing is left to send.
     bool Flush(std::chrono::milliseconds budget);
-    // Commits every handed-over event and ends the worker; later Enqueue calls are refused.
+    // Commits every handed-over event (also when Start never came) and ends the worker; later
+    // Enqueue calls are refused. Nothing more is sent: Flush first at quit.
     void Stop();
 
     DeliveryStats stats() const;

@@ -1,11 +1,11 @@
 #include "platform/analytics_delivery/EventQueue.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/SqliteFiles.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 #include <system_error>
 
@@ -14,6 +14,10 @@ namespace platform::analytics_delivery {
 namespace fs = std::filesystem;
 
 namespace {
+
+using engine::sqlite_files::Exec;
+using engine::sqlite_files::IsCorruption;
+using engine::sqlite_files::MoveAside;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS events(seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, line TEXT NOT NULL)";
@@ -24,26 +28,6 @@ constexpr const char* kRemove = "DELETE FROM events WHERE seq BETWEEN ?1 AND ?2"
 constexpr const char* kTrim = "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?1)";
 constexpr int kBusyTimeoutMs = 1000;
 
-bool IsCorruption(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// Runs sql to completion; the first column of every row goes to *rows when asked.
-int Exec(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (rows) {
-            const unsigned char* text = sqlite3_column_text(stmt, 0);
-            rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-        }
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
     return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
@@ -51,33 +35,6 @@ int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     return text ? std::string(text, std::size_t(sqlite3_column_bytes(stmt, column))) : std::string();
-}
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &utc);
-    return buffer;
-}
-
-// Renames a damaged file and its journal companions out of the way; the new name, or nothing.
-std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
-    const std::string base = path.native() + ".corrupt-" + UtcStamp();
-    fs::path aside = base;
-    std::error_code ec;
-    for (int i = 1; fs::exists(aside, ec); ++i) aside = base + "-" + std::to_string(i);
-    fs::rename(path, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const fs::path companion = path.native() + suffix;
-        if (fs::exists(companion, ec)) fs::rename(companion, aside.native() + suffix, ec);
-    }
-    return aside;
 }
 
 enum class Outcome { Ok, Corrupt, Foreign, Unusable };
