@@ -221,13 +221,13 @@ bool AnalyticsDelivery::Impl::CommitHandedOver() {
 }
 
 bool AnalyticsDelivery::Impl::SendIsDue(Clock::time_point now) const {
-    if (options.collectorUrl.empty() || queue->size() == 0 || now < nextAttempt) return false;
+    if (options.collectorUrl.empty() || queue->size() == 0 || waitingSince == kNever || now < nextAttempt) return false;
     return queue->size() >= batchLimit || now >= waitingSince + options.sendDelay;
 }
 
 Clock::time_point AnalyticsDelivery::Impl::NextWake() const {
-    if (options.collectorUrl.empty() || queue->size() == 0) return kNever;
-    const Clock::time_point ripe = waitingSince == kNever ? Clock::now() : waitingSince + options.sendDelay;
+    if (options.collectorUrl.empty() || queue->size() == 0 || waitingSince == kNever) return kNever;
+    const Clock::time_point ripe = waitingSince + options.sendDelay;
     return std::max(nextAttempt, ripe);
 }
 
