@@ -33,10 +33,10 @@
 //   copies it into a hand-over list under a mutex held only for the append, and wakes the worker
 //   when the list was empty. No file or network access, never a wait for the worker.
 // - Start, Flush, Stop, stats: the owner's thread (the main thread). Flush blocks its caller up
-//   to its budget; Stop for as long as the worker takes to notice (at most about 50 ms, plus the
-//   last write to the queue).
+//   to its budget; Stop for as long as the worker takes to notice (it looks every 20 ms while a
+//   batch is in flight) and its last write to the queue.
 // - The worker thread does everything else: opens the queue file, commits handed-over events
-//   (within a millisecond when idle, within about 50 ms while a batch is in flight), trims to the
+//   (as soon as it wakes when idle, every 20 ms while a batch is in flight), trims to the
 //   cap, sends, removes delivered batches, and writes every log line but Enqueue's.
 // An event is durable (survives kill -9) once the worker has committed it; stats().stored counts
 // those. Only the worker touches the queue and the HTTP client, so they need no locks.
