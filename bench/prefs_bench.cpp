@@ -3,6 +3,8 @@
 // The store should stay within 1.5x of the bare statements.
 #include "engine/prefs/PreferenceStore.h"
 
+#include "bench/BenchFile.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,19 +26,6 @@ std::vector<std::string> MakeKeys() {
     return keys;
 }
 
-// A database path in /tmp, free of any file left by an earlier run, removed afterwards.
-class BenchFile {
-public:
-    explicit BenchFile(const char* name) : path_(fs::path("/tmp") / name) { Remove(); }
-    ~BenchFile() { Remove(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    void Remove() {
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_.native() + suffix);
-    }
-    fs::path path_;
-};
 
 class RawStore {
 public:

@@ -80,6 +80,10 @@ struct HttpTransfer {
     int lowSpeedSeconds = HttpRequest::kDefaultLowSpeedSeconds;
     std::string userAgent;
     std::size_t maxBodyBytes = HttpRequest::kDefaultMaxBodyBytes;
+    bool post = false;
+    std::string requestBody;
+    std::string contentType;
+    curl_slist* headers = nullptr;
 
     State state = State::Idle;
     HttpOutcome outcome = HttpOutcome::Pending;
@@ -100,6 +104,11 @@ struct HttpTransfer {
     }
 
     bool Prepare(const std::string& fallbackUserAgent);
+    bool RequestBodyTooLong() const { return requestBody.size() > HttpRequest::kMaxRequestBodyBytes; }
+    std::string RequestBodyError() const {
+        return "Request body of " + std::to_string(requestBody.size()) + " bytes exceeds the limit of " +
+               std::to_string(HttpRequest::kMaxRequestBodyBytes) + " bytes";
+    }
     void Finish(CURLcode result);
     void FailBeforeSending(std::string text);
     void DetachFromMulti();
@@ -156,7 +165,18 @@ bool HttpTransfer::Prepare(const std::string& fallbackUserAgent) {
     easy = curl_easy_init();
     if (!easy) return false;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, requestBody.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+        // An empty "Expect:" keeps curl from waiting for a 100 Continue before a larger body.
+        headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     // Signals are unsafe in a multi-threaded process; time-outs work without them.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
@@ -260,6 +280,8 @@ void HttpTransfer::DetachFromMulti() {
 void HttpTransfer::ReleaseEasy() {
     if (easy) curl_easy_cleanup(easy);
     easy = nullptr;
+    if (headers) curl_slist_free_all(headers);
+    headers = nullptr;
 }
 
 }  // namespace detail
@@ -269,6 +291,9 @@ HttpClient::~HttpClient() { multi_->AbortAll(); }
 
 int HttpClient::Poll() { return multi_->Poll(); }
 int HttpClient::ActiveCount() const { return multi_->active; }
+void HttpClient::WaitForActivity(int timeoutMs) {
+    if (multi_->handle && multi_->active > 0) curl_multi_poll(multi_->handle, nullptr, 0, timeoutMs, nullptr);
+}
 void HttpClient::SetUserAgent(std::string userAgent) { userAgent_ = std::move(userAgent); }
 const std::string& HttpClient::userAgent() const { return userAgent_; }
 
@@ -277,11 +302,20 @@ using State = detail::HttpTransfer::State;
 HttpRequest::HttpRequest(std::string url) : transfer_(std::make_unique<detail::HttpTransfer>()) {
     transfer_->url = std::move(url);
 }
+HttpRequest HttpRequest::Post(std::string url, std::string body, std::string contentType) {
+    HttpRequest request(std::move(url));
+    request.transfer_->post = true;
+    request.transfer_->requestBody = std::move(body);
+    request.transfer_->contentType = std::move(contentType);
+    return request;
+}
+
 HttpRequest::~HttpRequest() = default;
 HttpRequest::HttpRequest(HttpRequest&&) noexcept = default;
 HttpRequest& HttpRequest::operator=(HttpRequest&&) noexcept = default;
 
 const std::string& HttpRequest::url() const { return transfer_->url; }
+const char* HttpRequest::method() const { return transfer_->post ? "POST" : "GET"; }
 
 void HttpRequest::SetTimeout(int seconds) {
     assert(transfer_->state == State::Idle && "SetTimeout must come before Send or Start");
@@ -317,6 +351,7 @@ std::size_t HttpRequest::maxBodyBytes() const { return transfer_->maxBodyBytes; 
 void HttpRequest::Send() {
     auto& t = *transfer_;
     if (t.state != State::Idle) return;
+    if (t.RequestBodyTooLong()) return t.FailBeforeSending(t.RequestBodyError());
     if (!t.Prepare({})) return t.FailBeforeSending("Could not create the transfer");
     t.state = State::Running;
     CURLcode result = curl_easy_perform(t.easy);
@@ -326,6 +361,7 @@ void HttpRequest::Send() {
 void HttpRequest::Start(HttpClient& client) {
     auto& t = *transfer_;
     if (t.state != State::Idle) return;
+    if (t.RequestBodyTooLong()) return t.FailBeforeSending(t.RequestBodyError());
     if (!client.multi_->handle || !t.Prepare(client.userAgent_)) return t.FailBeforeSending("Could not create the transfer");
     CURLMcode added = curl_multi_add_handle(client.multi_->handle, t.easy);
     if (added != CURLM_OK) return t.FailBeforeSending(curl_multi_strerror(added));

@@ -1,4 +1,4 @@
-// HTTP GET for the game, on libcurl. A request is sent either blocking (Send) or in the
+// HTTP GET and POST for the game, on libcurl. A request is sent either blocking (Send) or in the
 // background of the main thread (Start), where its HttpClient moves it forward each time
 // HttpClient::Poll is called (in a game, once a frame by HttpPollSystem); no worker threads are
 // involved, so a routine can wait with `co_await engine::WaitUntil([&] { return request.IsDone(); })`.
@@ -14,13 +14,18 @@
 // accepts and never answers, or trickles its answer, ends as a network error). Callers with
 // larger bodies or stricter needs set their own.
 //
+// POST: HttpRequest::Post sends a body of at most kMaxRequestBodyBytes as it is, with the
+// Content-Type given (no "Expect: 100-continue" round trip); a longer body ends as a network error
+// before anything is sent. A 301 or 302 redirect keeps the POST; a 303 turns it into a GET.
+//
 // User agent: none by default (the engine names no product); the host sets its own on its
 // client (HttpClient::SetUserAgent), or a request on itself.
 //
 // Logging: this layer writes nothing to the engine log. Callers decide what a failure means and
 // log ErrorText() themselves. Nothing here throws (short of std::bad_alloc).
 //
-// Threads: a request and its client belong to one thread (the main thread in the game).
+// Threads: a request and its client belong to one thread (the main thread in the game; a worker
+// thread may own its own client and requests).
 #pragma once
 
 #include <cstddef>
@@ -51,6 +56,10 @@ public:
     int Poll();
     // Number of started requests that are not done yet.
     int ActiveCount() const;
+    // Blocks up to timeoutMs, returning early when a started request has something to move
+    // (data to read or write, a connection made); Poll afterwards. For a thread that does nothing
+    // else while its requests run.
+    void WaitForActivity(int timeoutMs);
 
     // The User-Agent sent by requests started through this client that set none of their own;
     // empty (the default) sends none.
@@ -76,9 +85,13 @@ public:
     static constexpr int kDefaultLowSpeedSeconds = 15;
     // Redirects followed before the request fails.
     static constexpr int kMaxRedirects = 8;
+    // Largest body a POST may send.
+    static constexpr std::size_t kMaxRequestBodyBytes = 8u * 1024u * 1024u;
 
     // A GET for the URL, not sent yet.
     explicit HttpRequest(std::string url);
+    // A POST of body to the URL with the given Content-Type, not sent yet.
+    static HttpRequest Post(std::string url, std::string body, std::string contentType);
     // Destroying a request in flight cancels it. A moved-from request may only be assigned or destroyed.
     ~HttpRequest();
     HttpRequest(HttpRequest&&) noexcept;
@@ -87,6 +100,8 @@ public:
     HttpRequest& operator=(const HttpRequest&) = delete;
 
     const std::string& url() const;
+    // "GET" or "POST".
+    const char* method() const;
 
     // Whole-transfer time-out in seconds (default kDefaultTimeoutSeconds); 0 means none, the
     // connect time-out and low-speed limit still apply. Set before sending.

@@ -1,6 +1,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/SqliteFiles.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -20,6 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using Values = std::map<std::string, std::int32_t, std::less<>>;
+using sqlite_files::Exec;
+using sqlite_files::IsCorruption;
+using sqlite_files::MoveAside;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
@@ -32,28 +36,8 @@ constexpr const char* kSelectAll = "SELECT key, value FROM prefs";
 // A lock held by another process is waited for this long before the write counts as failed.
 constexpr int kBusyTimeoutMs = 1000;
 
-bool IsCorruption(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 std::string Describe(sqlite3* db, int rc) {
     return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
-
-// Runs sql to completion; the first column of every row goes to *rows when asked.
-int Exec(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (rows) {
-            const unsigned char* text = sqlite3_column_text(stmt, 0);
-            rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-        }
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // Binds a key as text of its exact length; an empty view may carry a null pointer, which
@@ -154,35 +138,6 @@ Attempt LoadReadOnly(const fs::path& path, Values& values, int& skipped) {
         skipped = 0;
     }
     return *firstFailure;
-}
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &utc);
-    return buffer;
-}
-
-// Renames a damaged store (and the journal files that belong to it) out of the way. Returns the
-// new name, or nothing with error set.
-std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
-    const std::string base = path.native() + ".corrupt-" + UtcStamp();
-    fs::path aside = base;
-    std::error_code ec;
-    for (int i = 1; fs::exists(aside, ec); ++i) aside = base + "-" + std::to_string(i);
-    fs::rename(path, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
-    // A stale -wal left next to a fresh file would be replayed into it.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const fs::path companion = path.native() + suffix;
-        if (fs::exists(companion, ec)) fs::rename(companion, aside.native() + suffix, ec);
-    }
-    return aside;
 }
 
 void SyncDirectory(const fs::path& directory) {

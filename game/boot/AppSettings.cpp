@@ -45,6 +45,12 @@ std::string AppSettings::ServerBaseURL() const {
     return it == domainURLs.end() ? std::string() : it->second;
 }
 
+std::string AppSettings::CollectorURL() const {
+    if (!collectorURL.empty()) return collectorURL;
+    const std::string base = ServerBaseURL();
+    return base.empty() ? std::string() : base + "OrinAnalytics/collect";
+}
+
 std::optional<AppSettings> AppSettings::Parse(const std::string& jsonText, std::string& error) {
     json doc = json::parse(jsonText, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) {
@@ -97,6 +103,17 @@ std::optional<AppSettings> AppSettings::Parse(const std::string& jsonText, std::
             return std::nullopt;
         }
         s.otherGames[i] = (*games)[i].get<std::string>();
+    }
+    if (auto collector = doc.find("collectorURL"); collector != doc.end()) {
+        const bool http = collector->is_string() && (collector->get<std::string>().rfind("http://", 0) == 0 ||
+                                                     collector->get<std::string>().rfind("https://", 0) == 0);
+        if (!collector->is_string() ||
+            (!collector->get<std::string>().empty() &&
+             (!http || collector->get<std::string>().find_first_of(" \t\r\n") != std::string::npos))) {
+            error = "settings: \"collectorURL\" must be empty or an absolute http(s) URL";
+            return std::nullopt;
+        }
+        s.collectorURL = collector->get<std::string>();
     }
     return s;
 }

@@ -11,8 +11,12 @@
 //     "storeWebAddress": "https://play.google.com",  // the app store's web address
 //     "developerAccount": "…",                       // the maker's account name in the store
 //     "moreGamesLink": "…", "privacyLink": "…",
-//     "otherGames": ["…", "…", "…", "…"]             // four addresses
+//     "otherGames": ["…", "…", "…", "…"],            // four addresses
+//     "collectorURL": ""                             // optional: where analytics batches go
 //   }
+// An absent or empty "collectorURL" means the configured server's base URL followed by
+// "OrinAnalytics/collect" (none when no server is configured); any other value must be an
+// absolute http(s) URL.
 #pragma once
 
 #include <array>
@@ -34,6 +38,11 @@ struct AppSettings {
     std::string moreGamesLink;
     std::string privacyLink;
     std::array<std::string, 4> otherGames;
+    std::string collectorURL;  // as written; CollectorURL() applies the default
+
+    // Where analytics batches are sent: collectorURL, else ServerBaseURL() + "OrinAnalytics/collect",
+    // or "" when neither is set.
+    std::string CollectorURL() const;
 
     // The base URL of the configured domain, or "" when none is configured.
     std::string ServerBaseURL() const;

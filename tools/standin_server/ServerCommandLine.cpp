@@ -19,7 +19,7 @@ std::optional<int> ParseInt(std::string_view text, int low, int high) {
 
 std::string UsageText() {
     return "usage: herorescue-server --root DIR [--host ADDR] [--port N] [--delay-ms N]\n"
-           "                         [--status CODE] [--truncate] [--garbage]\n"
+           "                         [--status CODE] [--truncate] [--garbage] [--collect FILE]\n"
            "Serves the content folder DIR like the configuration and cross-promotion servers.\n"
            "  --root DIR       content folder (required)\n"
            "  --host ADDR      address to listen on (default 127.0.0.1)\n"
@@ -28,6 +28,7 @@ std::string UsageText() {
            "  --status CODE    answer every request with status CODE (200-599) and its normal body\n"
            "  --truncate       announce the full length, send half the body, close the connection\n"
            "  --garbage        send random bytes of the body's length instead of the body\n"
+           "  --collect FILE   append every line POSTed to OrinAnalytics/collect to FILE\n"
            "  --help           show this text\n"
            "Prints \"listening on http://HOST:PORT/\" once ready; stops on SIGTERM or SIGINT.\n";
 }
@@ -67,7 +68,7 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StandInSer
         } else if (name == "--garbage") {
             if (!flag(options.faults.garbage)) return fail("--garbage takes no value");
         } else if (name == "--root" || name == "--host" || name == "--port" || name == "--delay-ms" ||
-                   name == "--status") {
+                   name == "--status" || name == "--collect") {
             auto v = takeValue();
             if (!v || v->empty()) return fail(std::string(name) + " needs a value");
             if (name == "--root") {
@@ -76,6 +77,13 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StandInSer
                     return fail("--root: not a folder: " + std::string(*v));
                 options.root = std::string(*v);
                 haveRoot = true;
+            } else if (name == "--collect") {
+                const std::filesystem::path file{std::string(*v)};
+                std::error_code ec;
+                const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+                if (!std::filesystem::is_directory(folder, ec) || std::filesystem::is_directory(file, ec))
+                    return fail("--collect: not a file in an existing folder: " + std::string(*v));
+                options.collectFile = file;
             } else if (name == "--host") {
                 options.host = std::string(*v);
             } else if (name == "--port") {

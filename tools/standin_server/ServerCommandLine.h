@@ -1,6 +1,6 @@
 // The herorescue-server command line. Test tools and scripts depend on it, so it stays fixed:
 //   herorescue-server --root DIR [--host ADDR] [--port N] [--delay-ms N] [--status CODE]
-//                     [--truncate] [--garbage]
+//                     [--truncate] [--garbage] [--collect FILE]
 //   herorescue-server --help
 // Every option taking a value accepts "--opt VALUE" and "--opt=VALUE".
 // Exit codes: 0 after SIGTERM or SIGINT (and for --help), 2 for a bad command line (one line on

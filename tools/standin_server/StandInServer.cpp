@@ -1,5 +1,7 @@
 #include "tools/standin_server/StandInServer.h"
 
+#include "tools/standin_server/ControllerAnswers.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kGroupsController = "/CrossPromotion/GroupsController.php";
 constexpr std::string_view kEnableController = "/CrossPromotion/EnableController.php";
 constexpr std::string_view kMappingFile = "/CrossPromotion/groups.json";
+constexpr std::string_view kCollectPath = "/OrinAnalytics/collect";
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // How long a worker waits for the next request on a kept-alive connection before handing it back.
@@ -93,7 +97,7 @@ const char* ReasonPhrase(int status) {
         {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
         {304, "Not Modified"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
         {400, "Bad Request"}, {401, "Unauthorized"}, {403, "Forbidden"}, {404, "Not Found"},
-        {405, "Method Not Allowed"}, {408, "Request Timeout"}, {410, "Gone"}, {413, "Payload Too Large"},
+        {405, "Method Not Allowed"}, {408, "Request Timeout"}, {410, "Gone"}, {411, "Length Required"}, {413, "Payload Too Large"},
         {414, "URI Too Long"}, {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"},
         {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
         {503, "Service Unavailable"}, {504, "Gateway Timeout"},
@@ -128,17 +132,6 @@ std::optional<std::string> ReadWholeFile(int fd) {
 bool IsInside(const fs::path& root, const fs::path& candidate) {
     auto [r, c] = std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
     return r == root.end();
-}
-
-// One of the mapping file's values as the plain text a controller answers.
-std::string ControllerText(const nlohmann::json& entry, bool enableSwitch) {
-    const char* key = enableSwitch ? "enabled" : "group";
-    if (!entry.is_object()) return "";
-    auto it = entry.find(key);
-    if (it == entry.end()) return enableSwitch ? "0" : "";
-    if (it->is_string()) return it->get<std::string>();
-    if (enableSwitch && it->is_boolean()) return it->get<bool>() ? "1" : "0";
-    return enableSwitch ? "0" : "";
 }
 
 void FillRandom(char* out, std::size_t n) {
@@ -189,7 +182,9 @@ struct Request {
     std::string method, target, version, path, remote;
     std::multimap<std::string, std::string> params;  // from the query string, decoded
     bool keepAlive = true;
-    bool hasBody = false;  // never read: the connection closes after the answer
+    bool hasBody = false;  // unread: the connection closes after the answer
+    bool chunked = false;
+    long long contentLength = -1;  // -1 when not announced (or not a number)
     int badStatus = 0;     // 400 / 431 for a head that cannot be answered normally
 
     bool HasParam(const std::string& key) const { return params.count(key) > 0; }
@@ -236,6 +231,12 @@ Request ParseHead(std::string_view head) {
             if (value.find("keep-alive") != std::string::npos && r.version == "HTTP/1.0") r.keepAlive = true;
         } else if (name == "transfer-encoding" || (name == "content-length" && value != "0")) {
             r.hasBody = true;
+            if (name == "transfer-encoding") r.chunked = true;
+        }
+        if (name == "content-length") {
+            long long n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            r.contentLength = (ec == std::errc() && end == value.data() + value.size() && n >= 0) ? n : -1;
         }
     }
 
@@ -366,6 +367,10 @@ struct StandInServer::Impl {
     Fd OpenInside(std::string_view path, bool* unreadable = nullptr) const;
     Answer AnswerFor(const Request& req) const;
     Answer AnswerController(const Request& req, bool enableSwitch) const;
+
+    std::mutex collectMutex;  // one append to the collect file at a time
+    bool ReadBody(Connection& c, std::size_t length, std::string& body);
+    Answer AnswerCollect(const std::string& body, const ServerFaults& now);
 };
 
 // Opens the regular file a decoded request path names inside the content folder, or nothing.
@@ -415,14 +420,16 @@ Answer StandInServer::Impl::AnswerController(const Request& req, bool enableSwit
     Fd file = OpenInside(kMappingFile);
     if (!file) return TextAnswer(500, "500 Internal Server Error: no mapping file\n");
     auto text = ReadWholeFile(file.get());
-    nlohmann::json mapping = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!mapping.is_object()) return TextAnswer(500, "500 Internal Server Error: mapping file is not a JSON object\n");
-    auto entry = mapping.find(package);
-    if (entry == mapping.end()) return TextAnswer(200, "");
-    return TextAnswer(200, ControllerText(*entry, enableSwitch));
+    std::string error;
+    auto mapping = text ? ReadGroupsMapping(*text, error) : std::nullopt;
+    if (!mapping) return TextAnswer(500, "500 Internal Server Error: mapping file is not a JSON object\n");
+    auto entry = mapping->find(package);
+    if (entry == mapping->end()) return TextAnswer(200, "");
+    return TextAnswer(200, enableSwitch ? entry->second.enabled : entry->second.group);
 }
 
 Answer StandInServer::Impl::AnswerFor(const Request& req) const {
+    if (req.path == kCollectPath) return TextAnswer(405, "405 Method Not Allowed: the collector takes POST\n");
     if (req.path == kGroupsController) return AnswerController(req, false);
     if (req.path == kEnableController) return AnswerController(req, true);
     Answer answer;
@@ -433,6 +440,69 @@ Answer StandInServer::Impl::AnswerFor(const Request& req) const {
     if (!answer.file || ::fstat(answer.file.get(), &info) != 0) return NotFound();
     answer.length = std::uint64_t(info.st_size);
     answer.contentType = ContentTypeFor(fs::path(req.path));
+    return answer;
+}
+
+// A request body of `length` bytes: what the reading loop already took, then the rest from the
+// socket. False when the client stops sending for kHeadTimeoutMs, hangs up, or the server stops.
+bool StandInServer::Impl::ReadBody(Connection& c, std::size_t length, std::string& body) {
+    const std::size_t have = std::min(length, c.in.size());
+    body.assign(c.in, 0, have);
+    c.in.erase(0, have);
+    auto lastProgress = Clock::now();
+    char buffer[16 * 1024];
+    while (body.size() < length) {
+        if (stopRequested) return false;
+        pollfd p{c.fd.get(), POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            ssize_t got = ::recv(c.fd.get(), buffer, std::min(sizeof buffer, length - body.size()), 0);
+            if (got == 0) return false;
+            if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+            if (got > 0) {
+                body.append(buffer, std::size_t(got));
+                lastProgress = Clock::now();
+            }
+        }
+        if (Clock::now() - lastProgress > std::chrono::milliseconds(kHeadTimeoutMs)) return false;
+    }
+    return true;
+}
+
+// Newline-delimited JSON: every line one JSON value (the last line break optional). Anything
+// else is refused whole with 400; so is every batch under a forced status outside 2xx.
+Answer StandInServer::Impl::AnswerCollect(const std::string& body, const ServerFaults& now) {
+    std::vector<std::string_view> lines;
+    std::string_view rest(body);
+    if (rest.ends_with('\n')) rest.remove_suffix(1);
+    while (!body.empty()) {
+        const std::size_t cut = rest.find('\n');
+        lines.push_back(rest.substr(0, cut));
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    if (lines.empty()) return TextAnswer(400, "400 Bad Request: empty body\n");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty() || !nlohmann::json::accept(lines[i]))
+            return TextAnswer(400, "400 Bad Request: line " + std::to_string(i + 1) + " is not JSON\n");
+    }
+    if (now.status != 0 && (now.status < 200 || now.status > 299)) return TextAnswer(now.status, "not collected\n");
+    if (!options.collectFile.empty()) {
+        std::string out;
+        out.reserve(body.size() + 1);
+        for (std::string_view line : lines) (out += line) += '\n';
+        std::lock_guard lock(collectMutex);
+        Fd file(::open(options.collectFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+        std::size_t written = 0;
+        while (file && written < out.size()) {
+            ssize_t n = ::write(file.get(), out.data() + written, out.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            written += std::size_t(n);
+        }
+        if (written < out.size()) return TextAnswer(500, "500 Internal Server Error: cannot write the collect file\n");
+    }
+    Answer answer = TextAnswer(200, "{\"accepted\":" + std::to_string(lines.size()) + "}\n");
+    answer.contentType = "application/json";
     return answer;
 }
 
@@ -678,6 +748,19 @@ bool StandInServer::Impl::Admit(Connection& c, bool mayWait) {
         req.target = req.target.substr(0, 200) + "...";
     }
 
+    const bool collect = !req.badStatus && req.method == "POST" && req.path == kCollectPath;
+    // The reading loop never waits for a body: a worker reads it.
+    if (collect && !mayWait) return false;
+    std::string body;
+    int bodyStatus = 0;
+    if (collect) {
+        c.in.erase(0, end + 4);
+        if (req.chunked || req.contentLength < 0) bodyStatus = 411;
+        else if (std::uint64_t(req.contentLength) > kMaxCollectBytes) bodyStatus = 413;
+        else if (!ReadBody(c, std::size_t(req.contentLength), body)) bodyStatus = 408;
+        else req.hasBody = false;  // read whole: the connection may stay open
+    }
+
     if (req.badStatus) {
         pending->answer = TextAnswer(req.badStatus, std::to_string(req.badStatus) + " " + ReasonPhrase(req.badStatus) + "\n");
         req.keepAlive = false;
@@ -696,6 +779,11 @@ bool StandInServer::Impl::Admit(Connection& c, bool mayWait) {
         }
         if (req.method == "GET" || req.method == "HEAD") {
             pending->answer = AnswerFor(req);
+        } else if (collect && bodyStatus) {
+            pending->answer = TextAnswer(bodyStatus, std::to_string(bodyStatus) + " " + ReasonPhrase(bodyStatus) + "\n");
+            req.keepAlive = false;
+        } else if (collect) {
+            pending->answer = AnswerCollect(body, pending->now);
         } else {
             pending->answer = TextAnswer(405, "405 Method Not Allowed\n");
             req.keepAlive = false;
@@ -703,7 +791,7 @@ bool StandInServer::Impl::Admit(Connection& c, bool mayWait) {
         if (pending->now.status >= 200 && pending->now.status <= 599) pending->answer.status = pending->now.status;
     }
     if (tooLong) c.in.clear();
-    else c.in.erase(0, end + 4);
+    else if (!collect) c.in.erase(0, end + 4);
     c.pending = std::move(pending);
     return true;
 }

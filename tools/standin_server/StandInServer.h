@@ -12,9 +12,17 @@
 //   CrossPromotion/groups.json (format in assets/server/README.md). A package not listed there
 //   gets 200 with an empty body, which the game reads as "no group" and "switched off"; a request
 //   without unique_identifier gets 400; an unreadable mapping file gets 500.
+//   POST OrinAnalytics/collect: the analytics collector. The body is newline-delimited JSON (one
+//   JSON value a line, the last line break optional, at most kMaxCollectBytes, with a
+//   Content-Length); every line is appended to StandInServerOptions::collectFile (when set) in
+//   one write, and the answer is 200 {"accepted":N}. A body that is not JSON lines (empty, an
+//   empty line, a line that is not JSON) gets 400 and nothing is appended; no Content-Length 411;
+//   a longer body 413; other methods on that path 405. Under a forced status outside 2xx
+//   (ServerFaults::status) nothing is appended either; the other fault switches act on the
+//   answer as everywhere, after the lines were appended.
 // Anything that does not resolve to a regular file inside the folder (missing, a directory, "..",
 // encoded "..", backslashes, control characters, symlinks leading out) gets 404.
-// GET and HEAD are answered; other methods get 405, a malformed request 400, a head over
+// GET and HEAD are answered, and POST on the collector; other methods get 405, a malformed request 400, a head over
 // kMaxHeadBytes 431.
 //
 // Serving rules (so tests and QA scripts get prompt answers whatever other clients do):
@@ -58,6 +66,9 @@ struct StandInServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;                   // 0 picks a free port
     ServerFaults faults;
+    // Where the collector appends the lines it receives (created when missing); empty keeps
+    // nothing (batches are checked and answered all the same).
+    std::filesystem::path collectFile;
     // Receives one line per answered request, on server threads (possibly several at once);
     // nothing is logged when empty.
     std::function<void(std::string_view line)> requestLog;
@@ -72,6 +83,8 @@ public:
     static constexpr int kSendTimeoutMs = 10000;
     // Answers still being sent when Stop is called get this long to finish.
     static constexpr int kStopGraceMs = 500;
+    // Largest body the collector takes.
+    static constexpr std::size_t kMaxCollectBytes = 4u * 1024u * 1024u;
 
     explicit StandInServer(StandInServerOptions options);
     // Stops the server if it is running.

@@ -48,6 +48,8 @@ TEST(AppSettings, RejectsBadDocumentsWithTheFieldNamed) {
         {"packageIdentifier", nullptr}, {"packageIdentifier", 5},          {"packageIdentifier", ""},
         {"platform", "iOS"},            {"domain", "DOMAIN_9"},             {"domainURLs", "x"},
         {"otherGames", {"a", "b"}},     {"otherGames", {"a", "b", "c", 4}}, {"privacyLink", nullptr},
+        {"collectorURL", 5},            {"collectorURL", "ftp://x.example/collect"},
+        {"collectorURL", "collect"},    {"collectorURL", "http://a b/collect"},
     };
     for (const auto& c : cases) {
         auto doc = ValidSettings();
@@ -78,11 +80,37 @@ TEST(AppSettings, ServerBaseURLShape) {
         EXPECT_EQ(game::IsServerBaseURL(url), ok) << url;
 }
 
+TEST(AppSettings, CollectorDefaultsToTheConfiguredServer) {
+    struct Case {
+        const char* domain;
+        nlohmann::json collector;  // null: left out
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DOMAIN_2", nullptr, "https://cfg.example/base/OrinAnalytics/collect"},
+        {"DOMAIN_2", "", "https://cfg.example/base/OrinAnalytics/collect"},
+        {"DOMAIN_1", "", "http://127.0.0.1:1/OrinAnalytics/collect"},
+        {"DOMAIN_2", "https://ingest.example/v1/batch", "https://ingest.example/v1/batch"},
+        {"NONE", nullptr, ""},
+        {"NONE", "http://ingest.example/", "http://ingest.example/"},
+    };
+    for (const Case& c : cases) {
+        auto doc = ValidSettings();
+        doc["domain"] = c.domain;
+        if (!c.collector.is_null()) doc["collectorURL"] = c.collector;
+        std::string error;
+        auto s = game::AppSettings::Parse(doc.dump(), error);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->CollectorURL(), c.expected) << c.domain << " " << c.collector;
+    }
+}
+
 TEST(AppSettings, TheShippedSettingsFileLoads) {
     std::string error;
     auto s = game::AppSettings::Load(std::string(HR_SOURCE_DIR) + "/assets/settings.json", error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->ServerBaseURL(), "http://127.0.0.1:8765/");
+    EXPECT_EQ(s->CollectorURL(), "http://127.0.0.1:8765/OrinAnalytics/collect");
 }
 
 }  // namespace

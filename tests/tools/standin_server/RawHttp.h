@@ -28,7 +28,8 @@ struct Response {
     }
 };
 
-inline Response Get(int port, const std::string& target) {
+// Sends the request bytes as they are on a fresh connection and reads until the server closes.
+inline Response Exchange(int port, const std::string& request) {
     Response out;
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return out;
@@ -42,7 +43,6 @@ inline Response Get(int port, const std::string& target) {
         ::close(fd);
         return out;
     }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string raw;
     char buffer[8192];
@@ -71,6 +71,10 @@ inline Response Get(int port, const std::string& target) {
     }
     out.body = raw.substr(end + 4);
     return out;
+}
+
+inline Response Get(int port, const std::string& target) {
+    return Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
 
 }  // namespace rawhttp

@@ -233,6 +233,23 @@ TEST(ServerCli, DelayOptionHoldsAnswersPastAClientTimeout) {
     EXPECT_EQ(server.Wait(), 0);
 }
 
+TEST(ServerCli, CollectOptionAppendsEveryPostedLine) {
+    hrtest::TempDir dir;
+    const std::string file = (dir / "collected.ndjson").string();
+    ServerProcess server({"--root", kSamples, "--port", "0", "--collect", file});
+    const int port = StartAndReadPort(server);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/OrinAnalytics/collect";
+    for (const char* body : {"{\"id\":\"1\"}\n{\"id\":\"2\"}\n", "{\"id\":\"3\"}", "not json\n"}) {
+        engine::HttpRequest request = engine::HttpRequest::Post(url, body, "application/x-ndjson");
+        request.SetTimeout(10);
+        request.Send();
+        EXPECT_EQ(request.StatusCode(), std::string_view(body) == "not json\n" ? 400 : 200) << body;
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_EQ(ReadFile(file), "{\"id\":\"1\"}\n{\"id\":\"2\"}\n{\"id\":\"3\"}\n");
+}
+
 TEST(ServerCli, ListensOnTheAskedPort) {
     // Find a free port by binding one and letting it go.
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -268,6 +285,9 @@ TEST(ServerCli, RejectsBadOptionsWithOneLineAndExitCode2) {
         {"--root", kSamples, "--truncate=yes"},
         {"--root", kSamples, "--bogus"},
         {"--root", kSamples, "extra"},
+        {"--root", kSamples, "--collect"},
+        {"--root", kSamples, "--collect", kSamples + "/no-such-folder/collected.ndjson"},
+        {"--root", kSamples, "--collect", kSamples},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -286,6 +306,6 @@ TEST(ServerCli, HelpDescribesTheCommandLine) {
     EXPECT_EQ(server.Wait(), 0);
     const std::string out = server.ReadAllStdout();
     EXPECT_EQ(out.rfind("usage: herorescue-server --root DIR", 0), 0u) << out;
-    for (const char* option : {"--host", "--port", "--delay-ms", "--status", "--truncate", "--garbage"})
+    for (const char* option : {"--host", "--port", "--delay-ms", "--status", "--truncate", "--garbage", "--collect"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
 }
