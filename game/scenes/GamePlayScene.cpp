@@ -1,5 +1,6 @@
 #include "game/scenes/GamePlayScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -73,6 +74,7 @@ private:
     void StaticBox(GameObject& object, engine::Vec3 size, bool trigger);
 
     void BuildTown();
+    void BuildGround(GameObject& ground);
     void BuildSound();
     void BuildUi();
     void BuildJetPack(GameObject& hero);
@@ -110,6 +112,42 @@ void SceneBuilder::StaticBox(GameObject& object, engine::Vec3 size, bool trigger
     box->isTrigger = trigger;
 }
 
+void SceneBuilder::BuildGround(GameObject& ground) {
+    const TownData& town = content_.town;
+    // The ground is solid but for the water: the rectangle between the water volumes' edges is
+    // cut into cells, and those not under water are slabs 1 m thick; under each water volume a
+    // bed holds what sinks, so a car that leaves the road there goes in.
+    const float hx = town.groundSize.x / 2, hz = town.groundSize.y / 2;
+    std::vector<float> xs{-hx, hx}, zs{-hz, hz};
+    for (const WaterVolume& w : town.water) {
+        for (float x : {w.position.x - w.size.x / 2, w.position.x + w.size.x / 2}) xs.push_back(std::clamp(x, -hx, hx));
+        for (float z : {w.position.z - w.size.z / 2, w.position.z + w.size.z / 2}) zs.push_back(std::clamp(z, -hz, hz));
+    }
+    for (auto* edges : {&xs, &zs}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    int cells = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+        for (std::size_t j = 0; j + 1 < zs.size(); ++j) {
+            const engine::Vec3 middle{(xs[i] + xs[i + 1]) / 2, 0, (zs[j] + zs[j + 1]) / 2};
+            bool wet = false;
+            for (const WaterVolume& w : town.water)
+                wet = wet || (std::fabs(middle.x - w.position.x) < w.size.x / 2 && std::fabs(middle.z - w.position.z) < w.size.z / 2 &&
+                              w.position.y < 0);
+            if (wet) continue;
+            GameObject& cell = Make("groundCell[" + std::to_string(cells++) + "]", &ground);
+            cell.transform().localPosition = middle;
+            StaticBox(cell, {xs[i + 1] - xs[i], 1, zs[j + 1] - zs[j]}, false);
+        }
+    for (const WaterVolume& w : town.water) {
+        if (w.position.y >= 0) continue;  // standing on the ground: nothing to hold
+        GameObject& bed = Make(w.name + "Bed", environment_);
+        bed.transform().localPosition = w.position - engine::Vec3{0, 1, 0};
+        StaticBox(bed, {w.size.x, 1, w.size.z}, false);
+    }
+}
+
 void SceneBuilder::BuildTown() {
     const TownData& town = content_.town;
     if (auto* physics = world_.GetSystem<engine::PhysicsSystem>()) {
@@ -119,8 +157,8 @@ void SceneBuilder::BuildTown() {
     environment_ = &Make("environment", nullptr, false);
     GameObject& ground = Make("ground", environment_);
     ground.transform().localPosition = {0, -1, 0};
-    StaticBox(ground, {town.groundSize.x, 1, town.groundSize.y}, false);
     Render(ground, town.groundRender);
+    BuildGround(ground);
 
     GameObject& roads = Make("roads", environment_);
     for (std::size_t i = 0; i < town.roads.segments.size(); ++i) {
@@ -130,16 +168,28 @@ void SceneBuilder::BuildTown() {
             continue;
         const engine::Vec3 a = town.roads.nodes[static_cast<std::size_t>(s.from)].position;
         const engine::Vec3 b = town.roads.nodes[static_cast<std::size_t>(s.to)].position;
+        const float ha = RoadEndHeight(town.roads, s, s.from), hb = RoadEndHeight(town.roads, s, s.to);
         const engine::Vec3 d = b - a;
         const float length = std::sqrt(d.x * d.x + d.z * d.z);
         if (length <= 0) continue;
-        GameObject& road = Make("road[" + std::to_string(i) + "]", &roads);
+        // Half a width on past an end fills the junction there; the box is a slab whose top
+        // runs from one end's surface height to the other's.
+        const float pastFrom = ReachesPastEnd(town.roads, i, s.from) ? s.width / 2 : 0;
+        const float pastTo = ReachesPastEnd(town.roads, i, s.to) ? s.width / 2 : 0;
+        const engine::Vec3 along{d.x / length, 0, d.z / length};
+        const float pitch = std::atan2(hb - ha, length);
+        const float slab = length / std::cos(pitch) + pastFrom + pastTo;
         const float thickness = 0.2f;
-        road.transform().localPosition = {(a.x + b.x) / 2, s.deckHeight - thickness, (a.z + b.z) / 2};
-        road.transform().localRotation = engine::Quat::Euler(0, std::atan2(d.x, d.z) * 57.29578f, 0);
-        StaticBox(road, {s.width, thickness, length + s.width}, false);
+        const float middle = (length + pastTo - pastFrom) / 2;  // from `a`, along the road
+        const engine::Vec3 top = engine::Vec3{a.x, ha, a.z} + along * middle + engine::Vec3{0, (hb - ha) * middle / length, 0};
+        GameObject& road = Make("road[" + std::to_string(i) + "]", &roads);
+        const engine::Quat turn = engine::Quat::Euler(-pitch * 57.29578f, std::atan2(d.x, d.z) * 57.29578f, 0);
+        // StaticBox stands the box on its origin: the origin is the middle of the slab's base.
+        road.transform().localPosition = top - turn * engine::Vec3{0, thickness, 0};
+        road.transform().localRotation = turn;
+        StaticBox(road, {s.width, thickness, slab}, false);
         auto* mesh = road.AddComponent<engine::MeshRenderer>();
-        mesh->size = {s.width, thickness, length + s.width};
+        mesh->size = {s.width, thickness, slab};
         const auto mats = MaterialsOf(town.roads.render, "road");
         const std::size_t m = s.deckHeight > 0 ? 1 : 0;
         if (m < mats.size()) mesh->SetSharedMaterials(engine::Renderer::MaterialList{mats[m]});
