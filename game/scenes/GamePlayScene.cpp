@@ -35,6 +35,7 @@
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
+#include "platform/camera_rig/CameraRig.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/locomotion/ThirdPersonController.h"
@@ -42,6 +43,7 @@
 #include "platform/locomotion/VirtualJoystick.h"
 #include "platform/vehicle/DrivingControls.h"
 #include "platform/minimap/Minimap.h"
+#include "platform/timeline/Timeline.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -51,6 +53,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::GameObject;
 using engine::HandleOf;
+
+// Above every other virtual camera of the scene, so the cut scene's shot is live while shown.
+constexpr int kCutSceneShotPriority = 100;
+// Metres between the parked vehicle of a closing cut scene and where the actor sets out.
+constexpr float kParkedBehindActor = 3.5f;
 
 class SceneBuilder {
 public:
@@ -81,6 +88,8 @@ private:
     void BuildHeroes();
     void BuildVehicles();
     void BuildLevels();
+    void BuildCutScene(GameObject& scene, const LevelData& level, const char* key, const CutSceneData& data, float length,
+                       const std::vector<std::string>& props);
     void BuildController();
     GameObject* Ui(const char* name) { return ui_.Find(name); }
     template <class T>
@@ -396,8 +405,10 @@ void SceneBuilder::BuildLevels() {
         auto* cut = scenes.AddComponent<CutSceneController>();
         cut->firstCutSceneTime = level.firstCutSceneTime;
         cut->lastCutSceneTime = level.lastCutSceneTime;
-        cut->firstCutScene = HandleOf(&Make("firstCutScene", &scenes, false));
-        cut->lastCutScene = HandleOf(&Make("lastCutScene", &scenes, false));
+        GameObject& first = Make("firstCutScene", &scenes, false);
+        GameObject& last = Make("lastCutScene", &scenes, false);
+        cut->firstCutScene = HandleOf(&first);
+        cut->lastCutScene = HandleOf(&last);
         GameObject& pikDrop = Make("pikDrop", &root);
         cut->pikDrop = HandleOf(&pikDrop);
         levels_->cutScenes.push_back(HandleOf(cut));
@@ -416,20 +427,94 @@ void SceneBuilder::BuildLevels() {
         Render(drop, level.dropPoint.render);
         levels_->dropPoint.push_back(HandleOf(&drop));
 
+        std::vector<std::string> props;
         for (const Prop& prop : content_.town.props) {
-            bool mine = false;
+            bool mine = prop.levels.empty();
             for (int n : prop.levels) mine = mine || n == level.number;
-            if (!mine) continue;
+            if (mine) props.push_back(prop.name);
+            if (prop.levels.empty() || !mine) continue;
             GameObject& o = Make(prop.name, &root);
             Place(o, prop.pose);
             Render(o, prop.render);
         }
+        BuildCutScene(first, level, "firstCutScene", level.firstCutScene, level.firstCutSceneTime, props);
+        BuildCutScene(last, level, "lastCutScene", level.lastCutScene, level.lastCutSceneTime, props);
     }
     for (const Prop& prop : content_.town.props) {
         if (!prop.levels.empty()) continue;
         GameObject& o = Make(prop.name, environment_);
         Place(o, prop.pose);
         Render(o, prop.render);
+    }
+}
+
+void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, const char* key, const CutSceneData& data,
+                                 float length, const std::vector<std::string>& props) {
+    auto skip = [&](const std::string& field, const std::string& why) {
+        engine::Log::Error(std::string("Content levels.json: level ") + std::to_string(level.number) + ": " + key + "." +
+                           field + ": " + why + "; skipped");
+    };
+    auto* timeline = scene.AddComponent<platform::timeline::Timeline>();
+    timeline->duration = length;
+
+    // The real camera of the cut scene follows its shot, a virtual camera the camera track moves.
+    auto* brain = Make("cutSceneCamera", &scene).AddComponent<platform::camera_rig::CameraBrain>();
+    brain->defaultBlend = 0;
+    GameObject& shot = Make("cutSceneShot", &scene);
+    shot.AddComponent<platform::camera_rig::VirtualCamera>()->priority = kCutSceneShotPriority;
+
+    // The figures that act: the person in trouble (or the bomb) at the pick-up, moved by the
+    // actor track, and the level's vehicle when the cut scene shows it.
+    auto named = [&](const char* name) {
+        for (const CutSceneActivation& a : data.activations)
+            if (a.object == name) return true;
+        return false;
+    };
+    GameObject& actor = Make(named("pickUpBomb") ? "pickUpBomb" : "pickUpPerson", &scene);
+    Place(actor, level.pickUp.pose);
+    Render(actor, level.pickUp.render);
+    GameObject* vehicle = nullptr;
+    if (named("vehicle")) {
+        vehicle = &Make("vehicle", &scene);
+        // A bad stored index is reported by the level controller; here it quietly means hero 0.
+        int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
+        if (c < 0 || c >= kContentHeroCount) c = 0;
+        // Parked behind where the actor sets out, facing the way it goes.
+        Pose parked = level.dropPoint.pose;
+        for (const CutSceneTrack& track : data.tracks)
+            if (track.target == "actor" && track.keys.size() >= 2) {
+                const engine::Vec3 from = track.keys.front().position, to = track.keys.back().position;
+                engine::Vec3 way{to.x - from.x, 0, to.z - from.z};
+                const float len = way.Length();
+                if (len > 1e-3f) way = way * (1 / len);
+                parked.position = from - way * kParkedBehindActor;
+                parked.rotation = {0, std::atan2(way.x, way.z) * 57.29578f, 0};
+            }
+        Place(*vehicle, parked);
+        Render(*vehicle, content_.VehicleFor(level.number, c).render);
+    }
+
+    for (std::size_t t = 0; t < data.tracks.size(); ++t) {
+        const CutSceneTrack& track = data.tracks[t];
+        platform::timeline::Timeline::TransformTrack out;
+        out.target = HandleOf(track.target == "camera" ? &shot : &actor);
+        for (const CutSceneKey& k : track.keys)
+            out.keys.push_back({k.time, k.position, engine::Quat::Euler(k.rotation.x, k.rotation.y, k.rotation.z)});
+        timeline->transformTracks.push_back(std::move(out));
+    }
+    for (std::size_t i = 0; i < data.activations.size(); ++i) {
+        const CutSceneActivation& a = data.activations[i];
+        GameObject* target = a.object == actor.name() ? &actor : vehicle && a.object == "vehicle" ? vehicle : nullptr;
+        if (target) {
+            timeline->activationTracks.push_back({HandleOf(target), a.start, a.end});
+            continue;
+        }
+        bool prop = false;
+        for (const std::string& name : props) prop = prop || name == a.object;
+        // A prop of the level stands with the level, in the cut scene and after it.
+        if (!prop)
+            skip("activations[" + std::to_string(i) + "].object",
+                 "\"" + a.object + "\" is no figure of the cut scene (pickUpPerson, pickUpBomb, vehicle) and no prop of the level");
     }
 }
 
