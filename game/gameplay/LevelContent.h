@@ -224,6 +224,12 @@ struct CutSceneKey {
     bool operator==(const CutSceneKey&) const = default;
 };
 
+// A level's cut scene, played by the game scene's timeline: "camera" keys move its shot (the
+// virtual camera the cut scene's camera follows), "actor" keys the figure of the person in
+// trouble (named "pickUpBomb" when an activation calls it so, else "pickUpPerson"), built with
+// the pick-up's look at the pick-up's pose. An activation names that figure, "vehicle" (the
+// level's vehicle, parked behind where the actor sets out) or a prop of the level, which stands
+// with the level anyway; any other name is logged when the scene is built and skipped.
 struct CutSceneTrack {
     std::string target;  // "camera" or "actor"
     std::vector<CutSceneKey> keys;  // in time order
