@@ -60,6 +60,9 @@ std::string FormatNumber(double v) {
     return out.str();
 }
 
+// Metres rounded to the centimetre, for lengths computed in float.
+std::string FormatCentimetres(float v) { return FormatNumber(std::round(static_cast<double>(v) * 100) / 100); }
+
 // One entry of a document (a level, a building, a hero): its first fault is reported as one
 // line, and the entry is marked failed; later faults of the same entry add no line.
 class Entry {
@@ -832,6 +835,27 @@ std::string Where(const char* list, size_t i, const std::string& name) {
 
 }  // namespace
 
+float RoadEndHeight(const RoadNetwork& roads, const RoadSegment& s, int node) {
+    if (s.deckHeight > 0) return s.deckHeight;
+    if (node < 0 || static_cast<size_t>(node) >= roads.nodes.size()) return 0;
+    return roads.nodes[static_cast<size_t>(node)].position.y;
+}
+
+bool IsRamp(const RoadNetwork& roads, const RoadSegment& s) {
+    return std::fabs(RoadEndHeight(roads, s, s.from) - RoadEndHeight(roads, s, s.to)) > 1e-3f;
+}
+
+bool ReachesPastEnd(const RoadNetwork& roads, size_t index, int node) {
+    const RoadSegment& self = roads.segments[index];
+    if (IsRamp(roads, self)) return false;
+    const float height = RoadEndHeight(roads, self, node);
+    for (const RoadSegment& other : roads.segments) {
+        if (other.from != node && other.to != node) continue;
+        if (IsRamp(roads, other) || std::fabs(RoadEndHeight(roads, other, node) - height) > 1e-3f) return false;
+    }
+    return true;
+}
+
 bool BoxVolume::ContainsStrictly(Vec3 p, float margin) const {
     return std::fabs(p.x - position.x) < size.x / 2 - margin && std::fabs(p.z - position.z) < size.z / 2 - margin &&
            p.y > position.y + margin && p.y < position.y + size.y - margin;
@@ -990,11 +1014,33 @@ std::vector<std::string> CheckTown(const TownData& town) {
                      town.roads.nodes[s.from].id + " - " + town.roads.nodes[s.to].id);
                 break;
             }
+    const RoadNetwork& roads = town.roads;
+    for (size_t n = 0; n < roads.nodes.size(); ++n) {
+        float low = std::numeric_limits<float>::infinity(), high = -low;
+        for (const RoadSegment& s : roads.segments) {
+            if (s.from != static_cast<int>(n) && s.to != static_cast<int>(n)) continue;
+            const float h = RoadEndHeight(roads, s, static_cast<int>(n));
+            low = std::min(low, h), high = std::max(high, h);
+        }
+        if (high - low > kMaxRoadStep)
+            line("roads.nodes \"" + roads.nodes[n].id + "\": roads meet at heights " + FormatCentimetres(low) + " and " +
+                 FormatCentimetres(high) + " m, a step no car climbs (at most " + FormatNumber(kMaxRoadStep) + " m)");
+    }
+    for (const RoadSegment& s : roads.segments) {
+        const float rise = std::fabs(RoadEndHeight(roads, s, s.from) - RoadEndHeight(roads, s, s.to));
+        const float run = SegmentLength(town, s);
+        if (rise > kMaxRampSlope * run)
+            line("roads.segments " + roads.nodes[s.from].id + " - " + roads.nodes[s.to].id + ": climbs " +
+                 FormatCentimetres(rise) + " m in " + FormatCentimetres(run) + " m, steeper than a car climbs (1 in " +
+                 FormatNumber(1 / kMaxRampSlope) + ")");
+    }
     for (size_t i = 0; i < town.water.size(); ++i) {
         const WaterVolume& w = town.water[i];
         bool touches = false;
         for (const RoadSegment& s : town.roads.segments)
-            if (s.deckHeight <= 0 && RoadToBoxGap(town, s, w) <= kRoadReach) touches = true;
+            if (s.deckHeight <= 0 && !IsRamp(roads, s) && RoadEndHeight(roads, s, s.from) <= kMaxRoadStep &&
+                RoadToBoxGap(town, s, w) <= kRoadReach)
+                touches = true;
         if (!touches)
             line(Where("water", i, w.name) + "no road within " + FormatNumber(kRoadReach) +
                  " m, so no vehicle can drive into it");

@@ -98,12 +98,18 @@ struct RoadNode {
     bool operator==(const RoadNode&) const = default;
 };
 
+// The carriageway's surface: with a deckHeight, flat at that height (a bridge deck); without,
+// from the height of its `from` node (its position's y) to that of its `to` node, so a segment
+// between nodes of different heights is a ramp. A car climbs no step higher than kMaxRoadStep
+// where segments meet, and no ramp steeper than kMaxRampSlope.
 struct RoadSegment {
     int from = 0, to = 0;    // indices into RoadNetwork::nodes
     float width = 10;        // full width of the carriageway
     float deckHeight = 0;    // > 0 for a bridge: the deck's top above the ground
     bool operator==(const RoadSegment&) const = default;
 };
+inline constexpr float kMaxRoadStep = 0.25f;
+inline constexpr float kMaxRampSlope = 0.2f;  // rise over run
 
 struct RoadNetwork {
     std::vector<RoadNode> nodes;
@@ -111,6 +117,14 @@ struct RoadNetwork {
     RenderDesc render;  // colors[0] the carriageway, colors[1] a bridge deck
     bool operator==(const RoadNetwork&) const = default;
 };
+
+// The surface height of segment `s` at its end `node` (its from or to node).
+float RoadEndHeight(const RoadNetwork& roads, const RoadSegment& s, int node);
+bool IsRamp(const RoadNetwork& roads, const RoadSegment& s);
+// Whether the carriageway of segment `index` runs on half its width past its end `node`, to
+// fill the junction there: only a level segment at a node where every segment meets at its
+// height (a ramp, and a deck that a ramp leads onto, end at the node).
+bool ReachesPastEnd(const RoadNetwork& roads, std::size_t index, int node);
 
 struct WaterVolume : BoxVolume {
     std::string kind;                 // "river" or "harbour"
@@ -210,6 +224,12 @@ struct CutSceneKey {
     bool operator==(const CutSceneKey&) const = default;
 };
 
+// A level's cut scene, played by the game scene's timeline: "camera" keys move its shot (the
+// virtual camera the cut scene's camera follows), "actor" keys the figure of the person in
+// trouble (named "pickUpBomb" when an activation calls it so, else "pickUpPerson"), built with
+// the pick-up's look at the pick-up's pose. An activation names that figure, "vehicle" (the
+// level's vehicle, parked behind where the actor sets out) or a prop of the level, which stands
+// with the level anyway; any other name is logged when the scene is built and skipped.
 struct CutSceneTrack {
     std::string target;  // "camera" or "actor"
     std::vector<CutSceneKey> keys;  // in time order
@@ -299,8 +319,9 @@ int ResolveLevelNumber(int selectedLevel);
 //     kRoadReach of the carriageway) that the road graph connects to the vehicle start;
 //   - its drop point lies at its drop site, outside every building and water volume.
 // The town is sound when its respawn points are outside buildings and water, no building
-// stands on a road, and every water volume touches the road network (a car can drive off the
-// carriageway into it, within kRoadReach) and is open to the sky for the hero.
+// stands on a road, the roads meet without steps and climb no steeper than a car can (see
+// RoadSegment), and every water volume touches the road network at ground level (a car can
+// drive off the carriageway into it, within kRoadReach) and is open to the sky for the hero.
 inline constexpr float kRoadReach = 8.0f;
 // Each problem is one line naming the file, level and field, like the load errors.
 std::vector<std::string> CheckTown(const TownData& town);

@@ -1,5 +1,6 @@
 #include "game/scenes/GamePlayScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -34,6 +35,7 @@
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
+#include "platform/camera_rig/CameraRig.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/locomotion/ThirdPersonController.h"
@@ -41,6 +43,7 @@
 #include "platform/locomotion/VirtualJoystick.h"
 #include "platform/vehicle/DrivingControls.h"
 #include "platform/minimap/Minimap.h"
+#include "platform/timeline/Timeline.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -50,6 +53,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::GameObject;
 using engine::HandleOf;
+
+// Above every other virtual camera of the scene, so the cut scene's shot is live while shown.
+constexpr int kCutSceneShotPriority = 100;
+// Metres between the parked vehicle of a closing cut scene and where the actor sets out.
+constexpr float kParkedBehindActor = 3.5f;
 
 class SceneBuilder {
 public:
@@ -73,12 +81,15 @@ private:
     void StaticBox(GameObject& object, engine::Vec3 size, bool trigger);
 
     void BuildTown();
+    void BuildGround(GameObject& ground);
     void BuildSound();
     void BuildUi();
     void BuildJetPack(GameObject& hero);
     void BuildHeroes();
     void BuildVehicles();
     void BuildLevels();
+    void BuildCutScene(GameObject& scene, const LevelData& level, const char* key, const CutSceneData& data, float length,
+                       const std::vector<std::string>& props);
     void BuildController();
     GameObject* Ui(const char* name) { return ui_.Find(name); }
     template <class T>
@@ -110,6 +121,42 @@ void SceneBuilder::StaticBox(GameObject& object, engine::Vec3 size, bool trigger
     box->isTrigger = trigger;
 }
 
+void SceneBuilder::BuildGround(GameObject& ground) {
+    const TownData& town = content_.town;
+    // The ground is solid but for the water: the rectangle between the water volumes' edges is
+    // cut into cells, and those not under water are slabs 1 m thick; under each water volume a
+    // bed holds what sinks, so a car that leaves the road there goes in.
+    const float hx = town.groundSize.x / 2, hz = town.groundSize.y / 2;
+    std::vector<float> xs{-hx, hx}, zs{-hz, hz};
+    for (const WaterVolume& w : town.water) {
+        for (float x : {w.position.x - w.size.x / 2, w.position.x + w.size.x / 2}) xs.push_back(std::clamp(x, -hx, hx));
+        for (float z : {w.position.z - w.size.z / 2, w.position.z + w.size.z / 2}) zs.push_back(std::clamp(z, -hz, hz));
+    }
+    for (auto* edges : {&xs, &zs}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    int cells = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+        for (std::size_t j = 0; j + 1 < zs.size(); ++j) {
+            const engine::Vec3 middle{(xs[i] + xs[i + 1]) / 2, 0, (zs[j] + zs[j + 1]) / 2};
+            bool wet = false;
+            for (const WaterVolume& w : town.water)
+                wet = wet || (std::fabs(middle.x - w.position.x) < w.size.x / 2 && std::fabs(middle.z - w.position.z) < w.size.z / 2 &&
+                              w.position.y < 0);
+            if (wet) continue;
+            GameObject& cell = Make("groundCell[" + std::to_string(cells++) + "]", &ground);
+            cell.transform().localPosition = middle;
+            StaticBox(cell, {xs[i + 1] - xs[i], 1, zs[j + 1] - zs[j]}, false);
+        }
+    for (const WaterVolume& w : town.water) {
+        if (w.position.y >= 0) continue;  // standing on the ground: nothing to hold
+        GameObject& bed = Make(w.name + "Bed", environment_);
+        bed.transform().localPosition = w.position - engine::Vec3{0, 1, 0};
+        StaticBox(bed, {w.size.x, 1, w.size.z}, false);
+    }
+}
+
 void SceneBuilder::BuildTown() {
     const TownData& town = content_.town;
     if (auto* physics = world_.GetSystem<engine::PhysicsSystem>()) {
@@ -119,8 +166,8 @@ void SceneBuilder::BuildTown() {
     environment_ = &Make("environment", nullptr, false);
     GameObject& ground = Make("ground", environment_);
     ground.transform().localPosition = {0, -1, 0};
-    StaticBox(ground, {town.groundSize.x, 1, town.groundSize.y}, false);
     Render(ground, town.groundRender);
+    BuildGround(ground);
 
     GameObject& roads = Make("roads", environment_);
     for (std::size_t i = 0; i < town.roads.segments.size(); ++i) {
@@ -130,16 +177,28 @@ void SceneBuilder::BuildTown() {
             continue;
         const engine::Vec3 a = town.roads.nodes[static_cast<std::size_t>(s.from)].position;
         const engine::Vec3 b = town.roads.nodes[static_cast<std::size_t>(s.to)].position;
+        const float ha = RoadEndHeight(town.roads, s, s.from), hb = RoadEndHeight(town.roads, s, s.to);
         const engine::Vec3 d = b - a;
         const float length = std::sqrt(d.x * d.x + d.z * d.z);
         if (length <= 0) continue;
-        GameObject& road = Make("road[" + std::to_string(i) + "]", &roads);
+        // Half a width on past an end fills the junction there; the box is a slab whose top
+        // runs from one end's surface height to the other's.
+        const float pastFrom = ReachesPastEnd(town.roads, i, s.from) ? s.width / 2 : 0;
+        const float pastTo = ReachesPastEnd(town.roads, i, s.to) ? s.width / 2 : 0;
+        const engine::Vec3 along{d.x / length, 0, d.z / length};
+        const float pitch = std::atan2(hb - ha, length);
+        const float slab = length / std::cos(pitch) + pastFrom + pastTo;
         const float thickness = 0.2f;
-        road.transform().localPosition = {(a.x + b.x) / 2, s.deckHeight - thickness, (a.z + b.z) / 2};
-        road.transform().localRotation = engine::Quat::Euler(0, std::atan2(d.x, d.z) * 57.29578f, 0);
-        StaticBox(road, {s.width, thickness, length + s.width}, false);
+        const float middle = (length + pastTo - pastFrom) / 2;  // from `a`, along the road
+        const engine::Vec3 top = engine::Vec3{a.x, ha, a.z} + along * middle + engine::Vec3{0, (hb - ha) * middle / length, 0};
+        GameObject& road = Make("road[" + std::to_string(i) + "]", &roads);
+        const engine::Quat turn = engine::Quat::Euler(-pitch * 57.29578f, std::atan2(d.x, d.z) * 57.29578f, 0);
+        // StaticBox stands the box on its origin: the origin is the middle of the slab's base.
+        road.transform().localPosition = top - turn * engine::Vec3{0, thickness, 0};
+        road.transform().localRotation = turn;
+        StaticBox(road, {s.width, thickness, slab}, false);
         auto* mesh = road.AddComponent<engine::MeshRenderer>();
-        mesh->size = {s.width, thickness, length + s.width};
+        mesh->size = {s.width, thickness, slab};
         const auto mats = MaterialsOf(town.roads.render, "road");
         const std::size_t m = s.deckHeight > 0 ? 1 : 0;
         if (m < mats.size()) mesh->SetSharedMaterials(engine::Renderer::MaterialList{mats[m]});
@@ -346,8 +405,10 @@ void SceneBuilder::BuildLevels() {
         auto* cut = scenes.AddComponent<CutSceneController>();
         cut->firstCutSceneTime = level.firstCutSceneTime;
         cut->lastCutSceneTime = level.lastCutSceneTime;
-        cut->firstCutScene = HandleOf(&Make("firstCutScene", &scenes, false));
-        cut->lastCutScene = HandleOf(&Make("lastCutScene", &scenes, false));
+        GameObject& first = Make("firstCutScene", &scenes, false);
+        GameObject& last = Make("lastCutScene", &scenes, false);
+        cut->firstCutScene = HandleOf(&first);
+        cut->lastCutScene = HandleOf(&last);
         GameObject& pikDrop = Make("pikDrop", &root);
         cut->pikDrop = HandleOf(&pikDrop);
         levels_->cutScenes.push_back(HandleOf(cut));
@@ -366,20 +427,94 @@ void SceneBuilder::BuildLevels() {
         Render(drop, level.dropPoint.render);
         levels_->dropPoint.push_back(HandleOf(&drop));
 
+        std::vector<std::string> props;
         for (const Prop& prop : content_.town.props) {
-            bool mine = false;
+            bool mine = prop.levels.empty();
             for (int n : prop.levels) mine = mine || n == level.number;
-            if (!mine) continue;
+            if (mine) props.push_back(prop.name);
+            if (prop.levels.empty() || !mine) continue;
             GameObject& o = Make(prop.name, &root);
             Place(o, prop.pose);
             Render(o, prop.render);
         }
+        BuildCutScene(first, level, "firstCutScene", level.firstCutScene, level.firstCutSceneTime, props);
+        BuildCutScene(last, level, "lastCutScene", level.lastCutScene, level.lastCutSceneTime, props);
     }
     for (const Prop& prop : content_.town.props) {
         if (!prop.levels.empty()) continue;
         GameObject& o = Make(prop.name, environment_);
         Place(o, prop.pose);
         Render(o, prop.render);
+    }
+}
+
+void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, const char* key, const CutSceneData& data,
+                                 float length, const std::vector<std::string>& props) {
+    auto skip = [&](const std::string& field, const std::string& why) {
+        engine::Log::Error(std::string("Content levels.json: level ") + std::to_string(level.number) + ": " + key + "." +
+                           field + ": " + why + "; skipped");
+    };
+    auto* timeline = scene.AddComponent<platform::timeline::Timeline>();
+    timeline->duration = length;
+
+    // The real camera of the cut scene follows its shot, a virtual camera the camera track moves.
+    auto* brain = Make("cutSceneCamera", &scene).AddComponent<platform::camera_rig::CameraBrain>();
+    brain->defaultBlend = 0;
+    GameObject& shot = Make("cutSceneShot", &scene);
+    shot.AddComponent<platform::camera_rig::VirtualCamera>()->priority = kCutSceneShotPriority;
+
+    // The figures that act: the person in trouble (or the bomb) at the pick-up, moved by the
+    // actor track, and the level's vehicle when the cut scene shows it.
+    auto named = [&](const char* name) {
+        for (const CutSceneActivation& a : data.activations)
+            if (a.object == name) return true;
+        return false;
+    };
+    GameObject& actor = Make(named("pickUpBomb") ? "pickUpBomb" : "pickUpPerson", &scene);
+    Place(actor, level.pickUp.pose);
+    Render(actor, level.pickUp.render);
+    GameObject* vehicle = nullptr;
+    if (named("vehicle")) {
+        vehicle = &Make("vehicle", &scene);
+        // A bad stored index is reported by the level controller; here it quietly means hero 0.
+        int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
+        if (c < 0 || c >= kContentHeroCount) c = 0;
+        // Parked behind where the actor sets out, facing the way it goes.
+        Pose parked = level.dropPoint.pose;
+        for (const CutSceneTrack& track : data.tracks)
+            if (track.target == "actor" && track.keys.size() >= 2) {
+                const engine::Vec3 from = track.keys.front().position, to = track.keys.back().position;
+                engine::Vec3 way{to.x - from.x, 0, to.z - from.z};
+                const float len = way.Length();
+                if (len > 1e-3f) way = way * (1 / len);
+                parked.position = from - way * kParkedBehindActor;
+                parked.rotation = {0, std::atan2(way.x, way.z) * 57.29578f, 0};
+            }
+        Place(*vehicle, parked);
+        Render(*vehicle, content_.VehicleFor(level.number, c).render);
+    }
+
+    for (std::size_t t = 0; t < data.tracks.size(); ++t) {
+        const CutSceneTrack& track = data.tracks[t];
+        platform::timeline::Timeline::TransformTrack out;
+        out.target = HandleOf(track.target == "camera" ? &shot : &actor);
+        for (const CutSceneKey& k : track.keys)
+            out.keys.push_back({k.time, k.position, engine::Quat::Euler(k.rotation.x, k.rotation.y, k.rotation.z)});
+        timeline->transformTracks.push_back(std::move(out));
+    }
+    for (std::size_t i = 0; i < data.activations.size(); ++i) {
+        const CutSceneActivation& a = data.activations[i];
+        GameObject* target = a.object == actor.name() ? &actor : vehicle && a.object == "vehicle" ? vehicle : nullptr;
+        if (target) {
+            timeline->activationTracks.push_back({HandleOf(target), a.start, a.end});
+            continue;
+        }
+        bool prop = false;
+        for (const std::string& name : props) prop = prop || name == a.object;
+        // A prop of the level stands with the level, in the cut scene and after it.
+        if (!prop)
+            skip("activations[" + std::to_string(i) + "].object",
+                 "\"" + a.object + "\" is no figure of the cut scene (pickUpPerson, pickUpBomb, vehicle) and no prop of the level");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/virtual_input/VirtualInput.h"
 
@@ -19,6 +20,8 @@ constexpr Vec3 kUp{0, 1, 0};
 constexpr float kClearance = 0.6f;
 // Seconds of the horizontal gap it closes per second near the point (a gain of 1 / this).
 constexpr float kApproachTime = 0.5f;
+// Greatest gap between two of the rays that look for obstacles.
+constexpr float kRaySpacing = 0.15f;
 
 float MoveTowards(float current, float target, float maxDelta) {
     return std::fabs(target - current) <= maxDelta ? target : current + std::copysign(maxDelta, target - current);
@@ -35,7 +38,12 @@ void HeroAutopilot::SetTarget(Vec3 point) {
     target_ = point;
     active_ = true;
     arrived_ = false;
-    cruiseHeight_ = std::max(transform().position().y, point.y);
+    cruiseHeight_ = std::max(Centre().y, point.y) + cruiseClimb;
+}
+
+Vec3 HeroAutopilot::Centre() const {
+    const auto* capsule = GetComponent<engine::CapsuleCollider>();
+    return transform().position() + (capsule ? transform().rotation() * capsule->center : Vec3{});
 }
 
 void HeroAutopilot::Stop() {
@@ -74,9 +82,13 @@ bool HeroAutopilot::Blocked(Vec3 direction, float horizontalDistance) const {
     if (!physics) return false;
     const float half = hero.HalfHeight();
     const float reach = std::min(lookAhead, horizontalDistance);
-    const Vec3 centre = transform().position();
-    const float heights[] = {-half + 0.05f, 0.0f, half - 0.05f};
-    for (float h : heights) {
+    const Vec3 centre = Centre();
+    // Rays from the feet to the head, closer together than the thinnest thing in the way (a
+    // bridge deck is 0.2 m thick), so nothing the body would run into slips between them.
+    const float span = 2 * half - 0.1f;
+    const int rays = std::max(2, static_cast<int>(std::ceil(span / kRaySpacing)) + 1);
+    for (int i = 0; i < rays; ++i) {
+        const float h = -half + 0.05f + span * static_cast<float>(i) / static_cast<float>(rays - 1);
         engine::RaycastHit hit;
         if (!physics->Raycast(centre + kUp * h, direction, hit, reach, obstacleLayers)) continue;
         // What stands at the point itself is the goal, not in the way.
@@ -98,7 +110,7 @@ void HeroAutopilot::FixedUpdate() {
                                "': the stick axes are not registered (the hero's controls are not on screen); waiting");
         missingAxisLogged_ = true;
     }
-    const Vec3 pos = transform().position();
+    const Vec3 pos = Centre();
     const Vec3 to = target_ - pos;
     if (to.Length() <= arrivalRadius) {
         Release();

@@ -3,12 +3,13 @@
 // camera's view, and holds "Jump" to rise and "Descend" to sink. It never moves the hero
 // itself, so contacts and triggers on the way happen as in play.
 //
-// Route: at the current height straight towards the point; when a collider (on
-// `obstacleLayers`) stands within `lookAhead` units in the way, from the hero's feet up to its
-// head, it rises until the way is clear; `descentDistance` units short of the point it comes
-// down to the point's height. The point is reached when the hero's centre is within
-// `arrivalRadius` of it; the controls then rest. The written axes must be registered (the
-// hero's controls on screen): an axis that is not is reported once in the log.
+// Route: `cruiseClimb` above the higher of the start and the point, straight towards it; when
+// a collider (on `obstacleLayers`) stands within `lookAhead` units in the way, anywhere from
+// the hero's feet up to its head (rays 0.15 m apart), it rises until the way is clear;
+// `descentDistance` units short of the point it comes down to the point's height. The point
+// is reached when the hero's centre (its capsule's centre) is within `arrivalRadius` of it;
+// the controls then rest. The written axes must be registered (the hero's controls on
+// screen): an axis that is not is reported once in the log.
 //
 // Works in FixedUpdate, after the controller (add it after the ThirdPersonController), and
 // taps in Update.
@@ -26,6 +27,9 @@ public:
     float arrivalRadius = 1.0f;
     float lookAhead = 4.0f;
     float descentDistance = 3.0f;
+    // How far above the higher of its start and the point it cruises, so it skims neither the
+    // ground nor water on the way.
+    float cruiseClimb = 1.0f;
     // Height band around the height wanted within which it neither rises nor sinks.
     float heightTolerance = 0.3f;
     engine::LayerMask obstacleLayers = engine::kDefaultRaycastLayers;
@@ -47,6 +51,8 @@ public:
 private:
     void Release();
     bool Blocked(engine::Vec3 direction, float horizontalDistance) const;
+    // The middle of the hero's body: its capsule's centre.
+    engine::Vec3 Centre() const;
 
     engine::Handle<ThirdPersonController> hero_;
     engine::Vec3 target_{};

@@ -565,6 +565,24 @@ TEST(LevelContentCheck, FindsEveryWayALevelOrTheTownCannotBePlayed) {
          "Content levels.json: level 16: maxPikAndDrops: 2, but a level has one drop point"},
         {"RespawnInTheRiver", [](GameContent& c) { c.town.respawnPoints[4].position = {108, -1, 40}; },
          "Content town.json: respawnPoints[4]: in the water of \"River\""},
+        {"BridgeDeckWithoutRamps",
+         [](GameContent& c) {
+             // The deck laid straight from shore junction to shore junction: a 1.2 m step at each.
+             RoadNetwork& r = c.town.roads;
+             auto node = [&](const char* id) {
+                 for (std::size_t i = 0; i < r.nodes.size(); ++i)
+                     if (r.nodes[i].id == id) return static_cast<int>(i);
+                 throw std::logic_error("no such node");
+             };
+             r.segments.push_back({node("n80_80"), node("n160_80"), 10, 1.2f});
+         },
+         "Content town.json: roads.nodes \"n160_80\": roads meet at heights 0 and 1.2 m, a step no car climbs"},
+        {"RampTooSteep",
+         [](GameContent& c) {
+             for (RoadNode& n : c.town.roads.nodes)
+                 if (n.id == "bridge80_w0") n.position.x = 90;  // 1.2 m up in 2 m
+         },
+         "Content town.json: roads.segments bridge80_w0 - bridge80_w1: climbs 1.2 m in 2 m, steeper than a car climbs"},
         {"BuildingOnARoad", [](GameContent& c) { c.town.buildings[0].position = {-80, 0, -40}; },
          "Content town.json: buildings[0] (Tower): stands on the road"},
         {"PondNoCarCanReach",

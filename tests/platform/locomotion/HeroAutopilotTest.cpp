@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "tests/support/TouchRecorder.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "tests/platform/locomotion/LocomotionFixtures.h"
@@ -98,19 +100,31 @@ TEST(HeroAutopilot, TwoFlightsEndBitIdentically) {
 using hrtest::Touches;
 
 TEST(HeroAutopilot, FlyingToABodyOrAVolumeEndsInItsContactOrTrigger) {
+    // With its origin at its feet, the hero flies 1 above the person's centre: its body spans
+    // 1.1 to 2.9, so a deck 0.2 thick at 2.2 meets its head and slips between rays cast only
+    // from its feet, centre and head.
     struct Case {
         const char* name;
         bool trigger;
         Vec3 position, size;
+        Vec3 obstaclePosition, obstacleSize;
+        bool originAtFeet;  // the capsule's centre above the object's origin, as in the game
     };
     const Case cases[] = {
-        {"a person standing beyond a wall", false, {10, 1, 45}, {1, 2, 1}},
-        {"a water volume beyond a wall", true, {-5, 0.5f, 50}, {8, 1, 8}},
+        {"a person standing beyond a wall", false, {10, 1, 45}, {1, 2, 1}, {0, 6, 25}, {60, 12, 2}, false},
+        {"a water volume beyond a wall", true, {-5, 0.5f, 50}, {8, 1, 8}, {0, 6, 25}, {60, 12, 2}, false},
+        {"a person beyond a thin deck at head height", false, {0, 1, 45}, {1, 2, 1}, {0, 2.3f, 25}, {60, 0.2f, 8}, true},
+        {"a low box on the ground, the hero's origin at its feet", false, {0, 0.4f, 30}, {1, 0.8f, 1},
+         {0, 6, -30}, {4, 12, 2}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeroWorld w;
-        w.Box("Wall", {0, 6, 25}, {60, 12, 2});
+        if (c.originAtFeet) {
+            w.heroObject->GetComponent<CapsuleCollider>()->center = {0, hrtest::kStandingHeight, 0};
+            w.heroObject->transform().localPosition = {0, 0, 0};
+        }
+        GameObject& obstacle = w.Box("Obstacle", c.obstaclePosition, c.obstacleSize);
         GameObject& goal = w.Box(c.trigger ? "Water" : "Person", c.position, c.size);
         goal.GetComponent<BoxCollider>()->isTrigger = c.trigger;
         auto* touches = w.heroObject->AddComponent<Touches>();
@@ -120,7 +134,7 @@ TEST(HeroAutopilot, FlyingToABodyOrAVolumeEndsInItsContactOrTrigger) {
         const std::string wanted = std::string(c.trigger ? "trigger " : "contact ") + goal.name();
         for (int frame = 0; frame < 60 * 60 && !touches->Has(wanted); ++frame) w.Frames(1);
         EXPECT_TRUE(touches->Has(wanted));
-        EXPECT_FALSE(touches->Has("contact Wall"));
+        EXPECT_FALSE(touches->Has("contact " + obstacle.name()));
     }
 }
 
