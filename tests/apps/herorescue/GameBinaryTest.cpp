@@ -1,10 +1,10 @@
 // The game binary as QA scripts use it: exit statuses, verdict lines and printed values.
 #include <gtest/gtest.h>
 
+#include "tests/apps/herorescue/GameBinary.h"
 #include "tests/support/TestSupport.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -16,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using hrtest::Outcome;
 
 class GameBinary : public ::testing::Test {
 protected:
@@ -32,16 +28,7 @@ protected:
 
     // Runs the game with `args`, capturing stdout and stderr; a run that hangs is stopped
     // after 60 s (status 124).
-    Outcome Play(const std::string& args) {
-        auto out = dir_ / "out.txt", err = dir_ / "err.txt";
-        std::string cmd = "timeout 60 " + std::string(HR_GAME_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
-        int raw = std::system(cmd.c_str());
-        Outcome o;
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = hrtest::ReadFile(out);
-        o.err = hrtest::ReadFile(err);
-        return o;
-    }
+    Outcome Play(const std::string& args) { return hrtest::RunGame(args, dir_.path()); }
     Outcome PlayScript(const std::string& script, const std::string& extra = "") {
         return Play("--headless --seed 3 --script " + Write("s.txt", script) + " " + extra);
     }
@@ -183,6 +170,8 @@ TEST_F(GameBinary, BadCommandLines) {
         {"--headless --scene GamePlay --level 3x", 2, "herorescue: --level: expected a level number from 1 to 20"},
         {"--headless --level 3", 2, "herorescue: --level: needs --scene GamePlay"},
         {"--headless --scene MainMenu --level 3", 2, "herorescue: --level: needs --scene GamePlay"},
+        {"--headless --autoplay --script /nonexistent/s.txt", 2, "herorescue: --autoplay and --script cannot be combined"},
+        {"--headless --script /nonexistent/s.txt --autoplay", 2, "herorescue: --autoplay and --script cannot be combined"},
     };
     for (const auto& c : cases) {
         Outcome o = Play(c.args);
