@@ -83,12 +83,15 @@ private:
     PlayResult PlayOnce();
     // Writes the line that ends the run; returns the exit status 1.
     int Stop(int level, const std::string& why);
+    // One log line: how the run ended, the levels completed, the game, virtual and wall time.
+    void LogSummary(const std::string& how);
 
     GameHost& host_;
     std::ostream& out_;
     std::ostream& err_;
     ScriptSession session_;
-    double campaignGameSeconds_ = 0;
+    std::chrono::steady_clock::time_point wallStart_;
+    double realStart_ = 0, gameStart_ = 0;
     int levelsPlayed_ = 0;
 };
 
@@ -120,13 +123,21 @@ bool Campaign::EnterLevelFromMainMenu(std::string& why) {
 
 int Campaign::Stop(int level, const std::string& why) {
     err_ << "herorescue: autoplay: " << (level > 0 ? "level " + std::to_string(level) + ": " : "") << why << "\n";
-    engine::Log::Info("Autoplay: stopped " + (level > 0 ? "on level " + std::to_string(level) : "before the first level"));
+    LogSummary("stopped " + (level > 0 ? "on level " + std::to_string(level) : "before the first level"));
     return 1;
 }
 
+void Campaign::LogSummary(const std::string& how) {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    engine::Log::Info("Autoplay: " + how + ": " + std::to_string(levelsPlayed_) + " levels completed, " +
+                      Decimal(world().time().time - gameStart_) + " s of game time, " + Decimal(RealNow() - realStart_) +
+                      " s on the virtual clock, " + Decimal(wall) + " s of wall time");
+}
+
 int Campaign::Run() {
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double realStart = RealNow();
+    wallStart_ = std::chrono::steady_clock::now();
+    realStart_ = RealNow();
+    gameStart_ = world().time().time;
     if (!WaitUntil([&] { return InScene(game::kSceneNameGamePlay) || InScene(game::kSceneNameMainMenu); }, kLaunchSeconds))
         return Stop(0, session_.ended() ? "the game quit before the first level"
                                         : "neither a level nor the main menu within " + Decimal(kLaunchSeconds) +
@@ -152,10 +163,7 @@ int Campaign::Run() {
         if (InScene(game::kSceneNameMainMenu)) {
             if (level != game::Constant::LevelCount)
                 return Stop(level, "NextLevel loaded the main menu, not level " + std::to_string(level + 1));
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-            engine::Log::Info("Autoplay: the campaign played: " + std::to_string(levelsPlayed_) + " levels, " +
-                              Decimal(campaignGameSeconds_) + " s of game time, " + Decimal(RealNow() - realStart) +
-                              " s on the virtual clock, " + Decimal(wall) + " s of wall time");
+            LogSummary("the main menu after the last level");
             return 0;
         }
         if (!InScene(game::kSceneNameGamePlay))
@@ -170,7 +178,6 @@ bool Campaign::PlayLevel(int level) {
     for (int play = 1;; ++play) {
         PlayResult result = PlayOnce();
         seconds += result.seconds;
-        campaignGameSeconds_ += result.seconds;
         switch (result.outcome) {
             case PlayResult::Outcome::Completed: {
                 const int coins = engine::PlayerPrefs::GetInt(game::PrefKey::TotalStars, 0) - coinsBefore;
