@@ -75,7 +75,8 @@ private:
     std::string TapWhenReady(const std::string& name, double seconds);
 
     // The returning player's way into a level: through the main menu, choosing the stored hero
-    // and the highest unlocked level. True once the game scene is loading a level.
+    // and the highest unlocked level (playerSelection_Panel, selectBtn, startBtn, levelsList[i],
+    // PlayBtnClick). True once the game scene has loaded; the run then plays the level it built.
     bool EnterLevelFromMainMenu(std::string& why);
     // Plays level `level` (the one built) to its completion panel, playing it again after a
     // loss; writes its line. False after the line that ends the run.
@@ -83,6 +84,8 @@ private:
     PlayResult PlayOnce();
     // Writes the line that ends the run; returns the exit status 1.
     int Stop(int level, const std::string& why);
+    // `timedOut`, or that the game quit when it did.
+    std::string Waited(const std::string& timedOut) { return session_.ended() ? "the game quit" : timedOut; }
     // One log line: how the run ended, the levels completed, the game, virtual and wall time.
     void LogSummary(const std::string& how);
 
@@ -139,9 +142,8 @@ int Campaign::Run() {
     realStart_ = RealNow();
     gameStart_ = world().time().time;
     if (!WaitUntil([&] { return InScene(game::kSceneNameGamePlay) || InScene(game::kSceneNameMainMenu); }, kLaunchSeconds))
-        return Stop(0, session_.ended() ? "the game quit before the first level"
-                                        : "neither a level nor the main menu within " + Decimal(kLaunchSeconds) +
-                                              " s of the launch (scene " + world().activeSceneName() + ")");
+        return Stop(0, Waited("neither a level nor the main menu within " + Decimal(kLaunchSeconds) +
+                              " s of the launch (scene " + world().activeSceneName() + ")"));
     if (InScene(game::kSceneNameMainMenu)) {
         std::string why;
         if (!EnterLevelFromMainMenu(why)) return Stop(0, why);
@@ -159,7 +161,7 @@ int Campaign::Run() {
         if (std::string obstacle = TapWhenReady("NextLevel", kButtonSeconds); !obstacle.empty())
             return Stop(level, "the completion panel's NextLevel took no tap within " + Decimal(kButtonSeconds) + " s: " + obstacle);
         if (!WaitForLoad(loads, kLoadSeconds))
-            return Stop(level, "no scene loaded within " + Decimal(kLoadSeconds) + " s of tapping NextLevel");
+            return Stop(level, Waited("no scene loaded within " + Decimal(kLoadSeconds) + " s of tapping NextLevel"));
         if (InScene(game::kSceneNameMainMenu)) {
             if (level != game::Constant::LevelCount)
                 return Stop(level, "NextLevel loaded the main menu, not level " + std::to_string(level + 1));
@@ -206,8 +208,8 @@ bool Campaign::PlayLevel(int level) {
             return false;
         }
         if (!WaitForLoad(loads, kLoadSeconds) || !InScene(game::kSceneNameGamePlay)) {
-            Stop(level, "Retry(true) did not load the game scene within " + Decimal(kLoadSeconds) + " s (scene " +
-                            world().activeSceneName() + ")");
+            Stop(level, Waited("Retry(true) did not load the game scene within " + Decimal(kLoadSeconds) + " s (scene " +
+                               world().activeSceneName() + ")"));
             return false;
         }
         game::GameController_* controller = game::GameController_::Instance(world());
@@ -272,9 +274,8 @@ PlayResult Campaign::PlayOnce() {
 
     // The closing cut scene plays, then the completion panel opens with the game frozen.
     if (!WaitUntil([&] { return lost() || !complete || complete->activeInHierarchy(); }, kCompletionSeconds))
-        return end(Stopped, session_.ended() ? "the game quit before the completion panel"
-                                             : "no completion panel within " + Decimal(kCompletionSeconds) +
-                                                   " s of the drop (the closing cut scene did not end the level)");
+        return end(Stopped, Waited("no completion panel within " + Decimal(kCompletionSeconds) +
+                                   " s of the drop (the closing cut scene did not end the level)"));
     if (lost()) return end(PlayResult::Outcome::Lost, "play ended after the drop (the game-over panel showed)");
     if (!complete || !controller) return end(Stopped, "the game scene went away after the drop");
     result.stars = controller->starCount;
@@ -283,8 +284,8 @@ PlayResult Campaign::PlayOnce() {
 
     std::string shown;
     if (!WaitUntil([&] { return reward && ReadText(*reward, shown) && shown == coins; }, kCountUpSeconds))
-        return end(Stopped, "the completion panel's count-up did not reach " + coins + " within " +
-                                Decimal(kCountUpSeconds) + " s (rewardTxt shows \"" + shown + "\")");
+        return end(Stopped, Waited("the completion panel's count-up did not reach " + coins + " within " +
+                                   Decimal(kCountUpSeconds) + " s (rewardTxt shows \"" + shown + "\")"));
     return completed;
 }
 
