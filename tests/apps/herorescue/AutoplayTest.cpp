@@ -1,11 +1,13 @@
 // `herorescue --headless --autoplay`: the campaign played to the main menu from a level, its
 // lines and the store it leaves; a level it cannot complete; a launch that lands on the menu.
+// Changed content comes from a copy of assets/ that the game reads through HERORESCUE_ASSETS.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -63,46 +65,63 @@ protected:
         hrtest::WriteFile(path, script);
         return hrtest::RunGame("--headless --seed 1 --prefs " + Store() + " --script " + path.string(), dir_.path());
     }
+    // A copy of the game's content with its levels changed by `change` (levels.json's "levels",
+    // keyed by level number); the environment setting that makes the game read it.
+    std::string ContentCopy(const std::function<void(std::map<int, nlohmann::json*>&)>& change) {
+        const fs::path assets = dir_ / "assets";
+        fs::remove_all(assets);
+        fs::copy(kAssets, assets, fs::copy_options::recursive);
+        auto doc = nlohmann::json::parse(hrtest::ReadFile(assets / "gameplay" / "levels.json"));
+        std::map<int, nlohmann::json*> levels;
+        for (auto& level : doc.at("levels")) levels[level.at("level").get<int>()] = &level;
+        change(levels);
+        hrtest::WriteFile(assets / "gameplay" / "levels.json", doc.dump(1));
+        return "HERORESCUE_ASSETS=" + assets.string();
+    }
     hrtest::TempDir dir_{"hr-autoplay"};
 };
 
 // From the level given to the last: one line a level, the store credited once for each, and the
-// run ends when the main menu loads after level 20.
+// run ends when the main menu loads after level 20. From level 19, that level takes the places
+// of level 18 (its start points, pick-up, drop point and cut scenes) in a copy of the content,
+// so the stretch shows the autoplay, not the content of one level; level 20 is played as it is.
 TEST_F(Autoplay, PlaysFromTheLevelGivenThroughTheMainMenuAfterTheLast) {
-    const int first = 20;
-    Outcome o = Play("--scene GamePlay --level " + std::to_string(first));
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err, "");
-    const std::vector<Line> lines = ReadLines(o.out);
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(21 - first)) << o.out;
     const std::map<int, int> rewards = Rewards(kAssets);
-    int credited = 0;
-    std::string stars;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        EXPECT_EQ(line.level, first + static_cast<int>(i)) << o.out;
-        EXPECT_EQ(line.coins, rewards.at(line.level)) << "level " << line.level;
-        EXPECT_EQ(line.tries, 1) << "level " << line.level;
-        // The opening cut scene and the countdown's start alone take more than 5 s.
-        EXPECT_GT(line.seconds, 5) << "level " << line.level;
-        credited += line.coins;
-        stars += "expect pref " + std::to_string(line.level) + "_Star_ " + std::to_string(line.stars) + "\n";
+    for (const int first : {20, 19}) {
+        SCOPED_TRACE("from level " + std::to_string(first));
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(Store() + suffix);
+        const std::string env = first == 20 ? "" : ContentCopy([](std::map<int, nlohmann::json*>& levels) {
+            for (const char* place : {"heroStart", "vehicleStart", "pickUp", "dropPoint", "firstCutScene", "lastCutScene",
+                                      "firstCutSceneTime", "lastCutSceneTime"})
+                (*levels.at(19))[place] = levels.at(18)->at(place);
+        });
+        Outcome o = Play("--scene GamePlay --level " + std::to_string(first), env);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        const std::vector<Line> lines = ReadLines(o.out);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(21 - first)) << o.out;
+        int credited = 0;
+        std::string stars;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& line = lines[i];
+            EXPECT_EQ(line.level, first + static_cast<int>(i)) << o.out;
+            EXPECT_EQ(line.coins, rewards.at(line.level)) << "level " << line.level;
+            EXPECT_EQ(line.tries, 1) << "level " << line.level;
+            // The opening cut scene and the countdown's start alone take more than 5 s.
+            EXPECT_GT(line.seconds, 5) << "level " << line.level;
+            credited += line.coins;
+            stars += "expect pref " + std::to_string(line.level) + "_Star_ " + std::to_string(line.stars) + "\n";
+        }
+        Outcome store = OnStore("expect pref TotalStars " + std::to_string(credited) + "\nexpect pref PrevLevel 20\n" + stars);
+        EXPECT_EQ(store.status, 0) << store.err;
     }
-    Outcome store = OnStore("expect pref TotalStars " + std::to_string(credited) + "\nexpect pref PrevLevel 20\n" + stars);
-    EXPECT_EQ(store.status, 0) << store.err;
 }
 
 // A level lost on every play: the countdown is cut to 1 s in a copy of the content. Each lost
 // play but the last gets a line, the last says which level and why, and nothing is credited.
 TEST_F(Autoplay, StopsOnALevelItCannotCompleteWithWhereItWas) {
-    const fs::path assets = dir_ / "assets";
-    fs::copy(kAssets, assets, fs::copy_options::recursive);
-    auto levels = nlohmann::json::parse(hrtest::ReadFile(assets / "gameplay" / "levels.json"));
-    for (auto& level : levels.at("levels"))
-        if (level.at("level") == 20) level["gameTimer"] = 1;
-    hrtest::WriteFile(assets / "gameplay" / "levels.json", levels.dump(1));
-
-    Outcome o = Play("--scene GamePlay --level 20", "HERORESCUE_ASSETS=" + assets.string());
+    const std::string env = ContentCopy([](std::map<int, nlohmann::json*>& levels) { (*levels.at(20))["gameTimer"] = 1; });
+    Outcome o = Play("--scene GamePlay --level 20", env);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.out, "");
     std::vector<std::string> lines;
