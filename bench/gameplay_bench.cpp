@@ -95,6 +95,25 @@ void Report(benchmark::State& state, LevelInPlay& play, const Travel& travel, in
     state.counters["legs"] = legs;
 }
 
+// Sends `pilot` on `mover` to and fro between the two points: 300 warm-up frames, then one frame
+// an iteration.
+template <class Pilot>
+void ToAndFro(benchmark::State& state, LevelInPlay& play, GameObject& mover, Pilot& pilot, const Vec3 (&points)[2]) {
+    int next = 1, legs = 0;
+    pilot.SetTarget(points[next]);
+    auto step = [&] {
+        if (pilot.arrived()) pilot.SetTarget(points[next ^= 1]), ++legs;
+        play.Frame();
+    };
+    for (int i = 0; i < 300; ++i) step();
+    Travel travel(mover);
+    for (auto _ : state) {
+        step();
+        travel.Add();
+    }
+    Report(state, play, travel, legs);
+}
+
 void BM_GamePlayFrame_Flying(benchmark::State& state) {
     LevelInPlay play(static_cast<int>(state.range(0)));
     if (!play.error().empty()) return state.SkipWithError(play.error().c_str());
@@ -103,19 +122,7 @@ void BM_GamePlayFrame_Flying(benchmark::State& state) {
     if (!hero || !pickup) return state.SkipWithError("no hero or no pick-up point");
     auto* pilot = hero->AddComponent<platform::locomotion::HeroAutopilot>();
     const Vec3 points[2] = {hero->transform().position() + Vec3{0, 6, 0}, pickup->transform().position() + Vec3{0, 12, 0}};
-    int next = 1, legs = 0;
-    pilot->SetTarget(points[next]);
-    auto step = [&] {
-        if (pilot->arrived()) pilot->SetTarget(points[next ^= 1]), ++legs;
-        play.Frame();
-    };
-    for (int i = 0; i < 300; ++i) step();
-    Travel travel(*hero);
-    for (auto _ : state) {
-        step();
-        travel.Add();
-    }
-    Report(state, play, travel, legs);
+    ToAndFro(state, play, *hero, *pilot, points);
 }
 
 void BM_GamePlayFrame_Driving(benchmark::State& state) {
@@ -138,19 +145,7 @@ void BM_GamePlayFrame_Driving(benchmark::State& state) {
     game::PlaceAt(*vehicle, from + Vec3{0, 0.5f, 0}, engine::Quat::Euler(0, 90, 0));
     auto* pilot = vehicle->AddComponent<platform::vehicle::VehicleAutopilot>();
     const Vec3 points[2] = {from, to};
-    int next = 1, legs = 0;
-    pilot->SetTarget(points[next]);
-    auto step = [&] {
-        if (pilot->arrived()) pilot->SetTarget(points[next ^= 1]), ++legs;
-        play.Frame();
-    };
-    for (int i = 0; i < 300; ++i) step();
-    Travel travel(*vehicle);
-    for (auto _ : state) {
-        step();
-        travel.Add();
-    }
-    Report(state, play, travel, legs);
+    ToAndFro(state, play, *vehicle, *pilot, points);
 }
 
 BENCHMARK(BM_GamePlayFrame_Flying)->Name("BM_GamePlayFrame/Flying")->Arg(1)->Arg(18)->Unit(benchmark::kMicrosecond);

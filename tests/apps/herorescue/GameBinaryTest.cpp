@@ -196,12 +196,15 @@ TEST_F(GameBinary, ControlBytesInAKeyAreRefusedBeforeTheStoreSeesThem) {
 }
 
 TEST_F(GameBinary, SecondsAreCheckedForTheFrameLengthGiven) {
-    std::string path = Write("s.txt", "run 10001\n");
-    // In a scene with nothing to simulate, so the 600,000 frames stay quick in every build.
-    EXPECT_EQ(Play("--headless --scene MainMenu --script " + path).status, 0);
+    // The whole script is checked before it runs: at the default frame the check passes and the
+    // first line fails (exit 1) before the 600,000 frames of the second would run.
+    std::string path = Write("s.txt", "expect scene Nowhere\nrun 10001\n");
+    Outcome accepted = Play("--headless --script " + path);
+    EXPECT_EQ(accepted.status, 1);
+    EXPECT_EQ(accepted.err, path + ":1: expected scene Nowhere, got scene Splash\n");
     Outcome o = Play("--headless --frame-ms 1 --script " + path);
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, path + ":1: usage: run SECONDS (seconds from 0 to 10000): run 10001\n");
+    EXPECT_EQ(o.err, path + ":2: usage: run SECONDS (seconds from 0 to 10000): run 10001\n");
 }
 
 TEST_F(GameBinary, NamedFilesOfTheWrongKindAreRefusedWithOneLine) {
