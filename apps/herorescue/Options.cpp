@@ -10,11 +10,13 @@
 namespace app {
 
 std::string UsageText() {
-    return "usage: herorescue [--headless] [--script FILE] [--prefs FILE] [--settings FILE] [--server URL]\n"
+    return "usage: herorescue [--headless] [--script FILE | --autoplay] [--prefs FILE] [--settings FILE] [--server URL]\n"
            "                  [--log FILE] [--scene NAME] [--level N] [--frame-ms N] [--seed N] [--help]\n"
            "                  [--dev-overlay]\n"
            "  --headless       no window: a virtual clock and scripted input\n"
            "  --script FILE    play a scenario script against the game, exit 0 when every expectation held\n"
+           "  --autoplay       play the campaign from the current store as a player would, one line a level;\n"
+           "                   exit 0 once the main menu loads after level 20, 1 when a level is not completed\n"
            "  --prefs FILE     the preference store (default: $XDG_DATA_HOME/herorescue/prefs.sqlite;\n"
            "                   with --script, a fresh temporary store removed at exit)\n"
            "  --settings FILE  per-app settings (default: assets/settings.json)\n"
@@ -50,6 +52,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.devOverlay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--script") {
             if (!value(o.scriptPath)) return std::nullopt;
         } else if (a == "--prefs") {
@@ -100,6 +104,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;
         }
+    }
+    if (o.autoplay && !o.scriptPath.empty()) {
+        error = "--autoplay and --script cannot be combined: the autoplay plays without a script";
+        return std::nullopt;
     }
     if (o.level != 0 && o.startScene != "GamePlay") {
         error = "--level: needs --scene GamePlay";

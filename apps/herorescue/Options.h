@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool devOverlay = false;    // windowed: the developer overlay shown from the start (F3 toggles it)
+    bool autoplay = false;      // play the campaign as a player would (not with a script)
     std::string scriptPath;
     std::string prefsPath;      // empty: the default store (or a temporary one with a script)
     std::string settingsPath;   // empty: assets/settings.json

@@ -1,11 +1,12 @@
 // herorescue: the game. Headless (--headless) it runs on a virtual clock, with a scenario
-// script (--script) or until it is stopped.
+// script (--script), playing the campaign (--autoplay), or until it is stopped.
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include "apps/herorescue/Autoplay.h"
 #include "apps/herorescue/CommandLineFiles.h"
 #include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/Options.h"
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The log: a file when asked for; stderr when no script is playing (a script's stderr is
-    // kept for its verdicts).
+    // The log: a file when asked for; stderr when neither a script nor the autoplay plays (their
+    // stderr is kept for their verdicts).
     std::FILE* logFile = nullptr;
     engine::LogSinkId fileSink = 0;
     if (!options->logPath.empty()) {
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         }
         fileSink = engine::Log::AddSink(app::ReportingFileSink(logFile, options->logPath, std::cerr));
     }
-    if (options->scriptPath.empty()) engine::Log::AddSink(engine::Log::StderrSink());
+    if (options->scriptPath.empty() && !options->autoplay) engine::Log::AddSink(engine::Log::StderrSink());
 
     int status = 0;
     {
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
         }
         if (!options->scriptPath.empty()) {
             status = runner.Run(host, options->frameSeconds, commands);
+        } else if (options->autoplay) {
+            // Frames back to back: the virtual clock runs far ahead of real time.
+            status = app::PlayCampaign(host, options->frameSeconds, std::cout, std::cerr);
+            host.Quit();
         } else {
             // Until stopped: frames of the virtual length, paced to real time.
             std::signal(SIGINT, OnSignal);

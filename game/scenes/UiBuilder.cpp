@@ -40,11 +40,21 @@ std::string Shown(double value) {
     return out.str();
 }
 
-std::string Shown(engine::Vec2 v) { return "[" + Shown(v.x) + ", " + Shown(v.y) + "]"; }
-
-std::string Shown(const engine::Color& c) {
-    return "[" + Shown(c.r) + ", " + Shown(c.g) + ", " + Shown(c.b) + ", " + Shown(c.a) + "]";
+// "[a, b, ...]". Appended piece by piece: g++ 12 at -O3 takes "[" + a temporary string for an
+// overlapping copy (-Wrestrict) and the Release build stops.
+std::string ShownList(std::initializer_list<double> values) {
+    std::string text = "[";
+    for (double v : values) {
+        if (text.size() > 1) text += ", ";
+        text += Shown(v);
+    }
+    text += ']';
+    return text;
 }
+
+std::string Shown(engine::Vec2 v) { return ShownList({v.x, v.y}); }
+
+std::string Shown(const engine::Color& c) { return ShownList({c.r, c.g, c.b, c.a}); }
 
 bool IsFiniteNumber(const json& value) {
     return value.is_number() && std::isfinite(value.get<double>());

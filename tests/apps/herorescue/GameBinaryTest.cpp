@@ -1,10 +1,10 @@
 // The game binary as QA scripts use it: exit statuses, verdict lines and printed values.
 #include <gtest/gtest.h>
 
+#include "tests/apps/herorescue/GameBinary.h"
 #include "tests/support/TestSupport.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -16,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using hrtest::Outcome;
 
 class GameBinary : public ::testing::Test {
 protected:
@@ -32,16 +28,7 @@ protected:
 
     // Runs the game with `args`, capturing stdout and stderr; a run that hangs is stopped
     // after 60 s (status 124).
-    Outcome Play(const std::string& args) {
-        auto out = dir_ / "out.txt", err = dir_ / "err.txt";
-        std::string cmd = "timeout 60 " + std::string(HR_GAME_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
-        int raw = std::system(cmd.c_str());
-        Outcome o;
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = hrtest::ReadFile(out);
-        o.err = hrtest::ReadFile(err);
-        return o;
-    }
+    Outcome Play(const std::string& args) { return hrtest::RunGame(args, dir_.path()); }
     Outcome PlayScript(const std::string& script, const std::string& extra = "") {
         return Play("--headless --seed 3 --script " + Write("s.txt", script) + " " + extra);
     }
@@ -183,6 +170,8 @@ TEST_F(GameBinary, BadCommandLines) {
         {"--headless --scene GamePlay --level 3x", 2, "herorescue: --level: expected a level number from 1 to 20"},
         {"--headless --level 3", 2, "herorescue: --level: needs --scene GamePlay"},
         {"--headless --scene MainMenu --level 3", 2, "herorescue: --level: needs --scene GamePlay"},
+        {"--headless --autoplay --script /nonexistent/s.txt", 2, "herorescue: --autoplay and --script cannot be combined"},
+        {"--headless --script /nonexistent/s.txt --autoplay", 2, "herorescue: --autoplay and --script cannot be combined"},
     };
     for (const auto& c : cases) {
         Outcome o = Play(c.args);
@@ -207,12 +196,15 @@ TEST_F(GameBinary, ControlBytesInAKeyAreRefusedBeforeTheStoreSeesThem) {
 }
 
 TEST_F(GameBinary, SecondsAreCheckedForTheFrameLengthGiven) {
-    std::string path = Write("s.txt", "run 10001\n");
-    // In a scene with nothing to simulate, so the 600,000 frames stay quick in every build.
-    EXPECT_EQ(Play("--headless --scene MainMenu --script " + path).status, 0);
+    // The whole script is checked before it runs: at the default frame the check passes and the
+    // first line fails (exit 1) before the 600,000 frames of the second would run.
+    std::string path = Write("s.txt", "expect scene Nowhere\nrun 10001\n");
+    Outcome accepted = Play("--headless --script " + path);
+    EXPECT_EQ(accepted.status, 1);
+    EXPECT_EQ(accepted.err, path + ":1: expected scene Nowhere, got scene Splash\n");
     Outcome o = Play("--headless --frame-ms 1 --script " + path);
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, path + ":1: usage: run SECONDS (seconds from 0 to 10000): run 10001\n");
+    EXPECT_EQ(o.err, path + ":2: usage: run SECONDS (seconds from 0 to 10000): run 10001\n");
 }
 
 TEST_F(GameBinary, NamedFilesOfTheWrongKindAreRefusedWithOneLine) {
