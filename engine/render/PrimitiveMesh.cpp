@@ -143,8 +143,8 @@ MeshData BuildPrimitive(PrimitiveShape shape, float capsuleRadiusOverHeight) {
 float CapsuleRatio(Vec3 size) {
     const float height = std::max(size.y, 1e-4f);
     const float radius = (std::fabs(size.x) + std::fabs(size.z)) * 0.25f;
-    const float ratio = std::clamp(radius / height, 0.05f, 0.5f);
-    return std::round(ratio * 64.0f) / 64.0f;
+    // Clamped after rounding, to the same range the mesh is built for.
+    return std::clamp(std::round(radius / height * 64.0f) / 64.0f, 0.05f, 0.5f);
 }
 
 }  // namespace engine::render
