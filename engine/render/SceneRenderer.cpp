@@ -185,6 +185,14 @@ void main() {
 
 glm::vec3 ToGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 
+// See the header: flat slabs cast no shadow.
+bool CastsShadow(const MeshKey& key, const glm::mat4& model) {
+    if (key.shape == PrimitiveShape::Plane) return false;
+    const float height = std::fabs(model[0].y) + std::fabs(model[1].y) + std::fabs(model[2].y);
+    const float width = std::min(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
+    return height > 1.0f || height * 8 > width;
+}
+
 void SetVec3(const ShaderProgram& p, const char* name, glm::vec3 v) { glUniform3fv(p.Uniform(name), 1, glm::value_ptr(v)); }
 
 void SetLighting(const ShaderProgram& p, const ViewSetup& view) {
@@ -314,6 +322,11 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
     };
     fill(list.opaque, opaque_);
     fill(list.water, waterBatches_);
+    std::map<MeshKey, std::vector<MeshInstance>> casters;
+    for (const auto& [key, instances] : list.opaque)
+        for (const MeshInstance& in : instances)
+            if (CastsShadow(key, in.model)) casters[key].push_back(in);
+    fill(casters, casters_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(GpuInstance));
     if (bytes > instanceCapacity_) {
@@ -368,7 +381,7 @@ void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
     glPolygonOffset(1.5f, 2.0f);
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-    DrawBatches(opaque_, stats);
+    DrawBatches(casters_, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -384,18 +397,6 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     if (options.clear) {
         glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    if (options.sky && !view.orthographic) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        sky_.Use();
-        glUniformMatrix4fv(sky_.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
-        SetLighting(sky_, view);
-        glBindVertexArray(skyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
-        glDepthMask(GL_TRUE);
-        ++stats.drawCalls;
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -419,6 +420,22 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     };
     bindCommon(lit_);
     DrawBatches(opaque_, stats);
+
+    // The sky after the opaque meshes, at the far plane: only the pixels nothing covers shade it.
+    if (options.sky && !view.orthographic) {
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        sky_.Use();
+        glUniformMatrix4fv(sky_.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+        SetLighting(sky_, view);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        ++stats.drawCalls;
+    }
 
     if (!waterBatches_.empty()) {
         bindCommon(water_);

@@ -4,6 +4,10 @@
 // surfaces translucent with moving ripples, sky reflection and the sun's glint. The shaders keep
 // to what OpenGL ES 3.0 accepts too (ShaderProgram.h).
 //
+// Flat slabs (ground, roads, markers: at most 1 unit high and an eighth of their width) cast
+// no shadow: their shadows would not show, and leaving them out of the shadow map spares its
+// largest areas.
+//
 // A frame: Prepare() once with the frame's draw list (uploads the instances), then Draw() for
 // each view (the main camera, the minimap). Needs the GL context current from Initialise() on.
 #pragma once
@@ -98,7 +102,7 @@ private:
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
     glm::mat4 lightViewProj_{1.0f};
-    std::vector<Batch> opaque_, waterBatches_;
+    std::vector<Batch> opaque_, waterBatches_, casters_;
     Vec3 boundsMin_{}, boundsMax_{};
     double seconds_ = 0;
 };
