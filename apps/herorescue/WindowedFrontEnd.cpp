@@ -102,7 +102,7 @@ void WindowedFrontEnd::SetHooks(FrontEndHooks hooks) {
         if (auto* audio = host_.world().GetSystem<engine::AudioSystem>()) hooks_.startAudio(*audio);
 }
 
-void WindowedFrontEnd::RunRealClock(const volatile std::sig_atomic_t* stop) {
+void WindowedFrontEnd::RunRealClock(const std::atomic<bool>* stop) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     const auto pace = options_.maxFramesPerSecond > 0

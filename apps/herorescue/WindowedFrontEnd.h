@@ -13,7 +13,7 @@
 
 #include <SDL.h>
 
-#include <csignal>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,7 +80,7 @@ public:
 
     // Frames on the real clock until the game or the window quits or `stop` turns true, then
     // quits the host as the platform does (notices, store flushed).
-    void RunRealClock(const volatile std::sig_atomic_t* stop = nullptr);
+    void RunRealClock(const std::atomic<bool>* stop = nullptr);
 
     // Handles the window's events and draws the world's current frame (the host calls this
     // after every frame once the window is open).

@@ -2,6 +2,7 @@
 // its virtual clock, drawing every frame); headless (--headless, or when there is no display) it
 // runs on a virtual clock, with a scenario script (--script), playing the campaign (--autoplay),
 // or until it is stopped.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -18,8 +19,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+// Lock-free, so the signal handler may set it; the windowed loop reads it too.
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
 
 // A fresh directory for a script's throw-away preference store, removed at exit.
 class TempDir {

@@ -5,7 +5,10 @@
 // --screenshot option.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <utility>
 #include <fstream>
 #include <memory>
@@ -59,6 +62,15 @@ int DistinctColours(const Pixels& p) {
             if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
         }
     return static_cast<int>(seen.size());
+}
+
+// With HR_KEEP_PICTURES=DIR the pictures the checks look at are written there, to be looked at.
+void Keep(const std::string& name, const Pixels& picture) {
+    const char* dir = std::getenv("HR_KEEP_PICTURES");
+    std::string error;
+    if (dir && *dir) {
+        EXPECT_TRUE(engine::render::WritePng(std::string(dir) + "/" + name + ".png", picture, error)) << error;
+    }
 }
 
 class WindowedGame : public ::testing::Test {
@@ -206,6 +218,7 @@ TEST_F(WindowedGame, SplashAndMainMenuScreens) {
     Launch("Splash");
     OpenWindow();
     for (int i = 0; i < 10; ++i) host->Frame(kFrame);
+    Keep("splash", front->CaptureFrame());
     EXPECT_EQ(ExpectPanelColours(CaptureWithoutText(), CaptureScene()), 1);  // the splash's backdrop
     ExpectTextPixelsInside("splashTitle");
 
@@ -214,7 +227,9 @@ TEST_F(WindowedGame, SplashAndMainMenuScreens) {
     host->world().LoadScene("MainMenu");
     for (int i = 0; i < 10; ++i) host->Frame(kFrame);
     ASSERT_EQ(host->world().activeSceneName(), "MainMenu");
-    EXPECT_GT(DistinctColours(front->CaptureFrame()), 3);
+    const Pixels menu = front->CaptureFrame();
+    Keep("main_menu", menu);
+    EXPECT_GT(DistinctColours(menu), 3);
     ExpectPanelColours(CaptureWithoutText(), CaptureScene());
 }
 
@@ -224,6 +239,7 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
     OpenWindow();
     host->Frame(kFrame);
     const Pixels picture = front->CaptureFrame();
+    Keep("level_in_flight", picture);
     const auto& frame = front->lastFrame();
     EXPECT_EQ(frame.camera, app::ActiveCamera::Source::Orbit);
     EXPECT_TRUE(frame.minimapShown);
@@ -281,6 +297,7 @@ TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {
     OpenWindow(640, 360);
     host->Frame(kFrame);
     const Pixels picture = front->CaptureFrame();
+    Keep("completion_640x360", picture);
     EXPECT_GE(ExpectPanelColours(CaptureWithoutText(), CaptureScene()), 3);  // Next, Replay, Home
     ExpectTextPixelsInside("completeTitle");
     ExpectTextPixelsInside("NextLevelLabel");
@@ -307,6 +324,53 @@ TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {
     const engine::TapResult tap = pointer.Release(host->world(), p);
     EXPECT_TRUE(tap.clicked);
     EXPECT_EQ(tap.button.Get(), next.GetComponent<engine::Button>());
+}
+
+// Records the quitting notice, as a component of the game would see it.
+class QuitNotice : public engine::Component {
+public:
+    static inline int count = 0;
+    void OnApplicationQuit() override { ++count; }
+};
+
+// Closing the window on the real clock: the loop ends, the quitting notice goes out once, and
+// F12 in the same frame writes its picture first.
+TEST_F(WindowedGame, ClosingTheWindowQuitsAsThePlatformDoesAndF12WritesAPicture) {
+    hrtest::TempDir dir;
+    Launch("Splash");
+    host->world().CreateObject("listener").AddComponent<QuitNotice>();
+    QuitNotice::count = 0;
+    app::WindowedOptions options;
+    options.screenshotFolder = (dir / "shots").string();
+    std::string error;
+    front = app::WindowedFrontEnd::Open(*host, options, error);
+    ASSERT_TRUE(front) << error;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F12;
+    ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    // A deadline in case the loop never sees the close.
+    std::atomic<bool> stop{false}, ended{false};
+    std::thread guard([&] {
+        if (!hrtest::SpinUntil([&] { return ended.load(); })) stop = true;
+    });
+    front->RunRealClock(&stop);
+    ended = true;
+    guard.join();
+    EXPECT_FALSE(stop) << "the loop ran on after the window closed";
+    EXPECT_TRUE(host->world().application().quitRequested());
+    EXPECT_EQ(QuitNotice::count, 1);
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "shots")) {
+        engine::Texture picture;
+        EXPECT_TRUE(picture.LoadImage(hrtest::ReadBytes(entry.path()))) << entry.path();
+        EXPECT_EQ(picture.width(), 1280);
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 1);
 }
 
 // The program itself: windowed with a script, pictures written at the game-clock times asked.
