@@ -24,6 +24,7 @@
 #include <glm/vec4.hpp>
 #include "engine/ui/UI.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiFixtures.h"
 
 namespace {
 
@@ -324,6 +325,59 @@ TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {
     const engine::TapResult tap = pointer.Release(host->world(), p);
     EXPECT_TRUE(tap.clicked);
     EXPECT_EQ(tap.button.Get(), next.GetComponent<engine::Button>());
+}
+
+// A decoded picture on an Image: the right way up, its sprite's rectangle, filled from the left.
+TEST_F(WindowedGame, SpritesShowTheirPictureTheRightWayUp) {
+    hrtest::TempDir dir;
+    // 2 x 2: red, green on the top row; blue, white below.
+    Pixels quad{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
+    std::string error;
+    ASSERT_TRUE(engine::render::WritePng((dir / "quad.png").string(), quad, error)) << error;
+    auto texture = std::make_shared<engine::Texture>();
+    ASSERT_TRUE(texture->LoadImage(hrtest::ReadBytes(dir / "quad.png"))) << texture->error();
+    Launch("Splash");
+    OpenWindow();
+    engine::World& world = host->world();
+    engine::GameObject& canvas = world.CreateObject("TestCanvas");
+    auto* c = canvas.AddComponent<engine::Canvas>();
+    c->uiScaleMode = engine::Canvas::ScaleMode::ConstantPixelSize;
+    c->sortingOrder = 100;
+    auto picture = [&](const char* name, float x, engine::TextureRect rect) -> engine::Image& {
+        engine::GameObject& o = world.CreateObject(name, &canvas.transform());
+        hrtest::Place(o, x, 100, 200, 200);
+        auto* image = o.AddComponent<engine::Image>();
+        auto sprite = std::make_shared<engine::Sprite>(texture, rect, engine::Vec2{0.5f, 0.5f});
+        image->sprite = {sprite, static_cast<int>(rect.width), static_cast<int>(rect.height)};
+        return *image;
+    };
+    picture("whole", 100, {0, 0, 2, 2});
+    picture("topRight", 400, {1, 0, 1, 1});
+    picture("leftHalf", 700, {0, 0, 2, 2}).fillAmount = 0.5f;
+    host->Frame(kFrame);
+    const Pixels p = front->CaptureFrame();
+    Keep("sprites", p);
+    struct Probe {
+        const char* what;
+        float x, y;  // screen point
+        Rgb colour;
+    };
+    const Probe probes[] = {
+        {"top left", 140, 260, {255, 0, 0}},  {"top right", 260, 260, {0, 255, 0}},
+        {"bottom left", 140, 140, {0, 0, 255}}, {"bottom right", 260, 140, {255, 255, 255}},
+        // Its centre is the texel's centre (towards its edges linear filtering blends in the
+        // neighbours, as with any atlas).
+        {"a sprite of the top-right texel", 500, 200, {0, 255, 0}},
+        {"the filled left half", 740, 260, {255, 0, 0}},
+    };
+    for (const Probe& probe : probes) {
+        const Rgb seen = At(p, static_cast<int>(probe.x), Row(probe.y));
+        EXPECT_TRUE(Near(seen, probe.colour, 12)) << probe.what << ": " << Describe(seen);
+    }
+    // The right half of the half-filled one is not drawn: the splash shows through.
+    const Rgb behind = At(p, 860, Row(260));
+    EXPECT_FALSE(Near(behind, {0, 255, 0}, 60)) << Describe(behind);
+    EXPECT_TRUE(Near(behind, Expected(engine::Color{0.05f, 0.12f, 0.32f, 1}), 4)) << Describe(behind);
 }
 
 // Records the quitting notice, as a component of the game would see it.
