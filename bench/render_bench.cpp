@@ -109,6 +109,33 @@ void ShownFrame(benchmark::State& state, bool scene, bool ui) {
 }
 
 void BM_FrameLevelInFlight(benchmark::State& state) { ShownFrame(state, true, true); }
+// The same with the hero nudged a centimetre back and forth every frame, so the shadow map is
+// drawn again each frame as while the hero moves.
+void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
+    InFlight& f = Shared();
+    if (!f.front) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    engine::GameObject* hero = nullptr;
+    for (const auto& o : f.host->world().objects())
+        if (o->tag == "Player" && o->activeInHierarchy()) hero = o.get();
+    if (!hero) {
+        state.SkipWithError("no hero in play");
+        return;
+    }
+    f.front->drawScene = f.front->drawUi = true;
+    float nudge = 0.01f;
+    for (auto _ : state) {
+        engine::Vec3 p = hero->transform().localPosition;
+        p.x += nudge;
+        nudge = -nudge;
+        hero->transform().localPosition = p;
+        f.host->Frame(kFrame);
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
 void BM_FrameSceneOff(benchmark::State& state) { ShownFrame(state, false, true); }
 
@@ -144,6 +171,7 @@ void BM_BareInstancedDraw(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameLevelInFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameLevelInFlightHeroMoving)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameUiOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameSceneOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_BareInstancedDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

@@ -326,7 +326,14 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
     for (const auto& [key, instances] : list.opaque)
         for (const MeshInstance& in : instances)
             if (CastsShadow(key, in.model)) casters[key].push_back(in);
+    const std::size_t castersFrom = data.size();
     fill(casters, casters_);
+    // FNV-1a over the casters' bytes.
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto* casterBytes = reinterpret_cast<const unsigned char*>(data.data() + castersFrom);
+    for (std::size_t i = 0, n = (data.size() - castersFrom) * sizeof(GpuInstance); i < n; ++i)
+        hash = (hash ^ casterBytes[i]) * 1099511628211ull;
+    castersHash_ = hash ^ casters_.size();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(GpuInstance));
     if (bytes > instanceCapacity_) {
@@ -370,6 +377,9 @@ void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
     const glm::mat4 projection = glm::orthoLH_NO(f.x - kShadowReach, f.x + kShadowReach, f.y - kShadowReach,
                                                  f.y + kShadowReach, f.z - 400.0f, f.z + 400.0f);
     lightViewProj_ = projection * lightView;
+    if (castersHash_ == shadowDrawnHash_ && lightViewProj_ == shadowDrawnLight_) return;
+    shadowDrawnHash_ = castersHash_;
+    shadowDrawnLight_ = lightViewProj_;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);

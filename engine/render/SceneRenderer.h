@@ -8,6 +8,8 @@
 // no shadow: their shadows would not show, and leaving them out of the shadow map spares its
 // largest areas.
 //
+// The shadow map is drawn again only when a caster or the light's square moved.
+//
 // A frame: Prepare() once with the frame's draw list (uploads the instances), then Draw() for
 // each view (the main camera, the minimap). Needs the GL context current from Initialise() on.
 #pragma once
@@ -15,6 +17,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
@@ -102,6 +105,10 @@ private:
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
     glm::mat4 lightViewProj_{1.0f};
+    // What the shadow map was last drawn from: the casters' instance bytes and the light's
+    // matrix. While neither changes (a hero standing, a frozen game) it is not drawn again.
+    std::uint64_t castersHash_ = 0, shadowDrawnHash_ = 1;
+    glm::mat4 shadowDrawnLight_{0.0f};
     std::vector<Batch> opaque_, waterBatches_, casters_;
     Vec3 boundsMin_{}, boundsMax_{};
     double seconds_ = 0;
