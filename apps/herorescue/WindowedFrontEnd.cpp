@@ -98,8 +98,12 @@ bool WindowedFrontEnd::Start(std::string& error) {
 
 void WindowedFrontEnd::SetHooks(FrontEndHooks hooks) {
     hooks_ = std::move(hooks);
-    if (hooks_.startAudio)
-        if (auto* audio = host_.world().GetSystem<engine::AudioSystem>()) hooks_.startAudio(*audio);
+    reportedWidth_ = reportedHeight_ = 0;
+    if (hooks_.onWindowSize) {
+        reportedWidth_ = window_.width();
+        reportedHeight_ = window_.height();
+        hooks_.onWindowSize(reportedWidth_, reportedHeight_);
+    }
 }
 
 void WindowedFrontEnd::RunRealClock(const std::atomic<bool>* stop) {
@@ -113,8 +117,10 @@ void WindowedFrontEnd::RunRealClock(const std::atomic<bool>* stop) {
         const auto now = Clock::now();
         const double dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
         last = now;
-        if (hooks_.onFrame) hooks_.onFrame(host_.world());
+        lastFrameSeconds_ = dt;
+        if (hooks_.beforeFrame) hooks_.beforeFrame(dt);
         host_.Frame(dt);
+        if (hooks_.afterFrame) hooks_.afterFrame();
         if (!vsync && pace > Clock::duration::zero()) std::this_thread::sleep_until(now + pace);
     }
     host_.Quit();
@@ -139,6 +145,8 @@ void WindowedFrontEnd::HandleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         const bool overlayWantsMouse = ui_->ProcessEvent(e) && overlayShown_;
+        // With the input pieces hooked in, they take the pointer and F3.
+        const bool ownPointer = !hooks_.onEvent;
         if (hooks_.onEvent) hooks_.onEvent(e);
         switch (e.type) {
             case SDL_QUIT: world.application().Quit(); break;
@@ -148,19 +156,19 @@ void WindowedFrontEnd::HandleEvents() {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11) window_.ToggleFullscreen();
-                if (e.key.keysym.sym == SDLK_F3) overlayShown_ = !overlayShown_;
+                if (e.key.keysym.sym == SDLK_F3 && ownPointer) overlayShown_ = !overlayShown_;
                 if (e.key.keysym.sym == SDLK_F12) screenshotWanted_ = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !overlayWantsMouse)
+                if (e.button.button == SDL_BUTTON_LEFT && !overlayWantsMouse && ownPointer)
                     pointer_.Press(world, WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), window_.height()));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.state & SDL_BUTTON_LMASK)
+                if ((e.motion.state & SDL_BUTTON_LMASK) && ownPointer)
                     pointer_.Drag(WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), window_.height()));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
+                if (e.button.button == SDL_BUTTON_LEFT && ownPointer)
                     pointer_.Release(world, WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), window_.height()));
                 break;
             default: break;
@@ -174,6 +182,11 @@ void WindowedFrontEnd::Draw() {
     auto* ui = world.GetSystem<engine::UISystem>();
     // The UI lays out in window pixels; the drawable may hold more (high-density screens).
     if (ui && ui->screen() != engine::Screen{window_.width(), window_.height()}) ui->SetScreen({window_.width(), window_.height()});
+    if (hooks_.onWindowSize && (window_.width() != reportedWidth_ || window_.height() != reportedHeight_)) {
+        reportedWidth_ = window_.width();
+        reportedHeight_ = window_.height();
+        hooks_.onWindowSize(reportedWidth_, reportedHeight_);
+    }
     const float toDrawable = window_.width() > 0 ? static_cast<float>(w) / static_cast<float>(window_.width()) : 1.0f;
 
     report_ = {};
@@ -205,7 +218,7 @@ void WindowedFrontEnd::Draw() {
     }
     ui_->BeginFrame();
     if (drawUi && ui) ui_->DrawCanvas(*ui);
-    if (overlayShown_ && hooks_.drawOverlay) hooks_.drawOverlay(world);
+    if (hooks_.drawImGui && (hooks_.onEvent || overlayShown_)) hooks_.drawImGui(lastFrameSeconds_);
     ui_->EndFrame();
 }
 

@@ -5,10 +5,10 @@
 // screenshot into the user's data folder), the 3-D scene from the active camera, the minimap,
 // the UI canvas, screenshots that have fallen due, the swap.
 //
-// Hooks for the other front-end pieces, each optional: the input mapper gets every SDL event
-// and is called once a frame before the world's frame; the audio output is started with the
-// world's AudioSystem when the window opens; the developer overlay draws inside the ImGui frame
-// while it is shown (F3 toggles it; --dev-overlay starts with it shown).
+// Hooks for the other front-end pieces, each optional (FrontEndHooks): the input gets every SDL
+// event and is called around each real-clock frame; the developer overlay draws inside the
+// ImGui frame. Without them F3 shows an overlay hook's drawing and the mouse reaches the UI
+// through PointerInput.
 #pragma once
 
 #include <SDL.h>
@@ -23,7 +23,6 @@
 #include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/Options.h"
 #include "apps/herorescue/PointerInput.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderWindow.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
@@ -46,11 +45,15 @@ struct WindowedOptions {
     int shadowMapSize = 1024;
 };
 
+// The other front-end pieces (apps/frontend's input, sound and developer tools). With
+// `onEvent` set, they own the pointer and F3: the window's own pointer routing and overlay key
+// stand aside.
 struct FrontEndHooks {
-    std::function<void(const SDL_Event&)> onEvent;
-    std::function<void(engine::World&)> onFrame;
-    std::function<void(engine::AudioSystem&)> startAudio;
-    std::function<void(engine::World&)> drawOverlay;
+    std::function<void(const SDL_Event&)> onEvent;  // every SDL event, after ImGui's back end
+    std::function<void(double)> beforeFrame;        // real-clock frames: before the world's frame
+    std::function<void()> afterFrame;               // and after it
+    std::function<void(double)> drawImGui;          // inside the ImGui frame, over the canvas
+    std::function<void(int, int)> onWindowSize;     // the window's size, at once and when it changes
 };
 
 // What the last shown frame cost, for the benchmark and the overlay.
@@ -75,7 +78,7 @@ public:
     static std::unique_ptr<WindowedFrontEnd> Open(GameHost& host, WindowedOptions options, std::string& error);
     ~WindowedFrontEnd();
 
-    // Installs the hooks; `startAudio` is called at once.
+    // Installs the hooks; `onWindowSize` is called at once.
     void SetHooks(FrontEndHooks hooks);
 
     // Frames on the real clock until the game or the window quits or `stop` turns true, then
@@ -118,6 +121,8 @@ private:
     FrameReport report_;
     bool overlayShown_ = false;
     bool screenshotWanted_ = false;
+    double lastFrameSeconds_ = 0;
+    int reportedWidth_ = 0, reportedHeight_ = 0;
 };
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "apps/frontend/FrontEnd.h"
 #include "apps/herorescue/Autoplay.h"
 #include "apps/herorescue/CommandLineFiles.h"
 #include "apps/herorescue/GameHost.h"
@@ -137,9 +138,19 @@ int main(int argc, char** argv) {
             status = app::PlayCampaign(host, options->frameSeconds, std::cout, std::cerr);
             host.Quit();
         } else if (window) {
+            // A player's session: the desktop controls, the sound device and the developer tools.
+            app::FrontEnd pieces(host.world(), options->devOverlay);
+            app::FrontEndHooks hooks;
+            hooks.onEvent = [&](const SDL_Event& e) { pieces.HandleEvent(e); };
+            hooks.beforeFrame = [&](double dt) { pieces.BeginFrame(dt); };
+            hooks.afterFrame = [&] { pieces.EndFrame(); };
+            hooks.drawImGui = [&](double dt) { pieces.DrawImGui(dt); };
+            hooks.onWindowSize = [&](int w, int h) { pieces.SetWindowSize(w, h); };
+            window->SetHooks(std::move(hooks));
             std::signal(SIGINT, OnSignal);
             std::signal(SIGTERM, OnSignal);
             window->RunRealClock(&g_stop);
+            window->SetHooks({});
         } else {
             // Until stopped: frames of the virtual length, paced to real time.
             std::signal(SIGINT, OnSignal);

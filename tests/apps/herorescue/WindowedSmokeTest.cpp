@@ -76,9 +76,10 @@ void Keep(const std::string& name, const Pixels& picture) {
 
 class WindowedGame : public ::testing::Test {
 protected:
+    // No X server needed; a display of the caller's is not used either.
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
     void Launch(const std::string& scene, int level = 0) {
