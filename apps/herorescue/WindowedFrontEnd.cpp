@@ -44,6 +44,7 @@ WindowedOptions WindowedOptionsFrom(const Options& options) {
     WindowedOptions w;
     w.screenshots = options.screenshots;
     w.devOverlay = options.devOverlay;
+    w.pointerInput = options.scriptPath.empty();
     w.screenshotFolder = (std::filesystem::path(DefaultPrefsPath()).parent_path() / "screenshots").string();
     return w;
 }
@@ -146,7 +147,7 @@ void WindowedFrontEnd::HandleEvents() {
     while (SDL_PollEvent(&e)) {
         const bool overlayWantsMouse = ui_->ProcessEvent(e) && overlayShown_;
         // With the input pieces hooked in, they take the pointer and F3.
-        const bool ownPointer = !hooks_.onEvent;
+        const bool ownPointer = !hooks_.onEvent && options_.pointerInput;
         if (hooks_.onEvent) hooks_.onEvent(e);
         switch (e.type) {
             case SDL_QUIT: world.application().Quit(); break;

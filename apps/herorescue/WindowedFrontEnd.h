@@ -41,6 +41,9 @@ struct WindowedOptions {
     // Pace the real-clock loop to this many frames a second when the driver has no vsync
     // (0: as fast as it goes).
     int maxFramesPerSecond = 60;
+    // Whether the mouse reaches the UI (through PointerInput) when no input hook takes it; a
+    // script run turns it off, so the script alone plays.
+    bool pointerInput = true;
     // Texels on a side of the sun's shadow map.
     int shadowMapSize = 1024;
 };
