@@ -110,6 +110,7 @@ void GameHost::Frame(double realSeconds) {
     // A pinned calendar keeps pace with the frames; the system clock moves by itself.
     world_->application().calendar().Elapse(realSeconds);
     world_->Tick(realSeconds);
+    if (frameObserver_) frameObserver_();
 }
 
 void GameHost::MoveCalendarForward(double hours) { world_->application().calendar().Advance(hours); }

@@ -52,6 +52,9 @@ public:
     void SetPaused(bool paused);
     // Quits as the platform does: quitting notices, then the store flushed.
     void Quit();
+    // Called after every frame, whoever drives it (the headless runner or the real clock): the
+    // windowed front end draws the frame there. Empty: nothing is called.
+    void SetFrameObserver(std::function<void()> observer) { frameObserver_ = std::move(observer); }
 
     engine::World& world() { return *world_; }
     engine::PreferenceStore& prefs() { return *store_; }
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<engine::ScopedPlayerPrefs> binding_;
     std::unique_ptr<engine::World> world_;
     bool quit_ = false;
+    std::function<void()> frameObserver_;
 };
 
 // The folder holding the game's content: $HERORESCUE_ASSETS, ./assets, else the first assets/ (or

@@ -12,7 +12,7 @@ namespace app {
 std::string UsageText() {
     return "usage: herorescue [--headless] [--script FILE | --autoplay] [--prefs FILE] [--settings FILE] [--server URL]\n"
            "                  [--log FILE] [--scene NAME] [--level N] [--frame-ms N] [--seed N] [--help]\n"
-           "                  [--dev-overlay]\n"
+           "                  [--screenshot SECONDS FILE]... [--dev-overlay]\n"
            "  --headless       no window: a virtual clock and scripted input\n"
            "  --script FILE    play a scenario script against the game, exit 0 when every expectation held\n"
            "  --autoplay       play the campaign from the current store as a player would, one line a level;\n"
@@ -26,6 +26,8 @@ std::string UsageText() {
            "  --level N        with --scene GamePlay: build level N (1..20)\n"
            "  --frame-ms N     virtual frame length in milliseconds (default 16.667)\n"
            "  --seed N         seed of the game's one random number generator\n"
+           "  --screenshot SECONDS FILE  windowed: write a PNG of the window when the game clock reaches\n"
+           "                   SECONDS (0..86400; unscaled game time, the virtual clock under --script); repeatable\n"
            "  --dev-overlay    windowed: show the developer overlay from the start (F3 toggles it)\n"
            "  --script, --settings: regular files; --prefs: a regular file or absent\n"
            "\n"
@@ -90,6 +92,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.level = static_cast<int>(level);
+        } else if (a == "--screenshot") {
+            ScreenshotRequest shot;
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            shot.seconds = std::strtod(v.c_str(), &end);
+            if (errno != 0 || end == v.c_str() || *end != '\0' || !std::isfinite(shot.seconds) || shot.seconds < 0 ||
+                shot.seconds > 86400) {
+                error = "--screenshot: expected SECONDS from 0 to 86400, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--screenshot: needs SECONDS and FILE";
+                return std::nullopt;
+            }
+            shot.path = args[++i];
+            o.screenshots.push_back(std::move(shot));
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             char* end = nullptr;

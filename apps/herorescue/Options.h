@@ -7,6 +7,13 @@
 
 namespace app {
 
+// A picture of the window to write once the game clock (the world's unscaled time, the
+// virtual clock under a script) reaches `seconds`.
+struct ScreenshotRequest {
+    double seconds = 0;
+    std::string path;
+};
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -21,6 +28,7 @@ struct Options {
     int level = 0;              // 1..20 with --scene GamePlay: the level built; 0: the game's choice
     double frameSeconds = 1.0 / 60.0;
     std::optional<unsigned long long> seed;
+    std::vector<ScreenshotRequest> screenshots;  // windowed only, in the order given
 };
 
 // Parses argv. On a bad option or value returns nothing and sets `error` to one line.

@@ -1,22 +1,28 @@
-// herorescue: the game. Headless (--headless) it runs on a virtual clock, with a scenario
-// script (--script), playing the campaign (--autoplay), or until it is stopped.
+// herorescue: the game. Windowed it runs on the real clock in a window (or plays a script on
+// its virtual clock, drawing every frame); headless (--headless, or when there is no display) it
+// runs on a virtual clock, with a scenario script (--script), playing the campaign (--autoplay),
+// or until it is stopped.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include "apps/frontend/FrontEnd.h"
 #include "apps/herorescue/Autoplay.h"
 #include "apps/herorescue/CommandLineFiles.h"
 #include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/Options.h"
 #include "apps/herorescue/ScenarioRunner.h"
+#include "apps/herorescue/WindowedFrontEnd.h"
 #include "engine/core/Log.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+// Lock-free, so the signal handler may set it; the windowed loop reads it too.
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
 
 // A fresh directory for a script's throw-away preference store, removed at exit.
 class TempDir {
@@ -48,10 +54,8 @@ int main(int argc, char** argv) {
         std::cout << app::UsageText();
         return 0;
     }
-    if (!options->headless) {
-        std::cerr << "herorescue: the windowed front end is not built yet; run with --headless\n";
-        return 2;
-    }
+    if (options->headless && !options->screenshots.empty())
+        std::cerr << "herorescue: --screenshot ignored: there is no window with --headless\n";
 
     if (!app::CheckNamedFiles(*options, error)) {
         std::cerr << "herorescue: " << error << "\n";
@@ -113,16 +117,40 @@ int main(int argc, char** argv) {
             config.prefsPath = app::DefaultPrefsPath();
 
         app::GameHost host(config);
+        std::unique_ptr<app::WindowedFrontEnd> window;
+        // Without a display a player's launch plays the campaign headless (--headless --autoplay).
+        bool playInstead = false;
+        if (!options->headless) {
+            if (app::HasDisplay(error)) window = app::WindowedFrontEnd::Open(host, app::WindowedOptionsFrom(*options), error);
+            if (!window) {
+                playInstead = options->scriptPath.empty();
+                std::cerr << "herorescue: " << error << (playInstead ? "; running --headless --autoplay\n" : "; running headless\n");
+            }
+        }
         if (!host.Launch(error)) {
             std::cerr << "herorescue: " << error << "\n";
             return 2;
         }
         if (!options->scriptPath.empty()) {
             status = runner.Run(host, options->frameSeconds, commands);
-        } else if (options->autoplay) {
+        } else if (options->autoplay || playInstead) {
             // Frames back to back: the virtual clock runs far ahead of real time.
             status = app::PlayCampaign(host, options->frameSeconds, std::cout, std::cerr);
             host.Quit();
+        } else if (window) {
+            // A player's session: the desktop controls, the sound device and the developer tools.
+            app::FrontEnd pieces(host.world(), options->devOverlay);
+            app::FrontEndHooks hooks;
+            hooks.onEvent = [&](const SDL_Event& e) { pieces.HandleEvent(e); };
+            hooks.beforeFrame = [&](double dt) { pieces.BeginFrame(dt); };
+            hooks.afterFrame = [&] { pieces.EndFrame(); };
+            hooks.drawImGui = [&](double dt) { pieces.DrawImGui(dt); };
+            hooks.onWindowSize = [&](int w, int h) { pieces.SetWindowSize(w, h); };
+            window->SetHooks(std::move(hooks));
+            std::signal(SIGINT, OnSignal);
+            std::signal(SIGTERM, OnSignal);
+            window->RunRealClock(&g_stop);
+            window->SetHooks({});
         } else {
             // Until stopped: frames of the virtual length, paced to real time.
             std::signal(SIGINT, OnSignal);

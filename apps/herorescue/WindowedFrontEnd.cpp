@@ -1,0 +1,248 @@
+#include "apps/herorescue/WindowedFrontEnd.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/render/SceneCollector.h"
+#include "game/scenes/GamePlayScene.h"
+
+namespace app {
+namespace {
+
+// A frame of the real clock longer than this counts as this long (a stall, a debugger).
+constexpr double kLongestFrame = 0.25;
+// The minimap's picture sits this many pixels inside its UI frame.
+constexpr float kMinimapInset = 6;
+
+bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+std::string TimestampedName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "now";
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return std::string("herorescue-") + stamp + ".png";
+}
+
+}  // namespace
+
+bool HasDisplay(std::string& why) {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    why = "no display (DISPLAY and WAYLAND_DISPLAY are unset; SDL_VIDEODRIVER=offscreen draws without one)";
+    return false;
+}
+
+WindowedOptions WindowedOptionsFrom(const Options& options) {
+    WindowedOptions w;
+    w.screenshots = options.screenshots;
+    w.devOverlay = options.devOverlay;
+    w.pointerInput = options.scriptPath.empty();
+    w.screenshotFolder = (std::filesystem::path(DefaultPrefsPath()).parent_path() / "screenshots").string();
+    return w;
+}
+
+std::unique_ptr<WindowedFrontEnd> WindowedFrontEnd::Open(GameHost& host, WindowedOptions options, std::string& error) {
+    std::unique_ptr<WindowedFrontEnd> front(new WindowedFrontEnd(host, std::move(options)));
+    if (!front->Start(error)) return nullptr;
+    return front;
+}
+
+WindowedFrontEnd::WindowedFrontEnd(GameHost& host, WindowedOptions options) : host_(host), options_(std::move(options)) {
+    std::stable_sort(options_.screenshots.begin(), options_.screenshots.end(),
+                     [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.seconds < b.seconds; });
+    overlayShown_ = options_.devOverlay;
+}
+
+WindowedFrontEnd::~WindowedFrontEnd() {
+    host_.SetFrameObserver({});
+    host_.world().application().SetUrlHandler({});
+    for (const ScreenshotRequest& r : options_.screenshots)
+        engine::Log::Error("Screenshot " + r.path + " not written: the game ended before " + std::to_string(r.seconds) + " s");
+    // GL objects go while the context is still current.
+    ui_.reset();
+    scene_.reset();
+}
+
+bool WindowedFrontEnd::Start(std::string& error) {
+    if (!window_.Open("Hero Rescue", options_.width, options_.height, error)) return false;
+    scene_ = std::make_unique<engine::render::SceneRenderer>();
+    if (!scene_->Initialise(error, options_.shadowMapSize)) {
+        error = "the scene renderer did not start: " + error;
+        return false;
+    }
+    ui_ = std::make_unique<engine::render::UiRenderer>();
+    if (!ui_->Initialise(window_.sdlWindow(), window_.glContext(), options_.fontPath, error)) return false;
+    engine::Log::Info(std::string("Window: ") + std::to_string(window_.width()) + "x" + std::to_string(window_.height()) +
+                      " on SDL's " + window_.driverName() + " driver, OpenGL " +
+                      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
+                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")");
+    if (auto* ui = host_.world().GetSystem<engine::UISystem>()) ui->SetScreen({window_.width(), window_.height()});
+    // Web addresses go to the desktop's browser, without a shell; anything else stays recorded only.
+    host_.world().application().SetUrlHandler([](const std::string& url) {
+        if (!IsWebAddress(url)) {
+            engine::Log::Error("Not opening \"" + url + "\": only http and https addresses are handed to the desktop");
+            return;
+        }
+        if (SDL_OpenURL(url.c_str()) != 0) engine::Log::Error("Cannot open " + url + ": " + SDL_GetError());
+    });
+    host_.SetFrameObserver([this] { Present(); });
+    return true;
+}
+
+void WindowedFrontEnd::SetHooks(FrontEndHooks hooks) {
+    hooks_ = std::move(hooks);
+    reportedWidth_ = reportedHeight_ = 0;
+    if (hooks_.onWindowSize) {
+        reportedWidth_ = window_.width();
+        reportedHeight_ = window_.height();
+        hooks_.onWindowSize(reportedWidth_, reportedHeight_);
+    }
+}
+
+void WindowedFrontEnd::RunRealClock(const std::atomic<bool>* stop) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const auto pace = options_.maxFramesPerSecond > 0
+                          ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.maxFramesPerSecond))
+                          : Clock::duration::zero();
+    const bool vsync = SDL_GL_GetSwapInterval() != 0;
+    while (!host_.world().application().quitRequested() && !(stop && *stop)) {
+        const auto now = Clock::now();
+        const double dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
+        last = now;
+        lastFrameSeconds_ = dt;
+        if (hooks_.beforeFrame) hooks_.beforeFrame(dt);
+        host_.Frame(dt);
+        if (hooks_.afterFrame) hooks_.afterFrame();
+        if (!vsync && pace > Clock::duration::zero()) std::this_thread::sleep_until(now + pace);
+    }
+    host_.Quit();
+}
+
+void WindowedFrontEnd::Present() {
+    HandleEvents();
+    Draw();
+    WriteDueScreenshots();
+    window_.Swap();
+}
+
+engine::render::Pixels WindowedFrontEnd::CaptureFrame() {
+    Draw();
+    engine::render::Pixels pixels = engine::render::ReadFramebuffer(window_.drawableWidth(), window_.drawableHeight());
+    window_.Swap();
+    return pixels;
+}
+
+void WindowedFrontEnd::HandleEvents() {
+    engine::World& world = host_.world();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const bool overlayWantsMouse = ui_->ProcessEvent(e) && overlayShown_;
+        // With the input pieces hooked in, they take the pointer and F3.
+        const bool ownPointer = !hooks_.onEvent && options_.pointerInput;
+        if (hooks_.onEvent) hooks_.onEvent(e);
+        switch (e.type) {
+            case SDL_QUIT: world.application().Quit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.application().Quit();
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11) window_.ToggleFullscreen();
+                if (e.key.keysym.sym == SDLK_F3 && ownPointer) overlayShown_ = !overlayShown_;
+                if (e.key.keysym.sym == SDLK_F12) screenshotWanted_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !overlayWantsMouse && ownPointer)
+                    pointer_.Press(world, WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), window_.height()));
+                break;
+            case SDL_MOUSEMOTION:
+                if ((e.motion.state & SDL_BUTTON_LMASK) && ownPointer)
+                    pointer_.Drag(WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), window_.height()));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && ownPointer)
+                    pointer_.Release(world, WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), window_.height()));
+                break;
+            default: break;
+        }
+    }
+}
+
+void WindowedFrontEnd::Draw() {
+    engine::World& world = host_.world();
+    const int w = window_.drawableWidth(), h = window_.drawableHeight();
+    auto* ui = world.GetSystem<engine::UISystem>();
+    // The UI lays out in window pixels; the drawable may hold more (high-density screens).
+    if (ui && ui->screen() != engine::Screen{window_.width(), window_.height()}) ui->SetScreen({window_.width(), window_.height()});
+    if (hooks_.onWindowSize && (window_.width() != reportedWidth_ || window_.height() != reportedHeight_)) {
+        reportedWidth_ = window_.width();
+        reportedHeight_ = window_.height();
+        hooks_.onWindowSize(reportedWidth_, reportedHeight_);
+    }
+    const float toDrawable = window_.width() > 0 ? static_cast<float>(w) / static_cast<float>(window_.width()) : 1.0f;
+
+    report_ = {};
+    if (drawScene) {
+        const engine::render::SceneDrawList list = engine::render::CollectScene(world, game::kLayerLiquidIndex);
+        scene_->Prepare(list, world.time().unscaledTime);
+        const engine::render::ViewSetup view = camera_.Pick(world, list);
+        report_.camera = camera_.source();
+        report_.scene = scene_->Draw(view, {0, 0, w, h});
+        if (const auto map = PickMinimap(world)) {
+            const engine::Rect r = map->screenRect;
+            const engine::render::Viewport vp{static_cast<int>((r.x + kMinimapInset) * toDrawable),
+                                              static_cast<int>((r.y + kMinimapInset) * toDrawable),
+                                              static_cast<int>((r.width - 2 * kMinimapInset) * toDrawable),
+                                              static_cast<int>((r.height - 2 * kMinimapInset) * toDrawable)};
+            if (vp.width > 0 && vp.height > 0) {
+                engine::render::DrawOptions top;
+                top.shadows = false;
+                top.sky = false;
+                top.fog = false;
+                report_.minimap = scene_->Draw(map->view, vp, top);
+                report_.minimapShown = true;
+            }
+        }
+    } else {
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ui_->BeginFrame();
+    if (drawUi && ui) ui_->DrawCanvas(*ui);
+    if (hooks_.drawImGui && (hooks_.onEvent || overlayShown_)) hooks_.drawImGui(lastFrameSeconds_);
+    ui_->EndFrame();
+}
+
+void WindowedFrontEnd::WriteDueScreenshots() {
+    const double now = host_.world().time().unscaledTime;
+    auto& shots = options_.screenshots;
+    std::size_t due = 0;
+    while (due < shots.size() && shots[due].seconds <= now + 1e-9) ++due;
+    for (std::size_t i = 0; i < due; ++i) WriteScreenshot(shots[i].path);
+    shots.erase(shots.begin(), shots.begin() + static_cast<std::ptrdiff_t>(due));
+    if (screenshotWanted_) {
+        screenshotWanted_ = false;
+        WriteScreenshot(options_.screenshotFolder + "/" + TimestampedName());
+    }
+}
+
+void WindowedFrontEnd::WriteScreenshot(const std::string& path) {
+    const engine::render::Pixels pixels = engine::render::ReadFramebuffer(window_.drawableWidth(), window_.drawableHeight());
+    std::string error;
+    if (engine::render::WritePng(path, pixels, error))
+        engine::Log::Info("Screenshot " + path + " at " + std::to_string(host_.world().time().unscaledTime) + " s");
+    else
+        engine::Log::Error(error);
+}
+
+}  // namespace app

@@ -1,0 +1,131 @@
+// The windowed game: a 1280x720 resizable window (F11 fullscreen) showing the GameHost's world
+// after every frame, however the frames are driven (the real clock here, or a scenario script
+// on its virtual clock). Each shown frame: the window's events (closing quits as the platform
+// does; the mouse reaches the UI through PointerInput; F3 the developer overlay; F12 a
+// screenshot into the user's data folder), the 3-D scene from the active camera, the minimap,
+// the UI canvas, screenshots that have fallen due, the swap.
+//
+// Hooks for the other front-end pieces, each optional (FrontEndHooks): the input gets every SDL
+// event and is called around each real-clock frame; the developer overlay draws inside the
+// ImGui frame. Without them F3 shows an overlay hook's drawing and the mouse reaches the UI
+// through PointerInput.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/herorescue/ActiveCamera.h"
+#include "apps/herorescue/GameHost.h"
+#include "apps/herorescue/Options.h"
+#include "apps/herorescue/PointerInput.h"
+#include "engine/render/RenderWindow.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/UiRenderer.h"
+
+namespace app {
+
+struct WindowedOptions {
+    int width = 1280;
+    int height = 720;
+    std::vector<ScreenshotRequest> screenshots;
+    bool devOverlay = false;
+    // Where F12 writes its pictures.
+    std::string screenshotFolder;
+    std::string fontPath = engine::render::kDefaultFontPath;
+    // Pace the real-clock loop to this many frames a second when the driver has no vsync
+    // (0: as fast as it goes).
+    int maxFramesPerSecond = 60;
+    // Whether the mouse reaches the UI (through PointerInput) when no input hook takes it; a
+    // script run turns it off, so the script alone plays.
+    bool pointerInput = true;
+    // Texels on a side of the sun's shadow map.
+    int shadowMapSize = 1024;
+};
+
+// The other front-end pieces (apps/frontend's input, sound and developer tools). With
+// `onEvent` set, they own the pointer and F3: the window's own pointer routing and overlay key
+// stand aside.
+struct FrontEndHooks {
+    std::function<void(const SDL_Event&)> onEvent;  // every SDL event, after ImGui's back end
+    std::function<void(double)> beforeFrame;        // real-clock frames: before the world's frame
+    std::function<void()> afterFrame;               // and after it
+    std::function<void(double)> drawImGui;          // inside the ImGui frame, over the canvas
+    std::function<void(int, int)> onWindowSize;     // the window's size, at once and when it changes
+};
+
+// What the last shown frame cost, for the benchmark and the overlay.
+struct FrameReport {
+    engine::render::DrawStats scene;
+    engine::render::DrawStats minimap;
+    ActiveCamera::Source camera = ActiveCamera::Source::Overview;
+    bool minimapShown = false;
+};
+
+// Whether a window could be shown: SDL_VIDEODRIVER names a driver (offscreen included), or
+// DISPLAY or WAYLAND_DISPLAY is set. Otherwise false, with one line in `why`.
+bool HasDisplay(std::string& why);
+// The windowed part of the command line; F12 pictures go beside the default preference store,
+// in screenshots/.
+WindowedOptions WindowedOptionsFrom(const Options& options);
+
+class WindowedFrontEnd {
+public:
+    // Opens the window on `host` (before or after its launch). Nothing, with one line in
+    // `error`, when there is no display, window or GL context.
+    static std::unique_ptr<WindowedFrontEnd> Open(GameHost& host, WindowedOptions options, std::string& error);
+    ~WindowedFrontEnd();
+
+    // Installs the hooks; `onWindowSize` is called at once.
+    void SetHooks(FrontEndHooks hooks);
+
+    // Frames on the real clock until the game or the window quits or `stop` turns true, then
+    // quits the host as the platform does (notices, store flushed).
+    void RunRealClock(const std::atomic<bool>* stop = nullptr);
+
+    // Handles the window's events and draws the world's current frame (the host calls this
+    // after every frame once the window is open).
+    void Present();
+
+    // Draws the world's current frame as Present() does, without events or screenshots, and
+    // returns its pixels (tests look at them).
+    engine::render::Pixels CaptureFrame();
+
+    // Which layers a shown frame draws (the benchmark compares them).
+    bool drawScene = true;
+    bool drawUi = true;
+
+    const FrameReport& lastFrame() const { return report_; }
+    // Screenshot requests not yet written.
+    const std::vector<ScreenshotRequest>& pendingScreenshots() const { return options_.screenshots; }
+    engine::render::RenderWindow& window() { return window_; }
+
+private:
+    explicit WindowedFrontEnd(GameHost& host, WindowedOptions options);
+    bool Start(std::string& error);
+    void HandleEvents();
+    void Draw();
+    void WriteDueScreenshots();
+    void WriteScreenshot(const std::string& path);
+
+    GameHost& host_;
+    WindowedOptions options_;
+    FrontEndHooks hooks_;
+    engine::render::RenderWindow window_;
+    std::unique_ptr<engine::render::SceneRenderer> scene_;
+    std::unique_ptr<engine::render::UiRenderer> ui_;
+    ActiveCamera camera_;
+    PointerInput pointer_;
+    FrameReport report_;
+    bool overlayShown_ = false;
+    bool screenshotWanted_ = false;
+    double lastFrameSeconds_ = 0;
+    int reportedWidth_ = 0, reportedHeight_ = 0;
+};
+
+}  // namespace app

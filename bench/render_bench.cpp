@@ -1,0 +1,181 @@
+// Frame time of the windowed game at 1280x720 with level 1 in flight (the objective closed, the
+// hero standing in the town): the whole shown frame (world frame, scene with shadows, sky,
+// fog, water, minimap, UI canvas), the same with the UI off, with the scene off, and a bare
+// instanced draw of the same geometry (one plain lit pass, no shadows, sky, fog, water, minimap
+// or UI). Each shown frame ends with glFinish so the GPU's work is counted. Needs a display:
+// run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen. Prints resident memory after one
+// level played through as a counter of the first case.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "apps/herorescue/GameHost.h"
+#include "apps/herorescue/WindowedFrontEnd.h"
+#include "engine/core/Log.h"
+#include "engine/render/SceneCollector.h"
+#include "engine/ui/UI.h"
+#include "game/scenes/GamePlayScene.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::string ReadSettings() {
+    std::ifstream in(app::FindAssetsDir() + "/settings.json");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Level 1 launched, its objective panel closed with OK, one second played, the window open.
+struct InFlight {
+    std::unique_ptr<app::GameHost> host;
+    std::unique_ptr<app::WindowedFrontEnd> front;
+    std::string error;
+
+    bool Start() {
+        std::string e;
+        auto settings = game::AppSettings::Parse(ReadSettings(), e);
+        if (!settings) return Fail("settings: " + e);
+        app::HostConfig config;
+        config.settings = *settings;
+        config.seed = 1;
+        config.startScene = "GamePlay";
+        config.level = 1;
+        host = std::make_unique<app::GameHost>(config);
+        if (!host->Launch(e)) return Fail(e);
+        app::WindowedOptions options;
+        if (const char* size = std::getenv("HR_SHADOW_MAP")) options.shadowMapSize = std::atoi(size);
+        front = app::WindowedFrontEnd::Open(*host, options, e);
+        if (!front) return Fail(e);
+        front->drawScene = front->drawUi = false;  // nothing drawn while getting there
+        engine::World& world = host->world();
+        for (int i = 0; i < 60 * 20; ++i) {
+            host->Frame(kFrame);
+            auto ok = world.FindAllByName("okBtn");
+            if (!ok.empty()) {
+                engine::UISystem::Of(world).Tap(engine::ScreenCenter(*ok.front()));
+                for (int j = 0; j < 60; ++j) host->Frame(kFrame);
+                front->drawScene = front->drawUi = true;
+                return true;
+            }
+        }
+        return Fail("the objective's OK button never showed");
+    }
+    bool Fail(std::string why) {
+        error = std::move(why);
+        return false;
+    }
+};
+
+InFlight& Shared() {
+    static InFlight* flight = [] {
+        auto* f = new InFlight;
+        f->Start();
+        return f;
+    }();
+    return *flight;
+}
+
+void ShownFrame(benchmark::State& state, bool scene, bool ui) {
+    InFlight& f = Shared();
+    if (!f.front) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    f.front->drawScene = scene;
+    f.front->drawUi = ui;
+    for (auto _ : state) {
+        f.host->Frame(kFrame);  // the observer shows the frame
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = f.front->lastFrame().scene.drawCalls + f.front->lastFrame().minimap.drawCalls;
+    state.counters["instances"] = f.front->lastFrame().scene.instances;
+    state.counters["rssMB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
+}
+
+void BM_FrameLevelInFlight(benchmark::State& state) { ShownFrame(state, true, true); }
+// The same with the hero nudged a centimetre back and forth every frame, so the shadow map is
+// drawn again each frame as while the hero moves.
+void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
+    InFlight& f = Shared();
+    if (!f.front) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    engine::GameObject* hero = nullptr;
+    for (const auto& o : f.host->world().objects())
+        if (o->tag == "Player" && o->activeInHierarchy()) hero = o.get();
+    if (!hero) {
+        state.SkipWithError("no hero in play");
+        return;
+    }
+    f.front->drawScene = f.front->drawUi = true;
+    float nudge = 0.01f;
+    for (auto _ : state) {
+        engine::Vec3 p = hero->transform().localPosition;
+        p.x += nudge;
+        nudge = -nudge;
+        hero->transform().localPosition = p;
+        f.host->Frame(kFrame);
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
+void BM_FrameSceneOff(benchmark::State& state) { ShownFrame(state, false, true); }
+
+// The same geometry as the level's frame, prepared once, drawn with the plain pass.
+void BM_BareInstancedDraw(benchmark::State& state) {
+    InFlight& f = Shared();
+    if (!f.front) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    f.front->drawScene = f.front->drawUi = false;
+    f.host->Frame(kFrame);
+    engine::render::SceneRenderer bare;
+    std::string error;
+    if (!bare.Initialise(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto list = engine::render::CollectScene(f.host->world(), game::kLayerLiquidIndex);
+    bare.Prepare(list, 0);
+    app::ActiveCamera camera;
+    const auto view = camera.Pick(f.host->world(), list);
+    auto& window = f.front->window();
+    engine::render::DrawStats stats;
+    for (auto _ : state) {
+        stats = bare.DrawPlain(view, {0, 0, window.drawableWidth(), window.drawableHeight()});
+        window.Swap();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+}
+
+BENCHMARK(BM_FrameLevelInFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameLevelInFlightHeroMoving)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameUiOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameSceneOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_BareInstancedDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,92 @@
+#include "engine/render/SceneCollector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/PrimitiveMesh.h"
+
+namespace engine::render {
+namespace {
+
+glm::mat4 LocalMatrix(const Transform& t) {
+    const Vec3 p = t.localPosition;
+    const Quat q = t.localRotation;
+    const Vec3 s = t.localScale;
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(p.x, p.y, p.z));
+    m *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    return glm::scale(m, glm::vec3(s.x, s.y, s.z));
+}
+
+// World matrices, each transform computed once per collection.
+class MatrixCache {
+public:
+    const glm::mat4& Of(const Transform& t) {
+        if (auto it = cache_.find(&t); it != cache_.end()) return it->second;
+        glm::mat4 m = t.parent() ? Of(*t.parent()) * LocalMatrix(t) : LocalMatrix(t);
+        return cache_.emplace(&t, m).first->second;
+    }
+
+private:
+    std::unordered_map<const Transform*, glm::mat4> cache_;
+};
+
+bool OnLayer(const Transform& t, int layer) {
+    for (const Transform* at = &t; at; at = at->parent())
+        if (at->gameObject().layer == layer) return true;
+    return false;
+}
+
+bool Degenerate(const glm::mat4& m) {
+    for (int c = 0; c < 3; ++c)
+        if (glm::dot(glm::vec3(m[c]), glm::vec3(m[c])) < 1e-12f) return true;
+    return false;
+}
+
+}  // namespace
+
+glm::mat4 WorldMatrix(const Transform& transform) { return MatrixCache().Of(transform); }
+
+glm::mat4 SizeMatrix(const MeshKey& key, Vec3 size) {
+    if (key.shape == PrimitiveShape::Capsule) {
+        const float diameter = 2 * key.capsuleRatio;
+        return glm::scale(glm::mat4(1.0f), glm::vec3(size.x / diameter, size.y, size.z / diameter));
+    }
+    if (key.shape == PrimitiveShape::Plane) return glm::scale(glm::mat4(1.0f), glm::vec3(size.x, 1, size.z));
+    return glm::scale(glm::mat4(1.0f), glm::vec3(size.x, size.y, size.z));
+}
+
+SceneDrawList CollectScene(const World& world, int waterLayer) {
+    SceneDrawList list;
+    MatrixCache matrices;
+    bool first = true;
+    for (const MeshRenderer* mesh : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!mesh->isActiveAndEnabled()) continue;
+        const Transform& t = mesh->gameObject().transform();
+        MeshKey key{mesh->shape, mesh->shape == PrimitiveShape::Capsule ? CapsuleRatio(mesh->size) : 0.0f};
+        MeshInstance instance;
+        instance.model = matrices.Of(t) * SizeMatrix(key, mesh->size);
+        if (Degenerate(instance.model)) continue;
+        const Material* material = mesh->sharedMaterial();
+        instance.color = material ? material->color : kDefaultMeshColor;
+        const bool water = waterLayer >= 0 && OnLayer(t, waterLayer);
+        (water ? list.water : list.opaque)[key].push_back(instance);
+        const glm::vec3 at(instance.model[3]);
+        const Vec3 p{at.x, at.y, at.z};
+        if (first) {
+            list.boundsMin = list.boundsMax = p;
+            first = false;
+        } else {
+            list.boundsMin = {std::min(list.boundsMin.x, p.x), std::min(list.boundsMin.y, p.y), std::min(list.boundsMin.z, p.z)};
+            list.boundsMax = {std::max(list.boundsMax.x, p.x), std::max(list.boundsMax.y, p.y), std::max(list.boundsMax.z, p.z)};
+        }
+        ++list.instanceCount;
+    }
+    return list;
+}
+
+}  // namespace engine::render

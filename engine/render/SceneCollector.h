@@ -1,0 +1,57 @@
+// What the scene renderer draws this frame, gathered from a world without touching the GPU:
+// every active, enabled MeshRenderer (SkinnedMeshRenderer included) becomes one instance of its
+// primitive mesh, with its object's world matrix (the transform chain, the renderer's `size`
+// folded in) and its first material's colour. Instances of one mesh are kept together so the
+// renderer draws each mesh once, instanced. Renderers on the water layer (their object's or an
+// ancestor's) are water surfaces, drawn translucent after everything else. Objects scaled to
+// nothing (a folded jetpack) are left out.
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <map>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/ui/UI.h"
+
+namespace engine::render {
+
+// Which mesh an instance uses: the shape and, for a capsule, its radius-to-height ratio.
+struct MeshKey {
+    PrimitiveShape shape = PrimitiveShape::Box;
+    float capsuleRatio = 0;
+    bool operator<(const MeshKey& o) const {
+        return shape != o.shape ? shape < o.shape : capsuleRatio < o.capsuleRatio;
+    }
+    bool operator==(const MeshKey&) const = default;
+};
+
+struct MeshInstance {
+    glm::mat4 model{1.0f};  // unit mesh to world
+    Color color{};
+};
+
+struct SceneDrawList {
+    std::map<MeshKey, std::vector<MeshInstance>> opaque;
+    std::map<MeshKey, std::vector<MeshInstance>> water;
+    // World-space box around every instance's origin; empty() when there is none.
+    Vec3 boundsMin{}, boundsMax{};
+    int instanceCount = 0;
+    bool empty() const { return instanceCount == 0; }
+};
+
+// The colour of a renderer without a material.
+inline constexpr Color kDefaultMeshColor{0.75f, 0.75f, 0.75f, 1};
+
+// Gathers the world's meshes. `waterLayer` is the object layer of water surfaces (-1: none).
+SceneDrawList CollectScene(const World& world, int waterLayer = -1);
+
+// The world matrix of a transform: parents' translation, rotation and scale applied in turn.
+glm::mat4 WorldMatrix(const Transform& transform);
+
+// The matrix from a primitive's unit mesh to the renderer's local space for `size`
+// (see PrimitiveMesh.h: a capsule's mesh has the ratio of `key`).
+glm::mat4 SizeMatrix(const MeshKey& key, Vec3 size);
+
+}  // namespace engine::render

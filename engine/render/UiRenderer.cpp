@@ -1,0 +1,209 @@
+#include "engine/render/UiRenderer.h"
+
+#include <epoxy/gl.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine::render {
+namespace {
+
+// Sizes the font is baked at; text between them is scaled down from the next size up.
+constexpr float kBakedSizes[] = {18, 36, 72};
+constexpr float kDefaultLabelPixels = 16;
+// The line advance, as a multiple of the font size.
+constexpr float kLineSpacing = 1.15f;
+
+ImU32 ToImColor(Color c) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+    if (!initialised_) return;
+    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+bool UiRenderer::Initialise(SDL_Window* window, SDL_GLContext context, const std::string& fontPath, std::string& error) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini beside the game
+    ImGui::StyleColorsDark();
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, context)) {
+        error = "ImGui's SDL back end did not start";
+        ImGui::DestroyContext();
+        return false;
+    }
+    if (!ImGui_ImplOpenGL3_Init(epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es")) {
+        error = "ImGui's OpenGL back end did not start";
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        return false;
+    }
+    initialised_ = true;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(fontPath, ec)) {
+        ImFontConfig config;
+        config.OversampleH = 2;
+        config.OversampleV = 1;
+        for (float size : kBakedSizes) {
+            ImFont* font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), size, &config, io.Fonts->GetGlyphRangesDefault());
+            if (!font) break;
+            fonts_.push_back(font);
+        }
+        fontLoaded_ = fonts_.size() == std::size(kBakedSizes);
+    }
+    if (!fontLoaded_) {
+        Log::Error("UI: cannot load the font " + fontPath + "; labels use ImGui's built-in font");
+        fonts_.clear();
+        io.Fonts->Clear();
+        fonts_.push_back(io.Fonts->AddFontDefault());
+    }
+    return true;
+}
+
+ImFont* UiRenderer::FontFor(float pixels) const {
+    for (ImFont* f : fonts_)
+        if (f->FontSize >= pixels) return f;
+    return fonts_.back();
+}
+
+bool UiRenderer::ProcessEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    return ImGui::GetIO().WantCaptureMouse;
+}
+
+void UiRenderer::BeginFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+}
+
+void UiRenderer::EndFrame() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ForgetExpiredTextures();
+}
+
+unsigned int UiRenderer::TextureOf(const std::shared_ptr<const Texture>& texture) {
+    UploadedTexture& slot = textures_[texture.get()];
+    // A new texture at a reused address, or a picture decoded into it since: upload again.
+    const bool stale = slot.source.lock() != texture || slot.pixels != texture->pixels().data();
+    if (slot.id == 0 || stale) {
+        if (slot.id == 0) glGenTextures(1, &slot.id);
+        glBindTexture(GL_TEXTURE_2D, slot.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texture->pixels().data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        slot.source = texture;
+        slot.pixels = texture->pixels().data();
+    }
+    return slot.id;
+}
+
+void UiRenderer::ForgetExpiredTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void UiRenderer::DrawText(ImDrawList& list, Rect box, const std::string& text, float pixels, TextAnchor alignment,
+                          Color color) {
+    if (text.empty() || pixels <= 0.5f) return;
+    ImFont* font = FontFor(pixels);
+    const float scale = pixels / font->FontSize;
+    // Lines: explicit breaks, then words wrapped to the box's width.
+    struct Line {
+        const char* begin;
+        const char* end;
+    };
+    std::vector<Line> lines;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (at <= end) {
+        const char* stop = std::find(at, end, '\n');
+        const char* s = at;
+        do {
+            const char* wrap = box.width > 0 ? font->CalcWordWrapPositionA(scale, s, stop, box.width) : stop;
+            if (wrap == s && wrap < stop) ++wrap;  // a word wider than the box still advances
+            const char* lineEnd = wrap;
+            while (lineEnd > s && lineEnd[-1] == ' ') --lineEnd;
+            lines.push_back({s, lineEnd});
+            s = wrap;
+            while (s < stop && *s == ' ') ++s;
+        } while (s < stop);
+        if (stop == end) break;
+        at = stop + 1;
+    }
+    const float lineHeight = pixels * kLineSpacing;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+    // Window coordinates (y down) of the box's top edge.
+    const float top = screenHeight_ - (box.y + box.height);
+    float y = row == 0 ? top : row == 1 ? top + (box.height - blockHeight) * 0.5f : top + box.height - blockHeight;
+    const ImU32 col = ToImColor(color);
+    for (const Line& line : lines) {
+        const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0, line.begin, line.end).x;
+        const float x = column == 0 ? box.x : column == 1 ? box.x + (box.width - width) * 0.5f : box.x + box.width - width;
+        list.AddText(font, pixels, ImVec2(std::round(x), std::round(y + (lineHeight - pixels) * 0.5f)), col, line.begin, line.end);
+        y += lineHeight;
+    }
+}
+
+void UiRenderer::DrawCanvas(const UISystem& ui) {
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    screenHeight_ = static_cast<float>(ui.screen().height);
+    for (const UIDrawItem& item : ui.CollectDrawList()) {
+        const Rect r = item.rect;
+        if (item.image) {
+            const float fill = std::clamp(item.fillAmount, 0.0f, 1.0f);
+            const ImVec2 min(r.x, screenHeight_ - (r.y + r.height));
+            const ImVec2 max(r.x + r.width * fill, screenHeight_ - r.y);
+            if (fill <= 0 || r.width <= 0 || r.height <= 0) continue;
+            const auto sprite = std::static_pointer_cast<const Sprite>(item.image->sprite.source);
+            if (sprite && sprite->IsValid()) {
+                const Texture& tex = *sprite->texture();
+                const TextureRect tr = sprite->rect();
+                const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
+                const ImVec2 uv0(tr.x / w, tr.y / h), uv1((tr.x + tr.width * fill) / w, (tr.y + tr.height) / h);
+                list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(TextureOf(sprite->texture()))), min,
+                              max, uv0, uv1, ToImColor(item.image->color));
+            } else {
+                list.AddRectFilled(min, max, ToImColor(item.image->color));
+            }
+        } else if (item.text) {
+            DrawText(list, r, item.text->text, static_cast<float>(item.text->fontSize) * item.scale.y, item.text->alignment,
+                     item.text->color);
+        }
+    }
+    // Immediate-mode labels are in window coordinates already: draw them through the same
+    // path with the box turned to the screen's y-up space.
+    for (const GUILabel& label : ui.labels()) {
+        const Rect box{label.rect.x, screenHeight_ - (label.rect.y + label.rect.height), label.rect.width, label.rect.height};
+        const float pixels = label.style.fontSize > 0 ? static_cast<float>(label.style.fontSize) : kDefaultLabelPixels;
+        DrawText(list, box, label.text, pixels, label.style.alignment, label.style.textColor);
+    }
+}
+
+}  // namespace engine::render

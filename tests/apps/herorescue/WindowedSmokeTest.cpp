@@ -1,0 +1,450 @@
+// The windowed game drawn for real under SDL's offscreen driver (the test sets it): the splash
+// and main menu screens, level 1 in flight and its completion panel, each picture checked
+// against the UI model that drew it (panel colours where the panels are, text pixels exactly
+// where labels are), the hit test on the drawn picture of a scaled window, and the program's
+// --screenshot option.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "apps/herorescue/GameHost.h"
+#include "apps/herorescue/ScenarioRunner.h"
+#include "apps/herorescue/WindowedFrontEnd.h"
+#include "engine/media/Texture.h"
+#include "engine/render/SceneCollector.h"
+#include "engine/render/SceneRenderer.h"
+#include <glm/vec4.hpp>
+#include "engine/ui/UI.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UiFixtures.h"
+
+namespace {
+
+using engine::render::Pixels;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const Pixels& p, int x, int yFromTop) {
+    const std::size_t i = (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4;
+    return {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
+}
+
+// The colour as the window's 8-bit pixels hold it.
+Rgb Expected(engine::Color c) {
+    auto v = [](float f) { return static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
+    return {v(c.r), v(c.g), v(c.b)};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(Rgb c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// Distinct colours in a coarse grid over the picture: 1 for a blank one.
+int DistinctColours(const Pixels& p) {
+    std::vector<int> seen;
+    for (int y = 0; y < p.height; y += 7)
+        for (int x = 0; x < p.width; x += 7) {
+            const Rgb c = At(p, x, y);
+            const int key = (c.r / 8) << 10 | (c.g / 8) << 5 | (c.b / 8);
+            if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
+        }
+    return static_cast<int>(seen.size());
+}
+
+// With HR_KEEP_PICTURES=DIR the pictures the checks look at are written there, to be looked at.
+void Keep(const std::string& name, const Pixels& picture) {
+    const char* dir = std::getenv("HR_KEEP_PICTURES");
+    std::string error;
+    if (dir && *dir) {
+        EXPECT_TRUE(engine::render::WritePng(std::string(dir) + "/" + name + ".png", picture, error)) << error;
+    }
+}
+
+class WindowedGame : public ::testing::Test {
+protected:
+    // No X server needed; a display of the caller's is not used either.
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    void Launch(const std::string& scene, int level = 0) {
+        std::ifstream in(app::FindAssetsDir() + "/settings.json");
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto settings = game::AppSettings::Parse(text.str(), error);
+        ASSERT_TRUE(settings) << error;
+        app::HostConfig config;
+        config.settings = *settings;
+        config.seed = 1;
+        config.startScene = scene;
+        config.level = level;
+        config.calendarStart = app::kScriptCalendarStart;
+        host = std::make_unique<app::GameHost>(config);
+        ASSERT_TRUE(host->Launch(error)) << error;
+    }
+    // Plays `script` headless (nothing drawn on the way), as the runner does.
+    void Play(const std::string& script) {
+        std::ostringstream out, err;
+        app::ScenarioRunner runner(out, err);
+        std::vector<app::ScenarioRunner::Command> commands;
+        ASSERT_TRUE(runner.Parse("smoke.txt", script, commands, kFrame)) << err.str();
+        ASSERT_EQ(runner.Run(*host, kFrame, commands), 0) << err.str();
+    }
+    void OpenWindow(int width = 1280, int height = 720) {
+        app::WindowedOptions options;
+        options.width = width;
+        options.height = height;
+        std::string error;
+        front = app::WindowedFrontEnd::Open(*host, options, error);
+        ASSERT_TRUE(front) << error;
+        ASSERT_EQ(front->window().drawableWidth(), width);
+    }
+    // The one active object of that name (a failure, and a stand-in object, when there is none).
+    engine::GameObject& Named(const std::string& name) {
+        auto found = host->world().FindAllByName(name);
+        EXPECT_EQ(found.size(), 1u) << name;
+        return found.empty() ? host->world().CreateObject("missing " + name) : *found.front();
+    }
+
+    // Window pixel (x, y from the top) of a UI screen point.
+    int Row(float screenY) const { return front->window().height() - 1 - static_cast<int>(screenY); }
+
+    // The frame drawn with every label's text taken out (restored after), and without the UI.
+    Pixels CaptureWithoutText() {
+        std::vector<std::pair<engine::Text*, std::string>> kept;
+        for (engine::Text* t : host->world().FindObjectsOfType<engine::Text>()) kept.emplace_back(t, std::exchange(t->text, {}));
+        Pixels p = front->CaptureFrame();
+        for (auto& [t, text] : kept) t->text = std::move(text);
+        return p;
+    }
+    Pixels CaptureScene() {
+        front->drawUi = false;
+        Pixels p = front->CaptureFrame();
+        front->drawUi = true;
+        return p;
+    }
+
+    // Every plain image of the frame's draw list shows its colour, blended by its alpha over
+    // the scene, at a point where no other image overlaps it; returns how many were checked.
+    // `picture` is drawn without text (CaptureWithoutText), `scene` without the UI.
+    int ExpectPanelColours(const Pixels& picture, const Pixels& scene) {
+        const auto items = engine::UISystem::Of(host->world()).CollectDrawList();
+        int checked = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& item = items[i];
+            if (!item.image || item.image->sprite || item.fillAmount < 1 || item.image->color.a < 0.1f) continue;
+            const engine::Rect r = item.rect;
+            bool found = false;
+            for (int gy = 1; gy < 8 && !found; ++gy)
+                for (int gx = 1; gx < 8 && !found; ++gx) {
+                    const engine::Vec2 p{r.x + r.width * static_cast<float>(gx) / 8, r.y + r.height * static_cast<float>(gy) / 8};
+                    if (p.x < 0 || p.y < 0 || p.x >= static_cast<float>(picture.width) || p.y >= static_cast<float>(picture.height)) continue;
+                    bool overlapped = false;
+                    // What is drawn later covers an image; what lies under it shows through a
+                    // translucent one (and blending over more than the scene is not modelled).
+                    const bool opaque = item.image->color.a >= 1;
+                    for (std::size_t j = opaque ? i + 1 : 0; j < items.size() && !overlapped; ++j) {
+                        if (j == i || !items[j].image || items[j].image->color.a <= 0) continue;
+                        const engine::Rect o = items[j].rect;
+                        overlapped = p.x >= o.x - 1 && p.x < o.x + o.width + 1 && p.y >= o.y - 1 && p.y < o.y + o.height + 1;
+                    }
+                    if (overlapped) continue;
+                    found = true;
+                    const int x = static_cast<int>(p.x), y = Row(p.y);
+                    const Rgb seen = At(picture, x, y), behind = At(scene, x, y);
+                    const engine::Color c = item.image->color;
+                    const Rgb expected{static_cast<int>(std::lround(c.r * 255 * c.a + behind.r * (1 - c.a))),
+                                       static_cast<int>(std::lround(c.g * 255 * c.a + behind.g * (1 - c.a))),
+                                       static_cast<int>(std::lround(c.b * 255 * c.a + behind.b * (1 - c.a)))};
+                    EXPECT_TRUE(Near(seen, expected, 4))
+                        << item.graphic->gameObject().Path() << " at " << p.x << ", " << p.y << ": " << Describe(seen)
+                        << ", expected " << Describe(expected);
+                    ++checked;
+                }
+        }
+        return checked;
+    }
+
+    // Draws the frame with and without the label's text: the pixels that differ are the
+    // text's, and they must all lie in the label's rectangle (glyphs' antialiasing aside).
+    void ExpectTextPixelsInside(const std::string& labelName) {
+        auto* label = Named(labelName).GetComponent<engine::Text>();
+        ASSERT_TRUE(label) << labelName;
+        ASSERT_FALSE(label->text.empty()) << labelName;
+        const Pixels with = front->CaptureFrame();
+        const std::string text = label->text;
+        label->text.clear();
+        const Pixels without = front->CaptureFrame();
+        label->text = text;
+        const engine::Rect r = engine::GetScreenRect(label->gameObject());
+        float pixels = 0;
+        for (const auto& item : engine::UISystem::Of(host->world()).CollectDrawList())
+            if (item.text == label) pixels = static_cast<float>(label->fontSize) * item.scale.y;
+        ASSERT_GT(pixels, 0) << labelName << " is not drawn";
+        int inside = 0, outside = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                if (Near(At(with, x, y), At(without, x, y), 8)) continue;
+                const float sx = static_cast<float>(x) + 0.5f, sy = static_cast<float>(front->window().height() - 1 - y) + 0.5f;
+                const bool in = sx >= r.x - 3 && sx < r.x + r.width + 3 && sy >= r.y - 3 && sy < r.y + r.height + 3;
+                (in ? inside : outside)++;
+            }
+        // Bold glyphs ink well over a tenth of their square.
+        EXPECT_GT(inside, static_cast<int>(static_cast<float>(text.size()) * pixels * pixels * 0.1f))
+            << labelName << " \"" << text << "\" at " << pixels << " px";
+        EXPECT_EQ(outside, 0) << labelName;
+    }
+
+    static constexpr double kFrame = 1.0 / 60;
+    std::unique_ptr<app::GameHost> host;
+    std::unique_ptr<app::WindowedFrontEnd> front;
+};
+
+TEST_F(WindowedGame, SplashAndMainMenuScreens) {
+    Launch("Splash");
+    OpenWindow();
+    for (int i = 0; i < 10; ++i) host->Frame(kFrame);
+    Keep("splash", front->CaptureFrame());
+    EXPECT_EQ(ExpectPanelColours(CaptureWithoutText(), CaptureScene()), 1);  // the splash's backdrop
+    ExpectTextPixelsInside("splashTitle");
+
+    // The main menu as far as it is built: whatever it draws is checked; the scene behind is
+    // drawn either way.
+    host->world().LoadScene("MainMenu");
+    for (int i = 0; i < 10; ++i) host->Frame(kFrame);
+    ASSERT_EQ(host->world().activeSceneName(), "MainMenu");
+    const Pixels menu = front->CaptureFrame();
+    Keep("main_menu", menu);
+    EXPECT_GT(DistinctColours(menu), 3);
+    ExpectPanelColours(CaptureWithoutText(), CaptureScene());
+}
+
+TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
+    Launch("GamePlay", 1);
+    Play("wait active okBtn 15\ntap okBtn\nrun 1\n");
+    OpenWindow();
+    host->Frame(kFrame);
+    const Pixels picture = front->CaptureFrame();
+    Keep("level_in_flight", picture);
+    const auto& frame = front->lastFrame();
+    EXPECT_EQ(frame.camera, app::ActiveCamera::Source::Orbit);
+    EXPECT_TRUE(frame.minimapShown);
+    EXPECT_GT(frame.scene.instances, 100);  // the town, the hero, the level's props
+    EXPECT_GT(DistinctColours(picture), 40);
+    // The hero is in the picture where the camera sees it: hiding the hero changes pixels
+    // around the hero's projected place (the body and its shadow), and only there.
+    engine::GameObject* hero = nullptr;
+    for (const auto& o : host->world().objects())
+        if (o->tag == "Player" && o->activeInHierarchy()) hero = o.get();
+    ASSERT_TRUE(hero);
+    const auto list = engine::render::CollectScene(host->world());
+    app::ActiveCamera camera;
+    const auto view = camera.Pick(host->world(), list);
+    const engine::Vec3 chest = hero->transform().position() + engine::Vec3{0, 1, 0};
+    const glm::vec4 clip = engine::render::ViewProjection(view, 1280.0f / 720) * glm::vec4(chest.x, chest.y, chest.z, 1);
+    ASSERT_GT(clip.w, 0) << "the hero is behind the camera";
+    const float heroX = (clip.x / clip.w * 0.5f + 0.5f) * 1280, heroY = (0.5f - clip.y / clip.w * 0.5f) * 720;
+    const Pixels withHero = CaptureScene();
+    hero->SetActive(false);
+    const Pixels withoutHero = CaptureScene();
+    hero->SetActive(true);
+    // The minimap follows the hero and goes with it: its corner is left out.
+    const engine::Rect mapRect = engine::GetScreenRect(Named("miniMap"));
+    int changed = 0;
+    double sumX = 0, sumY = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (!mapRect.Contains({static_cast<float>(x) + 0.5f, static_cast<float>(Row(static_cast<float>(y))) + 0.5f}) &&
+                !Near(At(withHero, x, y), At(withoutHero, x, y), 6)) {
+                ++changed;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(changed, 500) << "the hero is not drawn";
+    EXPECT_NEAR(sumX / changed, heroX, 128);
+    EXPECT_NEAR(sumY / changed, heroY, 144);
+    // The pause button, the on-foot controls, the minimap's frame at least.
+    EXPECT_GE(ExpectPanelColours(CaptureWithoutText(), CaptureScene()), 5);
+    ExpectTextPixelsInside("timerTxt");
+    // The minimap's picture inside its frame is the town from above, not the frame's colour.
+    const engine::Rect map = engine::GetScreenRect(Named("miniMap"));
+    const Rgb frameColour = Expected(Named("miniMap").GetComponent<engine::Image>()->color);
+    int unlike = 0;
+    for (int i = 1; i < 8; ++i) {
+        const Rgb c = At(picture, static_cast<int>(map.x + map.width * static_cast<float>(i) / 8), Row(map.center().y));
+        unlike += Near(c, frameColour, 10) ? 0 : 1;
+    }
+    EXPECT_GE(unlike, 4);
+}
+
+TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {
+    Launch("GamePlay", 1);
+    Play("wait active okBtn 15\ntap okBtn\ngoto pickup\ngoto drop\nwait active completepanel 30\nrun 0.5\n");
+    OpenWindow(640, 360);
+    host->Frame(kFrame);
+    const Pixels picture = front->CaptureFrame();
+    Keep("completion_640x360", picture);
+    EXPECT_GE(ExpectPanelColours(CaptureWithoutText(), CaptureScene()), 3);  // Next, Replay, Home
+    ExpectTextPixelsInside("completeTitle");
+    ExpectTextPixelsInside("NextLevelLabel");
+
+    // Find the Next button in the picture by its colour, then click the middle of what was
+    // drawn: the UI's own hit test must take that pixel to the same button.
+    auto& next = Named("NextLevel");
+    const engine::Rect r = engine::GetScreenRect(next);
+    const Rgb colour = Expected(next.GetComponent<engine::Image>()->color);
+    int minX = picture.width, maxX = -1, minY = picture.height, maxY = -1;
+    for (int y = Row(r.y + r.height) - 6; y <= Row(r.y) + 6; ++y)
+        for (int x = static_cast<int>(r.x) - 6; x <= static_cast<int>(r.x + r.width) + 6; ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height && Near(At(picture, x, y), colour, 3)) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "the Next button is not drawn where the UI lays it out";
+    // Drawn at half the canvas's size (the canvas is 1920 x 1080 or 1280 x 720 in canvas units).
+    EXPECT_NEAR(maxX - minX + 1, r.width, 2);
+    EXPECT_NEAR(maxY - minY + 1, r.height, 2);
+    app::PointerInput pointer;
+    const engine::Vec2 p = app::WindowToScreen(static_cast<float>(minX + maxX) / 2, static_cast<float>(minY + maxY) / 2,
+                                               front->window().height());
+    pointer.Press(host->world(), p);
+    const engine::TapResult tap = pointer.Release(host->world(), p);
+    EXPECT_TRUE(tap.clicked);
+    EXPECT_EQ(tap.button.Get(), next.GetComponent<engine::Button>());
+}
+
+// A decoded picture on an Image: the right way up, its sprite's rectangle, filled from the left.
+TEST_F(WindowedGame, SpritesShowTheirPictureTheRightWayUp) {
+    hrtest::TempDir dir;
+    // 2 x 2: red, green on the top row; blue, white below.
+    Pixels quad{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
+    std::string error;
+    ASSERT_TRUE(engine::render::WritePng((dir / "quad.png").string(), quad, error)) << error;
+    auto texture = std::make_shared<engine::Texture>();
+    ASSERT_TRUE(texture->LoadImage(hrtest::ReadBytes(dir / "quad.png"))) << texture->error();
+    Launch("Splash");
+    OpenWindow();
+    engine::World& world = host->world();
+    engine::GameObject& canvas = world.CreateObject("TestCanvas");
+    auto* c = canvas.AddComponent<engine::Canvas>();
+    c->uiScaleMode = engine::Canvas::ScaleMode::ConstantPixelSize;
+    c->sortingOrder = 100;
+    auto picture = [&](const char* name, float x, engine::TextureRect rect) -> engine::Image& {
+        engine::GameObject& o = world.CreateObject(name, &canvas.transform());
+        hrtest::Place(o, x, 100, 200, 200);
+        auto* image = o.AddComponent<engine::Image>();
+        auto sprite = std::make_shared<engine::Sprite>(texture, rect, engine::Vec2{0.5f, 0.5f});
+        image->sprite = {sprite, static_cast<int>(rect.width), static_cast<int>(rect.height)};
+        return *image;
+    };
+    picture("whole", 100, {0, 0, 2, 2});
+    picture("topRight", 400, {1, 0, 1, 1});
+    picture("leftHalf", 700, {0, 0, 2, 2}).fillAmount = 0.5f;
+    host->Frame(kFrame);
+    const Pixels p = front->CaptureFrame();
+    Keep("sprites", p);
+    struct Probe {
+        const char* what;
+        float x, y;  // screen point
+        Rgb colour;
+    };
+    const Probe probes[] = {
+        {"top left", 140, 260, {255, 0, 0}},  {"top right", 260, 260, {0, 255, 0}},
+        {"bottom left", 140, 140, {0, 0, 255}}, {"bottom right", 260, 140, {255, 255, 255}},
+        // Its centre is the texel's centre (towards its edges linear filtering blends in the
+        // neighbours, as with any atlas).
+        {"a sprite of the top-right texel", 500, 200, {0, 255, 0}},
+        {"the filled left half", 740, 260, {255, 0, 0}},
+    };
+    for (const Probe& probe : probes) {
+        const Rgb seen = At(p, static_cast<int>(probe.x), Row(probe.y));
+        EXPECT_TRUE(Near(seen, probe.colour, 12)) << probe.what << ": " << Describe(seen);
+    }
+    // The right half of the half-filled one is not drawn: the splash shows through.
+    const Rgb behind = At(p, 860, Row(260));
+    EXPECT_FALSE(Near(behind, {0, 255, 0}, 60)) << Describe(behind);
+    EXPECT_TRUE(Near(behind, Expected(engine::Color{0.05f, 0.12f, 0.32f, 1}), 4)) << Describe(behind);
+}
+
+// Records the quitting notice, as a component of the game would see it.
+class QuitNotice : public engine::Component {
+public:
+    static inline int count = 0;
+    void OnApplicationQuit() override { ++count; }
+};
+
+// Closing the window on the real clock: the loop ends, the quitting notice goes out once, and
+// F12 in the same frame writes its picture first.
+TEST_F(WindowedGame, ClosingTheWindowQuitsAsThePlatformDoesAndF12WritesAPicture) {
+    hrtest::TempDir dir;
+    Launch("Splash");
+    host->world().CreateObject("listener").AddComponent<QuitNotice>();
+    QuitNotice::count = 0;
+    app::WindowedOptions options;
+    options.screenshotFolder = (dir / "shots").string();
+    std::string error;
+    front = app::WindowedFrontEnd::Open(*host, options, error);
+    ASSERT_TRUE(front) << error;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F12;
+    ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    // A deadline in case the loop never sees the close.
+    std::atomic<bool> stop{false}, ended{false};
+    std::thread guard([&] {
+        if (!hrtest::SpinUntil([&] { return ended.load(); })) stop = true;
+    });
+    front->RunRealClock(&stop);
+    ended = true;
+    guard.join();
+    EXPECT_FALSE(stop) << "the loop ran on after the window closed";
+    EXPECT_TRUE(host->world().application().quitRequested());
+    EXPECT_EQ(QuitNotice::count, 1);
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "shots")) {
+        engine::Texture picture;
+        EXPECT_TRUE(picture.LoadImage(hrtest::ReadBytes(entry.path()))) << entry.path();
+        EXPECT_EQ(picture.width(), 1280);
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 1);
+}
+
+// The program itself: windowed with a script, pictures written at the game-clock times asked.
+TEST(WindowedProgram, WritesTheScreenshotsAskedFor) {
+    hrtest::TempDir dir;
+    hrtest::WriteFile(dir / "s.txt", "wait active okBtn 15\ntap okBtn\nrun 0.5\n");
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(HR_GAME_BINARY) +
+                            " --scene GamePlay --level 1 --seed 1 --frame-ms 100 --script " + (dir / "s.txt").string() +
+                            " --screenshot 0 " + (dir / "first.png").string() + " --screenshot 2.5 " +
+                            (dir / "shots/later.png").string() + " 2>" + (dir / "err.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << hrtest::ReadFile(dir / "err.txt");
+    for (const char* name : {"first.png", "shots/later.png"}) {
+        engine::Texture picture;
+        ASSERT_TRUE(picture.LoadImage(hrtest::ReadBytes(dir / name))) << name << ": " << picture.error();
+        EXPECT_EQ(picture.width(), 1280) << name;
+        EXPECT_EQ(picture.height(), 720) << name;
+        Pixels p{picture.width(), picture.height(), picture.pixels()};
+        EXPECT_GT(DistinctColours(p), 20) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <glm/vec4.hpp>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/render/PrimitiveMesh.h"
+#include "engine/render/SceneCollector.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::MeshRenderer;
+using engine::PrimitiveShape;
+using engine::Vec3;
+using engine::render::CollectScene;
+using engine::render::MeshKey;
+
+constexpr int kWater = 8;
+
+glm::vec3 Apply(const glm::mat4& m, glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1)); }
+
+void ExpectNear(glm::vec3 a, glm::vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+class SceneCollectorTest : public ::testing::Test {
+protected:
+    MeshRenderer& Mesh(GameObject& o, PrimitiveShape shape, Vec3 size, engine::Color color) {
+        auto* m = o.AddComponent<MeshRenderer>();
+        m->shape = shape;
+        m->size = size;
+        m->SetSharedMaterials({std::make_shared<engine::Material>("m", color)});
+        return *m;
+    }
+    engine::World world;
+};
+
+// A part under a moved, turned and scaled root: its unit mesh's corner lands where the chain
+// of transforms and the renderer's size put it.
+TEST_F(SceneCollectorTest, PartsUnderARootTakeTheWholeTransformChainAndTheirSize) {
+    GameObject& root = world.CreateObject("car");
+    root.transform().localPosition = {10, 0, 5};
+    root.transform().localRotation = engine::Quat::Euler(0, 90, 0);
+    root.transform().localScale = {2, 2, 2};
+    GameObject& part = world.CreateObject("cabin", &root.transform());
+    part.transform().localPosition = {0, 1, 0};
+    Mesh(part, PrimitiveShape::Box, {1, 0.5f, 3}, {1, 0, 0, 1});
+
+    const auto list = CollectScene(world);
+    ASSERT_EQ(list.instanceCount, 1);
+    const auto& boxes = list.opaque.at(MeshKey{PrimitiveShape::Box, 0});
+    ASSERT_EQ(boxes.size(), 1u);
+    // Local corner (0.5, 0.25, 1.5) of the cabin, lifted by 1, turned 90 degrees about Y
+    // (+Z goes to +X), doubled and moved.
+    const glm::vec3 corner = Apply(boxes[0].model, {0.5f, 0.5f, 0.5f});
+    const glm::vec3 turned = {1.5f, 1.25f, -0.5f};
+    ExpectNear(corner, glm::vec3(10, 0, 5) + 2.0f * turned);
+    EXPECT_EQ(boxes[0].color, (engine::Color{1, 0, 0, 1}));
+}
+
+TEST_F(SceneCollectorTest, LeavesOutWhatIsNotShown) {
+    GameObject& shown = world.CreateObject("shown");
+    Mesh(shown, PrimitiveShape::Sphere, {1, 1, 1}, {0, 1, 0, 1});
+    GameObject& hidden = world.CreateObject("hidden");
+    Mesh(hidden, PrimitiveShape::Sphere, {1, 1, 1}, {0, 1, 0, 1});
+    hidden.SetActive(false);
+    GameObject& parentHidden = world.CreateObject("parent");
+    GameObject& child = world.CreateObject("child", &parentHidden.transform());
+    Mesh(child, PrimitiveShape::Sphere, {1, 1, 1}, {0, 1, 0, 1});
+    parentHidden.SetActive(false);
+    GameObject& disabled = world.CreateObject("disabled");
+    Mesh(disabled, PrimitiveShape::Sphere, {1, 1, 1}, {0, 1, 0, 1}).SetEnabled(false);
+    // A folded jetpack: scaled to nothing.
+    GameObject& folded = world.CreateObject("folded");
+    folded.transform().localScale = {0, 0, 0};
+    folded.AddComponent<engine::SkinnedMeshRenderer>();
+
+    const auto list = CollectScene(world);
+    EXPECT_EQ(list.instanceCount, 1);
+    ASSERT_EQ(list.opaque.size(), 1u);
+    EXPECT_EQ(list.opaque.begin()->second.size(), 1u);
+}
+
+TEST_F(SceneCollectorTest, GroupsIdenticalMeshesAndSeparatesWaterAndCapsuleRatios) {
+    for (int i = 0; i < 5; ++i) {
+        GameObject& house = world.CreateObject("house");
+        house.transform().localPosition = {static_cast<float>(i) * 10, 0, 0};
+        Mesh(house, PrimitiveShape::Box, {4, static_cast<float>(3 + i), 4}, {0.5f, 0.5f, 0.5f, 1});
+    }
+    GameObject& hero = world.CreateObject("hero");
+    Mesh(hero, PrimitiveShape::Capsule, {0.8f, 1.8f, 0.8f}, {1, 1, 1, 1});
+    GameObject& pole = world.CreateObject("pole");
+    Mesh(pole, PrimitiveShape::Capsule, {0.2f, 4, 0.2f}, {1, 1, 1, 1});
+    // Water: the layer is on the root, the surface is its child part.
+    GameObject& river = world.CreateObject("River");
+    river.layer = kWater;
+    GameObject& surface = world.CreateObject("part[0]", &river.transform());
+    Mesh(surface, PrimitiveShape::Plane, {36, 0, 400}, {0.2f, 0.5f, 0.8f, 0.85f});
+    // Without a material: the default colour.
+    GameObject& bare = world.CreateObject("bare");
+    bare.AddComponent<MeshRenderer>();
+
+    const auto list = CollectScene(world, kWater);
+    EXPECT_EQ(list.instanceCount, 9);
+    const auto& boxes = list.opaque.at(MeshKey{PrimitiveShape::Box, 0});
+    EXPECT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes.back().color, engine::render::kDefaultMeshColor);
+    const float heroRatio = engine::render::CapsuleRatio({0.8f, 1.8f, 0.8f});
+    const float poleRatio = engine::render::CapsuleRatio({0.2f, 4, 0.2f});
+    ASSERT_NE(heroRatio, poleRatio);
+    EXPECT_EQ(list.opaque.at(MeshKey{PrimitiveShape::Capsule, heroRatio}).size(), 1u);
+    EXPECT_EQ(list.opaque.at(MeshKey{PrimitiveShape::Capsule, poleRatio}).size(), 1u);
+    ASSERT_EQ(list.water.size(), 1u);
+    EXPECT_EQ(list.water.at(MeshKey{PrimitiveShape::Plane, 0}).size(), 1u);
+    EXPECT_EQ(list.opaque.count(MeshKey{PrimitiveShape::Plane, 0}), 0u);
+
+    // Without a water layer the river is an opaque plane like any other.
+    const auto plain = CollectScene(world);
+    EXPECT_TRUE(plain.water.empty());
+    EXPECT_EQ(plain.opaque.at(MeshKey{PrimitiveShape::Plane, 0}).size(), 1u);
+}
+
+// A capsule's mesh is built for its ratio, so the size matrix must bring it to the renderer's
+// size on every axis, whatever the quantised ratio.
+TEST_F(SceneCollectorTest, CapsulesAreScaledToTheirSizeOnEveryAxis) {
+    const Vec3 size{0.7f, 1.9f, 0.9f};
+    const MeshKey key{PrimitiveShape::Capsule, engine::render::CapsuleRatio(size)};
+    const glm::mat4 m = engine::render::SizeMatrix(key, size);
+    const auto mesh = engine::render::BuildPrimitive(key.shape, key.capsuleRatio);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : mesh.vertices) {
+        const glm::vec3 p = Apply(m, {v.position.x, v.position.y, v.position.z});
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    ExpectNear(hi - lo, {size.x, size.y, size.z});
+}
+
+}  // namespace
