@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -136,6 +137,32 @@ TEST(AnalyticsCommands, AcceptedEventsAreExpectedUntilCleared) {
         EXPECT_EQ(p.status, c.status) << c.script;
         EXPECT_EQ(p.err, c.err) << c.script;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameHostAnalytics, TheEventsFileIsWrittenOutAtPauseAndQuit) {
+    hrtest::TempDir dir;
+    app::HostConfig config;
+    config.seed = 1;
+    config.startScene = "Empty";
+    config.eventsPath = (dir / "sub" / "events.ndjson").string();
+    config.extraScenes = [](engine::World& w) { w.RegisterScene("Empty", [](engine::World&) {}); };
+    app::GameHost host(config);
+    std::string error;
+    ASSERT_TRUE(host.Launch(error)) << error;
+    host.analytics().SetAnalyticsCollectionEnabled(true);
+    ASSERT_TRUE(host.analytics().LogEvent("first"));
+    EXPECT_EQ(hrtest::ReadFile(config.eventsPath), "") << "lines wait for the pause or the quit";
+    host.SetPaused(true);
+    EXPECT_EQ(hrtest::ReadFile(config.eventsPath), host.analytics().Serialize(host.analytics().events()[0]) + "\n");
+    host.SetPaused(false);
+    host.analytics().LogEvent("second");
+    host.Quit();
+    const std::string written = hrtest::ReadFile(config.eventsPath);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2);
 }
 
 }  // namespace
