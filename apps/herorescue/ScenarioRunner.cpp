@@ -43,6 +43,11 @@ bool ScenarioRunner::Parse(const std::string& fileName, const std::string& scrip
                  << " (run, frames, wait, goto): " << EscapeControlBytes(c.raw) << "\n";
             return false;
         }
+        if (first == "analytics" && c.args[1].word == "fail" && c.args[2].word == platform::analytics_service::kStatusAvailable) {
+            err_ << fileName << ":" << c.line << ": analytics fail takes a failure status, not Available: "
+                 << EscapeControlBytes(c.raw) << "\n";
+            return false;
+        }
         ranFrames = ranFrames || first == "run" || first == "frames" || first == "wait" || first == "goto";
     }
     return true;

@@ -85,6 +85,7 @@ TEST(AnalyticsCommands, ReadinessIsSetBeforeTheFirstCommandThatRunsFrames) {
         {"goto pickup\nanalytics ready\n",
          "t.txt:2: analytics must come before the first command that runs frames (run, frames, wait, goto): analytics ready\n"},
         {"analytics fail\n", "t.txt:1: usage: analytics fail NAME: analytics fail\n"},
+        {"analytics fail Available\n", "t.txt:1: analytics fail takes a failure status, not Available: analytics fail Available\n"},
     };
     for (const auto& [script, err] : cases) EXPECT_EQ(Check(script), err) << script;
 }
