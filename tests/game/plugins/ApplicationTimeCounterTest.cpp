@@ -68,11 +68,12 @@ TEST(ApplicationTimeCounter, EngagementTimeUsesTheSameMinutes) {
 TEST(ApplicationTimeCounter, ANewCounterReplacesTheEarlierOneAndStartsFromZero) {
     Session s;
     s.Play(40, 1);
+    engine::GameObject& firstObject = s.counter->gameObject();
     auto& other = s.world.CreateObject("SecondCounter");
     auto* second = other.AddComponent<ApplicationTimeCounter>();
     EXPECT_EQ(ApplicationTimeCounter::Instance(), second);
     s.world.Tick(0);
-    EXPECT_EQ(s.counter->gameObject().GetComponent<ApplicationTimeCounter>(), nullptr);
+    EXPECT_EQ(firstObject.GetComponent<ApplicationTimeCounter>(), nullptr);
     s.Play(10, 1);
     EXPECT_EQ(second->sessionLength, 10.0f);
     EXPECT_EQ(s.QuitEvent(), "Session_Length_0.5_min");
