@@ -46,6 +46,22 @@ TEST(EventsFile, AcceptedEventsAreWrittenAtPauseAndQuit) {
     EXPECT_GT(lines[2]["realTime"].get<double>(), 1.9);
 }
 
+TEST(EventsFile, QuittingFromTheMenuSendsOnApplicationQuitTwice) {
+    hrtest::TempDir dir;
+    hrtest::WriteFile(dir / "s.txt",
+                      "analytics ready\nset pref FirstTimePlay 1\nrun 4.9\nwait scene MainMenu 0.2\n"
+                      "wait active mainMenuPanel 1.5\ntap Exit_Panel\nwait active GameQuit 2\nrun 0.5\ntap GameQuit\nrun 0.1\n");
+    const auto events = dir / "events.ndjson";
+    ASSERT_EQ(RunGame("--headless --seed 1 --server http://127.0.0.1:1/ --script " + (dir / "s.txt").string() +
+                      " --events " + events.string()),
+              0);
+    std::vector<std::string> names;
+    for (const auto& e : Events(events)) names.push_back(e["name"]);
+    // Once from the button, once when the application quits; then the play time.
+    EXPECT_EQ(names, (std::vector<std::string>{"GameLaunch_com.orin.herorescue", "VersionNo_1.0", "OnApplicationQuit",
+                                               "OnApplicationQuit", "Session_Length_0.5_min"}));
+}
+
 TEST(EventsFile, AnUnwritableFileIsOneErrorLineAndTheGameGoesOn) {
     hrtest::TempDir dir;
     hrtest::WriteFile(dir / "s.txt", "analytics ready\nexpect event GameLaunch_com.orin.herorescue\nrun 1\nquit\n");
