@@ -61,6 +61,12 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     world_->AddSystem<platform::tween::TweenSystem>();
     world_->AddSystem<engine::UISystem>(*world_);
     world_->AddSystem<engine::HttpPollSystem>().client().SetUserAgent("HeroRescue/" + config_.settings.version);
+    analytics_ = &world_->AddSystem<platform::analytics_service::AnalyticsService>(*world_, config_.analytics);
+    if (!config_.eventsPath.empty()) {
+        std::error_code ec;
+        fs::create_directories(fs::path(config_.eventsPath).parent_path(), ec);
+        analytics_->SetEventsFile(config_.eventsPath);
+    }
 
     auto& application = world_->application();
     application.identifier = config_.settings.packageIdentifier;
@@ -118,7 +124,10 @@ void GameHost::MoveCalendarForward(double hours) { world_->application().calenda
 void GameHost::SetPaused(bool paused) {
     world_->SendApplicationPause(paused);
     // The platform gets the store flushed when the app goes to the background.
-    if (paused) store_->Flush();
+    if (paused) {
+        store_->Flush();
+        analytics_->Flush();
+    }
 }
 
 void GameHost::Quit() {
@@ -126,6 +135,7 @@ void GameHost::Quit() {
     quit_ = true;
     world_->SendApplicationQuit();
     store_->Flush();
+    analytics_->Flush();
 }
 
 std::string FindAssetsDir() {
@@ -144,6 +154,8 @@ std::string FindAssetsDir() {
     }
     return fs::absolute("assets", ec).string();
 }
+
+std::string DefaultEventsPath() { return (fs::path(DefaultPrefsPath()).parent_path() / "events.ndjson").string(); }
 
 std::string DefaultPrefsPath() {
     fs::path base;

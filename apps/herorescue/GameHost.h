@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/boot/AppSettings.h"
+#include "platform/analytics_service/AnalyticsService.h"
 
 namespace app {
 
@@ -31,6 +32,10 @@ struct HostConfig {
     // 1..20: LevelController.SelectedLevel before the first scene is built, and the first play
     // marked as made, so the level controller builds that level and not the first-play level 1.
     int level = 0;
+    // The analytics service stand-in: when its readiness check completes and how.
+    platform::analytics_service::ServiceSettings analytics;
+    // The file accepted analytics events are appended to (one JSON object a line); empty: none.
+    std::string eventsPath;
     // Registers further scenes beside the game's (tests use it for scenes of their own).
     std::function<void(engine::World&)> extraScenes;
 };
@@ -48,9 +53,9 @@ public:
     void Frame(double realSeconds);
     // Moves the calendar clock the game reads forward by `hours` (0 or more), running no frame.
     void MoveCalendarForward(double hours);
-    // The application's pause notice.
+    // The application's pause notice; pausing flushes the store and the analytics events file.
     void SetPaused(bool paused);
-    // Quits as the platform does: quitting notices, then the store flushed.
+    // Quits as the platform does: quitting notices, then the store and the events file flushed.
     void Quit();
     // Called after every frame, whoever drives it (the headless runner or the real clock): the
     // windowed front end draws the frame there. Empty: nothing is called.
@@ -58,6 +63,7 @@ public:
 
     engine::World& world() { return *world_; }
     engine::PreferenceStore& prefs() { return *store_; }
+    platform::analytics_service::AnalyticsService& analytics() { return *analytics_; }
     const HostConfig& config() const { return config_; }
 
 private:
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<engine::PreferenceStore> store_;
     std::unique_ptr<engine::ScopedPlayerPrefs> binding_;
     std::unique_ptr<engine::World> world_;
+    platform::analytics_service::AnalyticsService* analytics_ = nullptr;  // a system of world_
     bool quit_ = false;
     std::function<void()> frameObserver_;
 };
@@ -72,6 +79,8 @@ private:
 // The folder holding the game's content: $HERORESCUE_ASSETS, ./assets, else the first assets/ (or
 // share/herorescue/assets/) found beside the program or in a folder above it.
 std::string FindAssetsDir();
+// The default events file: events.ndjson beside the default preference store.
+std::string DefaultEventsPath();
 // The default location of the preference store: $XDG_DATA_HOME/herorescue/prefs.sqlite
 // (or ~/.local/share/herorescue/prefs.sqlite).
 std::string DefaultPrefsPath();

@@ -11,7 +11,7 @@ namespace app {
 
 std::string UsageText() {
     return "usage: herorescue [--headless] [--script FILE | --autoplay] [--prefs FILE] [--settings FILE] [--server URL]\n"
-           "                  [--log FILE] [--scene NAME] [--level N] [--frame-ms N] [--seed N] [--help]\n"
+           "                  [--log FILE] [--events FILE] [--scene NAME] [--level N] [--frame-ms N] [--seed N] [--help]\n"
            "                  [--screenshot SECONDS FILE]... [--dev-overlay]\n"
            "  --headless       no window: a virtual clock and scripted input\n"
            "  --script FILE    play a scenario script against the game, exit 0 when every expectation held\n"
@@ -22,6 +22,8 @@ std::string UsageText() {
            "  --settings FILE  per-app settings (default: assets/settings.json)\n"
            "  --server URL     base URL of the maker's server for the configured domain, ending in \"/\"\n"
            "  --log FILE       also write the engine log to FILE\n"
+           "  --events FILE    append accepted analytics events to FILE, one JSON object a line (default:\n"
+           "                   events.ndjson beside the default store; with --script, none)\n"
            "  --scene NAME     start in scene NAME instead of the splash (for developers)\n"
            "  --level N        with --scene GamePlay: build level N (1..20)\n"
            "  --frame-ms N     virtual frame length in milliseconds (default 16.667)\n"
@@ -64,6 +66,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.settingsPath)) return std::nullopt;
         } else if (a == "--log") {
             if (!value(o.logPath)) return std::nullopt;
+        } else if (a == "--events") {
+            if (!value(o.eventsPath)) return std::nullopt;
         } else if (a == "--scene") {
             if (!value(o.startScene)) return std::nullopt;
         } else if (a == "--server") {

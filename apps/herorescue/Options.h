@@ -24,6 +24,7 @@ struct Options {
     std::string settingsPath;   // empty: assets/settings.json
     std::string serverURL;      // empty: the configured domain's base URL
     std::string logPath;
+    std::string eventsPath;     // empty: the default events file (none with a script)
     std::string startScene;     // empty: scene 0
     int level = 0;              // 1..20 with --scene GamePlay: the level built; 0: the game's choice
     double frameSeconds = 1.0 / 60.0;

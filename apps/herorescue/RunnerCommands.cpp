@@ -397,6 +397,43 @@ bool ClearSounds(ScriptSession& s, const ScriptCommand&) {
     return true;
 }
 
+// The names of the accepted analytics events, each once, in order of first acceptance.
+std::string AcceptedNames(ScriptSession& s) {
+    std::vector<std::string> names;
+    for (const auto& event : s.host().analytics().events())
+        if (std::find(names.begin(), names.end(), event.name) == names.end()) names.push_back(event.name);
+    std::string list;
+    for (const auto& name : names) list += (list.empty() ? "" : ", ") + Quote(name);
+    return list.empty() ? "none" : list;
+}
+
+bool ExpectEvent(ScriptSession& s, const ScriptCommand& c) {
+    const std::string& name = c.args[2].word;
+    return s.host().analytics().Count(name) > 0 ? true : s.Fail(c, "event " + Quote(name) + " accepted", AcceptedNames(s));
+}
+
+bool ExpectEvents(ScriptSession& s, const ScriptCommand& c) {
+    const std::string& name = c.args[2].word;
+    const long long want = c.args[3].integer;
+    const int got = s.host().analytics().Count(name);
+    return got == want ? true
+                       : s.Fail(c, std::to_string(want) + " events " + Quote(name) + " accepted", std::to_string(got));
+}
+
+bool ExpectNoEvent(ScriptSession& s, const ScriptCommand& c) {
+    const std::string& name = c.args[2].word;
+    const int got = s.host().analytics().Count(name);
+    return got == 0 ? true : s.Fail(c, "no event " + Quote(name) + " accepted", std::to_string(got));
+}
+
+bool ClearEvents(ScriptSession& s, const ScriptCommand&) {
+    s.host().analytics().ClearEvents();
+    return true;
+}
+
+// The analytics commands take effect before the launch (ScenarioRunner applies them).
+bool AppliedBeforeLaunch(ScriptSession&, const ScriptCommand&) { return true; }
+
 bool ClearLog(ScriptSession& s, const ScriptCommand&) {
     s.log().clear();
     return true;
@@ -479,9 +516,19 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("expect"), W("no-log"), Text()}, "no log line since the launch or the last clear log contains TEXT", ExpectNoLog},
         {{W("expect"), W("url"), Text()}, "the game asked to open exactly TEXT since the launch or the last clear urls", ExpectUrl},
         {{W("expect"), W("sound"), Name()}, "a clip named NAME started playing since the launch or the last clear sounds", ExpectSound},
+        {{W("expect"), W("event"), Name()}, "the analytics service accepted an event NAME since the launch or the last clear events", ExpectEvent},
+        {{W("expect"), W("events"), Name(), Count("N", 0, kMaxFramesPerCommand)},
+         "the analytics service accepted exactly N events NAME since the launch or the last clear events", ExpectEvents},
+        {{W("expect"), W("no-event"), Name()}, "the analytics service accepted no event NAME since the launch or the last clear events", ExpectNoEvent},
+        {{W("analytics"), W("ready")},
+         "the analytics service reports ready at once (before any command that runs frames)", AppliedBeforeLaunch},
+        {{W("analytics"), W("fail"), Name()},
+         "the analytics service's readiness check fails at once with status NAME (before any command that runs frames)",
+         AppliedBeforeLaunch},
         {{W("clear"), W("log")}, "forget the log lines recorded so far", ClearLog},
         {{W("clear"), W("urls")}, "forget the URLs opened so far", ClearUrls},
         {{W("clear"), W("sounds")}, "forget the sounds started so far", ClearSounds},
+        {{W("clear"), W("events")}, "forget the analytics events accepted so far", ClearEvents},
         {{W("print"), W("pref"), Key()}, "print \"pref KEY VALUE\" (or \"pref KEY absent\")", PrintPref},
         {{W("print"), W("text"), Name()}, "print \"text NAME TEXT\"", PrintText},
         {{W("print"), W("scene")}, "print \"scene NAME\"", PrintScene},

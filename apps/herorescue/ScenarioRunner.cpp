@@ -33,7 +33,36 @@ bool ScenarioRunner::Parse(const std::string& fileName, const std::string& scrip
         }
         out.push_back(std::move(c));
     }
+    // The analytics service is set up before the launch: its commands must precede every
+    // command that runs frames.
+    bool ranFrames = false;
+    for (const Command& c : out) {
+        const std::string& first = c.row->args[0].token;
+        if (first == "analytics" && ranFrames) {
+            err_ << fileName << ":" << c.line << ": analytics must come before the first command that runs frames"
+                 << " (run, frames, wait, goto): " << EscapeControlBytes(c.raw) << "\n";
+            return false;
+        }
+        if (first == "analytics" && c.args[1].word == "fail" && c.args[2].word == platform::analytics_service::kStatusAvailable) {
+            err_ << fileName << ":" << c.line << ": analytics fail takes a failure status, not Available: "
+                 << EscapeControlBytes(c.raw) << "\n";
+            return false;
+        }
+        ranFrames = ranFrames || first == "run" || first == "frames" || first == "wait" || first == "goto";
+    }
     return true;
+}
+
+platform::analytics_service::ServiceSettings ScenarioRunner::AnalyticsSettingsFor(const std::vector<Command>& commands) {
+    using platform::analytics_service::ReadinessMode;
+    platform::analytics_service::ServiceSettings settings;
+    settings.readiness = ReadinessMode::Never;
+    for (const Command& c : commands) {
+        if (c.row->args[0].token != "analytics") continue;
+        settings.readiness = ReadinessMode::AtOnce;
+        settings.status = c.args[1].word == "fail" ? c.args[2].word : std::string(platform::analytics_service::kStatusAvailable);
+    }
+    return settings;
 }
 
 int ScenarioRunner::Run(GameHost& host, double frameSeconds, const std::vector<Command>& commands) {

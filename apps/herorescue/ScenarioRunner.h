@@ -31,6 +31,10 @@ public:
     // depends on it). On the first bad line writes "FILE:LINE: …" to err and returns false.
     bool Parse(const std::string& fileName, const std::string& scriptText, std::vector<Command>& out,
                double frameSeconds = 1.0 / 60.0);
+    // The analytics service settings of a checked script: `analytics ready` / `analytics fail
+    // STATUS` complete the readiness check at once (the last one counts); without either the
+    // check never completes while the script plays, so no event is accepted.
+    static platform::analytics_service::ServiceSettings AnalyticsSettingsFor(const std::vector<Command>& commands);
     // Runs checked commands against a launched host, with the frame length they were checked
     // for; returns the exit status.
     int Run(GameHost& host, double frameSeconds, const std::vector<Command>& commands);

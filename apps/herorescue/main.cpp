@@ -109,6 +109,11 @@ int main(int argc, char** argv) {
         // A script sees the same dates on every run; otherwise the game reads the system clock.
         if (!options->scriptPath.empty()) config.calendarStart = app::kScriptCalendarStart;
         config.level = options->level;
+        if (!options->scriptPath.empty()) config.analytics = app::ScenarioRunner::AnalyticsSettingsFor(commands);
+        if (!options->eventsPath.empty())
+            config.eventsPath = options->eventsPath;
+        else if (options->scriptPath.empty())
+            config.eventsPath = app::DefaultEventsPath();
         if (!options->prefsPath.empty())
             config.prefsPath = options->prefsPath;
         else if (!options->scriptPath.empty())

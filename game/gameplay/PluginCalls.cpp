@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/World.h"
+#include "game/plugins/analytics/OrinAnalyticsManager.h"
 
 namespace game {
 namespace {
@@ -17,8 +18,8 @@ std::vector<OnRewardedComplete>& RewardedCallbacks() {
     return callbacks;
 }
 
-// NOTE: the ad manager and the analytics manager do not exist yet; when they do, each of the
-// functions below finds its manager through `Instance` and makes the call (one line each).
+// NOTE: the ad manager does not exist yet; when it does, each ad call below finds it through
+// `Instance` and makes the call (one line each), as the analytics calls do.
 void Record(PluginRequest::Kind kind, std::string_view name, bool delivered) {
     Requests().push_back({kind, std::string(name), delivered});
 }
@@ -45,9 +46,17 @@ void ShowBanner(engine::World&) { Record(PluginRequest::Kind::ShowBanner, {}, fa
 
 void HideBanner(engine::World&) { Record(PluginRequest::Kind::HideBanner, {}, false); }
 
-void LogEvent(engine::World&, std::string_view name) { Record(PluginRequest::Kind::Event, name, false); }
+void LogEvent(engine::World& world, std::string_view name) {
+    OrinAnalyticsManager* manager = OrinAnalyticsManager::Instance(world);
+    Record(PluginRequest::Kind::Event, name, manager != nullptr);
+    if (manager) manager->LogEvent(std::string(name));
+}
 
-void LogFPSEvent(engine::World&) { Record(PluginRequest::Kind::FrameRateEvent, {}, false); }
+void LogFPSEvent(engine::World& world) {
+    OrinAnalyticsManager* manager = OrinAnalyticsManager::Instance(world);
+    Record(PluginRequest::Kind::FrameRateEvent, {}, manager != nullptr);
+    if (manager) manager->LogFPSEvent();
+}
 
 const std::vector<PluginRequest>& PluginRequests() { return Requests(); }
 

@@ -1,6 +1,11 @@
 #include "game/scenes/GameScenes.h"
 
+#include "engine/core/GameObject.h"
 #include "game/boot/SplashScript.h"
+#include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
+#include "game/plugins/ads/OrinConstants.h"
+#include "game/plugins/analytics/ApplicationTimeCounter.h"
+#include "game/plugins/analytics/OrinAnalyticsManager.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LoadingScene.h"
@@ -12,10 +17,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BuildSplash(engine::World& world, const fs::path& contentDir) {
+// The persistent plugin host with the analytics manager and the play-time counter, each on a
+// child named after its type (the ad manager joins them there). Built with the first splash
+// only: a host from an earlier visit persists and keeps serving the run.
+void BuildPluginHost(engine::World& world, const AppSettings& settings, const fs::path& contentDir,
+                     const nlohmann::json* content, UiBuilder& ui) {
+    if (OrinAllPluginsDonotDestroy::instance(world)) return;
+    auto& hostObject = world.CreateObject("OrinAllPluginsDonotDestroy");
+    auto* host = hostObject.AddComponent<OrinAllPluginsDonotDestroy>();
+    host->_domianNameURL = DomainNameFromString(settings.domain).value_or(DomainName::NONE);
+
+    auto& managerObject = world.CreateObject("OrinAnalyticsManager");
+    managerObject.transform().SetParent(&hostObject.transform());
+    auto* manager = managerObject.AddComponent<OrinAnalyticsManager>();
+    manager->resourcesFolder = contentDir;
+    if (content)
+        if (auto it = content->find("pluginHost"); it != content->end() && it->is_object())
+            manager->requestTimeoutSeconds = static_cast<int>(ui.ReadNumber(
+                *it, "pluginHost", "analyticsTimeoutSeconds", manager->requestTimeoutSeconds, 1, 60));
+
+    auto& counterObject = world.CreateObject("ApplicationTimeCounter");
+    counterObject.transform().SetParent(&hostObject.transform());
+    counterObject.AddComponent<ApplicationTimeCounter>();
+}
+
+void BuildSplash(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
     const fs::path file = contentDir / "scenes" / "Splash.json";
     UiBuilder ui(world, file.string());
     const auto content = LoadContent(file);
+    BuildPluginHost(world, settings, contentDir, content ? &*content : nullptr, ui);
     if (content) {
         if (const auto it = content->find("ui"); it != content->end())
             ui.Build(*it);
@@ -32,8 +62,13 @@ void BuildSplash(engine::World& world, const fs::path& contentDir) {
 
 void RegisterGameScenes(engine::World& world, const AppSettings& settings,
                         const fs::path& contentDir) {
+    std::array<std::string, 4> domainURLs;
+    for (int i = 0; i < 4; ++i)
+        if (auto it = settings.domainURLs.find("DOMAIN_" + std::to_string(i + 1)); it != settings.domainURLs.end())
+            domainURLs[i] = it->second;
+    OrinConstants::ConfigureDomainURLs(domainURLs);
     world.RegisterScene(kSceneSplash, kSceneNameSplash,
-                        [contentDir](engine::World& w) { BuildSplash(w, contentDir); });
+                        [settings, contentDir](engine::World& w) { BuildSplash(w, settings, contentDir); });
     world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu,
                         [settings, contentDir](engine::World& w) { BuildMainMenu(w, settings, contentDir); });
     world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay,

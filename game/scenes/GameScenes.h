@@ -2,7 +2,11 @@
 // adds their components and wires their fields from the content in assets/ (one document per
 // scene under scenes/, read through UiBuilder when the scene loads).
 //
-//   scenes/Splash.json   {"splashSeconds": 5, "ui": <element, see UiBuilder.h>}
+//   scenes/Splash.json   {"splashSeconds": 5, "ui": <element, see UiBuilder.h>,
+//                         "pluginHost": {"analyticsTimeoutSeconds": 10}}   (1..60; the
+//                         configuration download's time-out)
+// The splash also builds the persistent plugin host (OrinAllPluginsDonotDestroy, with the
+// analytics manager and the play-time counter under it) unless one from an earlier visit lives.
 //   scenes/MainMenu.json see MainMenuScene.h
 //   scenes/GamePlay.json see GamePlayScene.h
 //   scenes/Loading.json  see LoadingScene.h (the loading screen, registered by name only)

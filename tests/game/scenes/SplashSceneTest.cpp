@@ -10,6 +10,9 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "game/boot/SplashScript.h"
+#include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
+#include "game/plugins/analytics/ApplicationTimeCounter.h"
+#include "game/plugins/analytics/OrinAnalyticsManager.h"
 #include "game/scenes/GameScenes.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,11 +54,12 @@ protected:
         return nullptr;
     }
 
-    // The error lines logged (a scene load also logs an information line).
+    // The error lines logged about content (a scene load also logs an information line; the
+    // plugin layer's own lines, such as its missing server choice here, are tested with it).
     std::vector<engine::ScopedLogCapture::Line> Errors() const {
         std::vector<engine::ScopedLogCapture::Line> errors;
         for (auto& line : log.lines())
-            if (line.level == engine::LogLevel::Error) errors.push_back(line);
+            if (line.level == engine::LogLevel::Error && line.text.rfind("OrinLogsManager: ", 0) != 0) errors.push_back(line);
         return errors;
     }
 
@@ -98,6 +102,38 @@ TEST_F(SplashScene, ItsTimeAndLookComeFromTheContent) {
     EXPECT_EQ(Find("splashTitle")->GetComponent<engine::Text>()->text, "TEST BUILD");
     EXPECT_EQ(Find("splashImage"), nullptr);
     EXPECT_NEAR(SecondsUntilTheSplashEnds(), 2.0, 1e-9);
+}
+
+TEST_F(SplashScene, ThePluginHostCarriesTheAnalyticsManagerThroughTheWholeRun) {
+    AppSettings settings;
+    settings.domain = "DOMAIN_2";
+    settings.domainURLs = {{"DOMAIN_1", "http://127.0.0.1:1/one/"}, {"DOMAIN_2", "http://127.0.0.1:1/two/"}};
+    RegisterGameScenes(world, settings, fs::path(HR_SOURCE_DIR) / "assets");
+    ASSERT_TRUE(world.LoadSceneNow("Splash"));
+    world.Tick(0);
+    auto* host = OrinAllPluginsDonotDestroy::instance(world);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->_domianNameURL, DomainName::DOMAIN_2);
+    auto* manager = OrinAnalyticsManager::Instance(world);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->gameObject().transform().parent(), &host->transform());
+    EXPECT_EQ(manager->requestTimeoutSeconds, 10);
+    EXPECT_TRUE(manager->isFromAwake);
+    // The download asked the chosen server (nobody answers there) and fell back to the packaged copy.
+    EXPECT_TRUE(log.Contains("OrinLogsManager: OrinAnalyticsManager: jsonString: "));
+    EXPECT_TRUE(manager->_AnalyticsEnabled);
+    ASSERT_NE(ApplicationTimeCounter::Instance(), nullptr);
+
+    EXPECT_GT(SecondsUntilTheSplashEnds(), 0);
+    world.Tick(0);
+    EXPECT_EQ(OrinAnalyticsManager::Instance(world), manager);
+    EXPECT_EQ(OrinAllPluginsDonotDestroy::instance(world), host);
+    // A second visit to the splash keeps the one host of the run.
+    world.LoadScene("Splash");
+    world.Tick(0);
+    world.Tick(0);
+    EXPECT_EQ(world.FindObjectsOfType<OrinAllPluginsDonotDestroy>().size(), 1u);
+    EXPECT_EQ(world.FindObjectsOfType<OrinAnalyticsManager>().size(), 1u);
 }
 
 TEST_F(SplashScene, BadOrMissingContentIsLoggedAndTheSplashStillLeadsOnAfterFiveSeconds) {
