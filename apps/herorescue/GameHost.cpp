@@ -47,6 +47,9 @@ std::string DescribeCalendar(const engine::Calendar& calendar) {
     return std::string(when) + " UTC, the system clock; days counted in " + zone;
 }
 
+// How long pausing and quitting wait for the last delivery try.
+constexpr std::chrono::milliseconds kDeliveryFlushBudget{1000};
+
 }  // namespace
 
 GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
@@ -62,6 +65,14 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     world_->AddSystem<engine::UISystem>(*world_);
     world_->AddSystem<engine::HttpPollSystem>().client().SetUserAgent("HeroRescue/" + config_.settings.version);
     analytics_ = &world_->AddSystem<platform::analytics_service::AnalyticsService>(*world_, config_.analytics);
+    platform::analytics_delivery::DeliveryOptions delivery;
+    if (!config_.prefsPath.empty()) delivery.queueFile = platform::analytics_delivery::QueueFileBeside(config_.prefsPath);
+    delivery.collectorUrl = config_.settings.CollectorURL();
+    delivery.userAgent = "HeroRescue/" + config_.settings.version;
+    delivery_ = std::make_unique<platform::analytics_delivery::AnalyticsDelivery>(std::move(delivery));
+    analytics_->SetAcceptedSink([sink = delivery_.get()](const std::string& id, const std::string& line) {
+        sink->Enqueue(id, line);
+    });
     if (!config_.eventsPath.empty()) {
         std::error_code ec;
         fs::create_directories(fs::path(config_.eventsPath).parent_path(), ec);
@@ -86,6 +97,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
 GameHost::~GameHost() {
     // Components may touch preferences on the way out: the world goes first, then the store.
     world_.reset();
+    delivery_.reset();
     binding_.reset();
     store_.reset();
 }
@@ -95,6 +107,7 @@ bool GameHost::Launch(std::string& error) {
                       config_.settings.platform + ") starting; preferences " +
                       (store_->mode() == engine::PreferenceStore::Mode::Disk ? "in " + store_->path().string() : "in memory"));
     engine::Log::Info("Calendar: " + DescribeCalendar(world_->application().calendar()));
+    delivery_->Start();
     if (config_.level >= 1 && config_.level <= game::Constant::LevelCount) {
         game::LevelController::SelectedLevel = config_.level;
         if (engine::PlayerPrefs::GetInt(game::PrefKey::FirstTimePlay, 0) == 0) {
@@ -127,6 +140,7 @@ void GameHost::SetPaused(bool paused) {
     if (paused) {
         store_->Flush();
         analytics_->Flush();
+        delivery_->Flush(kDeliveryFlushBudget);
     }
 }
 
@@ -136,6 +150,8 @@ void GameHost::Quit() {
     world_->SendApplicationQuit();
     store_->Flush();
     analytics_->Flush();
+    delivery_->Flush(kDeliveryFlushBudget);
+    delivery_->Stop();
 }
 
 std::string FindAssetsDir() {

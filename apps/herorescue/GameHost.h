@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/boot/AppSettings.h"
+#include "platform/analytics_delivery/AnalyticsDelivery.h"
 #include "platform/analytics_service/AnalyticsService.h"
 
 namespace app {
@@ -53,9 +54,11 @@ public:
     void Frame(double realSeconds);
     // Moves the calendar clock the game reads forward by `hours` (0 or more), running no frame.
     void MoveCalendarForward(double hours);
-    // The application's pause notice; pausing flushes the store and the analytics events file.
+    // The application's pause notice; pausing flushes the store and the analytics events file,
+    // and tries once more to deliver the waiting events (for about a second at most).
     void SetPaused(bool paused);
-    // Quits as the platform does: quitting notices, then the store and the events file flushed.
+    // Quits as the platform does: quitting notices, then the store and the events file flushed
+    // and one last delivery try of about a second at most.
     void Quit();
     // Called after every frame, whoever drives it (the headless runner or the real clock): the
     // windowed front end draws the frame there. Empty: nothing is called.
@@ -72,6 +75,8 @@ private:
     std::unique_ptr<engine::ScopedPlayerPrefs> binding_;
     std::unique_ptr<engine::World> world_;
     platform::analytics_service::AnalyticsService* analytics_ = nullptr;  // a system of world_
+    // Sends the events the service accepts to the collector; outlives world_.
+    std::unique_ptr<platform::analytics_delivery::AnalyticsDelivery> delivery_;
     bool quit_ = false;
     std::function<void()> frameObserver_;
 };

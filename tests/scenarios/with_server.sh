@@ -2,11 +2,14 @@
 # Runs the game against a stand-in server on a free port:
 #   with_server.sh SERVER_BINARY CONTENT_ROOT GAME_BINARY GAME_ARGS...
 # The server's address goes to the game as --server; the game's exit status is returned.
+# With HR_COLLECT=FILE in the environment the server appends what its collector receives to FILE.
 set -u
 server=$1 root=$2 game=$3
 shift 3
 out=$(mktemp)
-"$server" --root "$root" --port 0 >"$out" 2>/dev/null &
+collect=()
+[ -n "${HR_COLLECT:-}" ] && collect=(--collect "$HR_COLLECT")
+"$server" --root "$root" --port 0 "${collect[@]}" >"$out" 2>/dev/null &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -f "$out"' EXIT
 url=
