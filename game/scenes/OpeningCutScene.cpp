@@ -187,12 +187,14 @@ void OpeningBuilder::BuildTown() {
         const Vec3 b = town.roads.nodes[static_cast<std::size_t>(s.to)].position;
         const float length = std::hypot(b.x - a.x, b.z - a.z);
         if (length <= 0) continue;
+        // A slab from one end's surface height to the other's (a ramp climbs, a deck is flat).
+        const float ha = RoadEndHeight(town.roads, s, s.from), hb = RoadEndHeight(town.roads, s, s.to);
+        const float pitch = std::atan2(hb - ha, length);
         GameObject& road = world_.CreateObject("road[" + std::to_string(i) + "]", &root.transform());
-        road.transform().localPosition = {(a.x + b.x) / 2, s.deckHeight > 0 ? s.deckHeight - 0.2f : (a.y + b.y) / 2 - 0.2f,
-                                          (a.z + b.z) / 2};
-        road.transform().localRotation = engine::Quat::Euler(0, std::atan2(b.x - a.x, b.z - a.z) * 57.29578f, 0);
+        road.transform().localPosition = {(a.x + b.x) / 2, (ha + hb) / 2 - 0.2f, (a.z + b.z) / 2};
+        road.transform().localRotation = engine::Quat::Euler(-pitch * 57.29578f, std::atan2(b.x - a.x, b.z - a.z) * 57.29578f, 0);
         auto* mesh = road.AddComponent<engine::MeshRenderer>();
-        mesh->size = {s.width, 0.2f, length + s.width};
+        mesh->size = {s.width, 0.2f, length / std::cos(pitch) + s.width};
         const std::size_t look = s.deckHeight > 0 ? 1 : 0;
         if (look < roadLooks.size()) mesh->SetSharedMaterials(engine::Renderer::MaterialList{roadLooks[look]});
     }
