@@ -27,6 +27,7 @@ constexpr double kCompletionSeconds = 60;  // the drop to the completion panel
 constexpr double kCountUpSeconds = 10;     // the completion panel to the end of the count-up
 constexpr double kButtonSeconds = 10;      // a panel shown to its button taking the tap
 constexpr double kLoadSeconds = 30;        // a tap to the scene load it asks for
+constexpr double kOpeningSeconds = 60;     // the opening cut scene on the way to the main menu
 
 std::string Decimal(double value) {
     char text[32];
@@ -162,6 +163,10 @@ int Campaign::Run() {
             return Stop(level, "the completion panel's NextLevel took no tap within " + Decimal(kButtonSeconds) + " s: " + obstacle);
         if (!WaitForLoad(loads, kLoadSeconds))
             return Stop(level, Waited("no scene loaded within " + Decimal(kLoadSeconds) + " s of tapping NextLevel"));
+        // The way to the menu goes through the opening cut scene (it plays once per install).
+        if (InScene(game::kSceneNameOpeningCutScene) &&
+            !WaitUntil([&] { return !InScene(game::kSceneNameOpeningCutScene); }, kOpeningSeconds))
+            return Stop(level, Waited("the opening cut scene did not end within " + Decimal(kOpeningSeconds) + " s"));
         if (InScene(game::kSceneNameMainMenu)) {
             if (level != game::Constant::LevelCount)
                 return Stop(level, "NextLevel loaded the main menu, not level " + std::to_string(level + 1));

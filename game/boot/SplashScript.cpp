@@ -24,7 +24,7 @@ engine::Routine SplashScript::SceneLoading() {
     if (engine::PlayerPrefs::GetInt(PrefKey::FirstTimePlay, 0) == 0)
         world().LoadScene(kSceneGamePlay);
     else
-        world().LoadScene(kSceneMainMenu);
+        world().LoadScene(kSceneNameOpeningCutScene);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The splash scene's component: prepares a fresh install's saved progress, shows the splash
-// for `splashSeconds` of game time, then opens the main menu — or, until the first level has
-// been entered once, the game scene directly.
+// for `splashSeconds` of game time, then opens the main menu through the opening cut-scene
+// scene (it plays once per installation, then passes on) — or, until the first level has been
+// entered once, the game scene directly.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -210,7 +210,10 @@ void Pause::NextLevel() {
     if (n <= PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 0)) PlayerPrefs::SetInt(PrefKey::LevelNo, n);
     world().time().timeScale = 1;
     world().UnloadUnusedAssets();
-    world().LoadScene(n - 1 >= Constant::LevelCount ? kSceneMainMenu : kSceneGamePlay);
+    if (n - 1 >= Constant::LevelCount)
+        world().LoadScene(kSceneNameOpeningCutScene);
+    else
+        world().LoadScene(kSceneGamePlay);
 }
 
 void Pause::Home() {
@@ -221,7 +224,7 @@ void Pause::Home() {
     LoadingDelay();
     world().time().timeScale = 1;
     world().UnloadUnusedAssets();
-    world().LoadScene(kSceneMainMenu);
+    world().LoadScene(kSceneNameOpeningCutScene);
 }
 
 void Pause::HomeBtnAnayltics(bool state) { LogEvent(world(), state ? "Pause_Home_clk" : "lvl_cmplt_Home_clk"); }

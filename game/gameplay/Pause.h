@@ -3,7 +3,9 @@
 // the in-level rate prompt, the fade shown while the player is moved, and the loading bar. It
 // owns the time scale during a level (1 playing, 0.01 paused, 0 from completion), asks for
 // interstitials and the banner, logs the analytics events, and makes the scene loads that
-// leave the level (by build index: 1 the main menu, 2 the game scene).
+// leave the level: the game scene again by build index 2, and the way home (Home, and next
+// level after the last) through the opening cut-scene scene, which passes on to the main menu
+// once the installation has shown its cut scene.
 //
 // Once a button has queued a scene load, the other exits (and a second tap) are ignored until
 // the load happens: one load, one interstitial, one event.

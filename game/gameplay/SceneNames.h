@@ -12,5 +12,8 @@ inline constexpr const char* kSceneNameMainMenu = "MainMenu";
 inline constexpr const char* kSceneNameGamePlay = "GamePlay";
 // The loading screen between the main menu's play and the game scene; no build index.
 inline constexpr const char* kSceneNameLoading = "Loading";
+// The opening cut scene, in front of every entry to the main menu: it plays once per
+// installation and passes straight on to "MainMenu" afterwards; no build index.
+inline constexpr const char* kSceneNameOpeningCutScene = "OpeningCutScene";
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainMenuScene.h"
+#include "game/scenes/OpeningCutScene.h"
 #include "game/scenes/UiBuilder.h"
 
 namespace game {
@@ -74,6 +75,8 @@ void RegisterGameScenes(engine::World& world, const AppSettings& settings,
     world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay,
                         [settings, contentDir](engine::World& w) { BuildGamePlay(w, settings, contentDir); });
     world.RegisterScene(kSceneNameLoading, [contentDir](engine::World& w) { BuildLoading(w, contentDir); });
+    world.RegisterScene(kSceneNameOpeningCutScene,
+                        [contentDir](engine::World& w) { BuildOpeningCutScene(w, contentDir); });
 }
 
 }  // namespace game

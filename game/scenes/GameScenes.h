@@ -10,6 +10,7 @@
 //   scenes/MainMenu.json see MainMenuScene.h
 //   scenes/GamePlay.json see GamePlayScene.h
 //   scenes/Loading.json  see LoadingScene.h (the loading screen, registered by name only)
+//   scenes/OpeningCutScene.json see OpeningCutScene.h (the opening cut scene, by name only)
 #pragma once
 
 #include <filesystem>

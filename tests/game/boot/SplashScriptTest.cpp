@@ -46,6 +46,7 @@ struct StoreCase {
     std::vector<std::pair<const char*, int>> stored;
     const char* sceneAfter;
     std::vector<std::pair<const char*, int>> expected;  // -1: absent
+    const char* sceneAFrameLater = nullptr;             // null: the same as sceneAfter
 };
 
 class SplashStoreCases : public SplashScriptTest, public ::testing::WithParamInterface<StoreCase> {};
@@ -65,6 +66,8 @@ TEST_P(SplashStoreCases, PresenceDecidesTheSetUpAndFirstTimePlayTheScene) {
     }
     RunSeconds(0.05);
     EXPECT_EQ(world.activeSceneName(), GetParam().sceneAfter);
+    world.Tick(1.0 / 60);
+    EXPECT_EQ(world.activeSceneName(), GetParam().sceneAFrameLater ? GetParam().sceneAFrameLater : GetParam().sceneAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,9 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoreCase{"UnlockOnly", {{"TotalLevelsUnlock", 3}}, "GamePlay", {{"FirstTimePlay", -1}, {"LevelNo", -1}, {"TotalLevelsUnlock", 3}}},
         StoreCase{"FirstPlayZeroOnly", {{"FirstTimePlay", 0}}, "GamePlay", {{"TotalLevelsUnlock", -1}, {"LevelNo", -1}}},
-        StoreCase{"Returning", {{"FirstTimePlay", 1}, {"TotalLevelsUnlock", 5}, {"LevelNo", 4}}, "MainMenu",
+        // The way to the menu goes through the opening cut scene: it plays until the
+        // installation has shown it, and then passes on to the menu in its first frame.
+        StoreCase{"Returning", {{"FirstTimePlay", 1}, {"TotalLevelsUnlock", 5}, {"LevelNo", 4}}, "OpeningCutScene",
                   {{"TotalLevelsUnlock", 5}, {"LevelNo", 4}}},
-        StoreCase{"FirstPlayOddValue", {{"FirstTimePlay", 7}}, "MainMenu", {{"TotalLevelsUnlock", -1}}}),
+        StoreCase{"ReturningAfterTheCutScene", {{"FirstTimePlay", 1}, {"TotalLevelsUnlock", 5}, {"MainCutScene", 1}},
+                  "OpeningCutScene", {{"TotalLevelsUnlock", 5}, {"MainCutScene", 1}}, "MainMenu"},
+        StoreCase{"FirstPlayOddValue", {{"FirstTimePlay", 7}}, "OpeningCutScene", {{"TotalLevelsUnlock", -1}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SplashScriptTest, SplashTimeIsGameTime) {
@@ -91,7 +98,7 @@ TEST_F(SplashScriptTest, FirstTimePlayIsReadWhenTheSplashEnds) {
     Launch();
     PlayerPrefs::SetInt("FirstTimePlay", 1);  // e.g. written meanwhile by another launch path
     RunSeconds(5);
-    EXPECT_EQ(world.activeSceneName(), "MainMenu");
+    EXPECT_EQ(world.activeSceneName(), "OpeningCutScene");
 }
 
 }  // namespace

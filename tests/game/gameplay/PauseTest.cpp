@@ -24,6 +24,7 @@ using hrtest::LevelScene;
 void RegisterScenes(LevelScene& s) {
     s.world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, [](engine::World&) {});
     s.world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay, [](engine::World&) {});
+    s.world.RegisterScene(kSceneNameOpeningCutScene, [](engine::World&) {});
 }
 
 std::vector<std::string> ContentMissionTexts() {
@@ -240,14 +241,15 @@ struct NextCase {
     int completed;
     int unlockedBefore;
     int expectLevelNo;
-    int expectScene;
+    const char* expectScene;
 };
 
 TEST(PauseCompletion, NextLevelLoadsTheNextLevelOrAfterTheLastTheMenu) {
     const NextCase cases[] = {
-        {"after 19: level 20", 19, 19, 20, kSceneGamePlay},
-        {"after 20: the menu", 20, 20, 20, kSceneMainMenu},
-        {"after 5 with 12 unlocked", 5, 12, 6, kSceneGamePlay},
+        {"after 19: level 20", 19, 19, 20, kSceneNameGamePlay},
+        // Home to the menu, through the opening cut scene.
+        {"after 20: the menu", 20, 20, 20, kSceneNameOpeningCutScene},
+        {"after 5 with 12 unlocked", 5, 12, 6, kSceneNameGamePlay},
     };
     for (const NextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +272,7 @@ TEST(PauseCompletion, NextLevelLoadsTheNextLevelOrAfterTheLastTheMenu) {
         const int loads = s.world.sceneLoadCount();
         s.clock.Step();
         EXPECT_EQ(s.world.sceneLoadCount(), loads + 1);
-        EXPECT_EQ(s.world.activeSceneIndex(), c.expectScene);
+        EXPECT_EQ(s.world.activeSceneName(), c.expectScene);
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::TotalStars, 0), 500);  // credited once
     }
 }
@@ -306,7 +308,7 @@ TEST(PauseCompletion, ReplayAfterLevelFiveRebuildsLevelFive) {
     EXPECT_EQ(s.world.activeSceneIndex(), kSceneGamePlay);
 }
 
-TEST(PauseCompletion, HomeShowsTheLoadingPictureAndLoadsTheMenuOnceForADoubleTap) {
+TEST(PauseCompletion, HomeShowsTheLoadingPictureAndHeadsForTheMenuOnceForADoubleTap) {
     LevelScene s;
     RegisterScenes(s);
     s.Build();
@@ -321,8 +323,11 @@ TEST(PauseCompletion, HomeShowsTheLoadingPictureAndLoadsTheMenuOnceForADoubleTap
     EXPECT_EQ(s.world.time().timeScale, 1.0f);
     EXPECT_EQ(RequestedInterstitials(), std::vector<std::string>{"HomeBtn"});
     EXPECT_EQ(LoggedEvents(), (std::vector<std::string>{"lvl_cmplt_Home_clk", "lvl_cmplt_Home_clk"}));
+    const int loads = s.world.sceneLoadCount();
     s.clock.Step();
-    EXPECT_EQ(s.world.activeSceneIndex(), kSceneMainMenu);
+    EXPECT_EQ(s.world.sceneLoadCount(), loads + 1);
+    // The menu is reached through the opening cut scene.
+    EXPECT_EQ(s.world.activeSceneName(), kSceneNameOpeningCutScene);
 }
 
 TEST(PauseCompletion, HomeAnalyticsNamesThePanel) {

@@ -1,0 +1,423 @@
+#include "game/scenes/OpeningCutScene.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/ui/UI.h"
+#include "game/gameplay/SceneNames.h"
+#include "game/menus/DialogSystem.h"
+#include "game/menus/StartCutScene.h"
+#include "game/menus/TimeLineController.h"
+#include "game/scenes/SceneContent.h"
+#include "game/scenes/UiBuilder.h"
+#include "platform/camera_rig/CameraRig.h"
+#include "platform/timeline/Timeline.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using engine::HandleOf;
+using engine::Vec3;
+using nlohmann::json;
+using platform::timeline::Timeline;
+
+constexpr float kWorldLimit = 1e4f;
+// Below the speakers' cameras (1 and up), so the conversation's camera takes over while it runs.
+constexpr int kShotPriority = 0;
+constexpr float kShotBlend = 1.5f;
+constexpr Vec3 kActorSize{0.6f, 1.7f, 0.4f};
+
+class OpeningBuilder {
+public:
+    OpeningBuilder(engine::World& world, const fs::path& contentDir)
+        : world_(world), contentDir_(contentDir), ui_(world, "OpeningCutScene.json") {
+        if (auto content = LoadContent(contentDir / "scenes" / "OpeningCutScene.json")) {
+            content_ = std::move(*content);
+            if (!content_.is_object()) ui_.Report("(document)", "expected an object; the story is empty");
+        }
+        // A document that could not be read was said once; its parts are not said missing each.
+        unread_ = !content_.is_object();
+        if (unread_) content_ = json::object();
+    }
+
+    void Build();
+
+private:
+    // content_[key] when it is of the wanted kind; null, with an error line when present but not.
+    const json* Member(const json& object, const std::string& where, const char* key, bool (json::*kind)() const,
+                       const char* expected) {
+        const auto it = object.find(key);
+        if (it == object.end()) return nullptr;
+        if (!((*it).*kind)()) {
+            ui_.Report(Join(where, key), std::string("expected ") + expected + "; skipped");
+            return nullptr;
+        }
+        return &*it;
+    }
+    void Missing(const std::string& where, const std::string& fallback) {
+        if (!unread_) ui_.Report(where, "missing; " + fallback);
+    }
+    static std::string Join(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
+
+    std::optional<Vec3> ReadVec3(const json& object, const std::string& where, const char* key, float min, float max) {
+        const auto it = object.find(key);
+        bool good = it != object.end() && it->is_array() && it->size() == 3;
+        Vec3 v{};
+        for (std::size_t i = 0; good && i < 3; ++i) {
+            const json& n = (*it)[i];
+            good = n.is_number() && std::isfinite(n.get<double>()) && n.get<double>() >= min && n.get<double>() <= max;
+            if (good) (i == 0 ? v.x : i == 1 ? v.y : v.z) = n.get<float>();
+        }
+        if (!good) {
+            ui_.Report(Join(where, key), "expected three numbers from " + std::to_string(static_cast<int>(min)) + " to " +
+                                             std::to_string(static_cast<int>(max)) + "; skipped");
+            return std::nullopt;
+        }
+        return v;
+    }
+    // A time from 0 to the story's length; null, with an error line, when missing or outside.
+    std::optional<double> ReadTime(const json& object, const std::string& where, const char* key) {
+        const auto it = object.find(key);
+        if (it == object.end() || !it->is_number() || !(it->get<double>() >= 0 && it->get<double>() <= length_)) {
+            ui_.Report(Join(where, key), "expected seconds from 0 to the length " + Seconds(length_) + "; skipped");
+            return std::nullopt;
+        }
+        return it->get<double>();
+    }
+    static std::string Seconds(double s) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", s);
+        return text;
+    }
+    // A path's keys, in time order; bad keys are left out.
+    std::vector<Timeline::TransformKey> ReadKeys(const json& part, const std::string& where);
+    engine::Color ReadColor(const json& object, const std::string& where, engine::Color fallback);
+    void Render(GameObject& object, engine::PrimitiveShape shape, Vec3 size, engine::Color color) {
+        auto* renderer = object.AddComponent<engine::MeshRenderer>();
+        renderer->shape = shape;
+        renderer->size = size;
+        renderer->SetSharedMaterials({std::make_shared<engine::Material>(object.name(), color)});
+    }
+    void Track(GameObject& target, const json& part, const std::string& where) {
+        auto keys = ReadKeys(part, where);
+        if (!keys.empty()) timeline_->transformTracks.push_back({HandleOf(&target), std::move(keys)});
+    }
+
+    void BuildTown();
+    void BuildHero();
+    void BuildActors();
+    void BuildActivations();
+    void BuildDialogue();
+
+    engine::World& world_;
+    fs::path contentDir_;
+    UiBuilder ui_;
+    json content_;
+    bool unread_ = false;
+    double length_ = kOpeningCutSceneLength;
+    Timeline* timeline_ = nullptr;
+    GameObject* camera_ = nullptr;
+    GameObject* hero_ = nullptr;
+    std::map<std::string, GameObject*> figures_;  // the names activations and speakers refer to
+};
+
+std::vector<Timeline::TransformKey> OpeningBuilder::ReadKeys(const json& part, const std::string& where) {
+    std::vector<Timeline::TransformKey> keys;
+    const json* list = Member(part, where, "keys", &json::is_array, "a list of keys");
+    if (!list) {
+        if (!part.contains("keys")) Missing(Join(where, "keys"), "it does not move");
+        return keys;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string at = Join(where, "keys[" + std::to_string(i) + "]");
+        const json& k = (*list)[i];
+        if (!k.is_object()) {
+            ui_.Report(at, "expected an object; skipped");
+            continue;
+        }
+        const auto time = ReadTime(k, at, "time");
+        const auto position = ReadVec3(k, at, "position", -kWorldLimit, kWorldLimit);
+        const auto rotation = ReadVec3(k, at, "rotation", -360, 360);
+        if (!time || !position || !rotation) continue;
+        if (!keys.empty() && *time < keys.back().time) {
+            ui_.Report(Join(at, "time"), "before the key ahead of it; skipped");
+            continue;
+        }
+        keys.push_back({*time, *position, engine::Quat::Euler(rotation->x, rotation->y, rotation->z)});
+    }
+    return keys;
+}
+
+engine::Color OpeningBuilder::ReadColor(const json& object, const std::string& where, engine::Color fallback) {
+    const auto it = object.find("color");
+    if (it == object.end()) return fallback;
+    bool good = it->is_array() && (it->size() == 3 || it->size() == 4);
+    for (std::size_t i = 0; good && i < it->size(); ++i)
+        good = (*it)[i].is_number() && (*it)[i].get<double>() >= 0 && (*it)[i].get<double>() <= 1;
+    if (!good) {
+        ui_.Report(Join(where, "color"), "expected three or four numbers from 0 to 1; the default is used");
+        return fallback;
+    }
+    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), it->size() == 4 ? (*it)[3].get<float>() : 1.0f};
+}
+
+// The town as the game scene shows it, for the eye only: no colliders, no triggers.
+void OpeningBuilder::BuildTown() {
+    const TownData& town = CachedGameContent(contentDir_ / "gameplay").town;
+    GameObject& root = world_.CreateObject("town");
+    GameObject& ground = world_.CreateObject("ground", &root.transform());
+    ground.transform().localPosition = {0, -1, 0};
+    AddRenderers(world_, ground, town.groundRender);
+    const auto roadLooks = MaterialsOf(town.roads.render, "road");
+    for (std::size_t i = 0; i < town.roads.segments.size(); ++i) {
+        const RoadSegment& s = town.roads.segments[i];
+        const auto count = static_cast<int>(town.roads.nodes.size());
+        if (s.from < 0 || s.to < 0 || s.from >= count || s.to >= count) continue;
+        const Vec3 a = town.roads.nodes[static_cast<std::size_t>(s.from)].position;
+        const Vec3 b = town.roads.nodes[static_cast<std::size_t>(s.to)].position;
+        const float length = std::hypot(b.x - a.x, b.z - a.z);
+        if (length <= 0) continue;
+        // A slab from one end's surface height to the other's (a ramp climbs, a deck is flat).
+        const float ha = RoadEndHeight(town.roads, s, s.from), hb = RoadEndHeight(town.roads, s, s.to);
+        const float pitch = std::atan2(hb - ha, length);
+        GameObject& road = world_.CreateObject("road[" + std::to_string(i) + "]", &root.transform());
+        road.transform().localPosition = {(a.x + b.x) / 2, (ha + hb) / 2 - 0.2f, (a.z + b.z) / 2};
+        road.transform().localRotation = engine::Quat::Euler(-pitch * 57.29578f, std::atan2(b.x - a.x, b.z - a.z) * 57.29578f, 0);
+        auto* mesh = road.AddComponent<engine::MeshRenderer>();
+        mesh->size = {s.width, 0.2f, length / std::cos(pitch) + s.width};
+        const std::size_t look = s.deckHeight > 0 ? 1 : 0;
+        if (look < roadLooks.size()) mesh->SetSharedMaterials(engine::Renderer::MaterialList{roadLooks[look]});
+    }
+    auto place = [&](const std::string& name, Vec3 position, const RenderDesc& render) {
+        GameObject& o = world_.CreateObject(name, &root.transform());
+        o.transform().localPosition = position;
+        AddRenderers(world_, o, render);
+        return &o;
+    };
+    for (const BoxVolume& b : town.buildings) place(b.name, b.position, b.render);
+    for (const WaterVolume& w : town.water) place(w.name, w.position, w.render);
+
+    std::vector<std::string> wanted;
+    if (const json* props = Member(content_, "", "props", &json::is_array, "a list of prop names")) {
+        for (std::size_t i = 0; i < props->size(); ++i) {
+            const json& p = (*props)[i];
+            bool found = false;
+            for (const Prop& prop : town.props) found = found || (p.is_string() && prop.name == p.get<std::string>());
+            if (found) wanted.push_back(p.get<std::string>());
+            else ui_.Report("props[" + std::to_string(i) + "]", "no prop of that name in town.json; skipped");
+        }
+    }
+    for (const Prop& prop : town.props) {
+        bool shown = prop.levels.empty();
+        for (const std::string& name : wanted) shown = shown || name == prop.name;
+        if (!shown) continue;
+        GameObject* o = place(prop.name, prop.pose.position, prop.render);
+        o->transform().localRotation = prop.pose.Rotation();
+    }
+}
+
+// The five heroes under one rig that the hero's path moves; TimeLineController shows the chosen
+// one each time the rig is shown and hands its avatar to the rig's animator.
+void OpeningBuilder::BuildHero() {
+    const GameContent& content = CachedGameContent(contentDir_ / "gameplay");
+    hero_ = &world_.CreateObject("cutSceneHero");
+    auto* rigAnimator = hero_->AddComponent<engine::Animator>();
+    auto* cast = hero_->AddComponent<TimeLineController>();
+    cast->parentAnimator = HandleOf(rigAnimator);
+    for (std::size_t i = 0; i < content.heroes.size(); ++i) {
+        GameObject& figure = world_.CreateObject("players[" + std::to_string(i) + "]", &hero_->transform());
+        figure.SetActive(false);
+        AddRenderers(world_, figure, content.heroes[i].render);
+        figure.AddComponent<engine::Animator>()->avatar.name = content.heroes[i].name;
+        cast->playersList.push_back(HandleOf(&figure));
+    }
+    figures_["hero"] = hero_;
+    if (const json* part = Member(content_, "", "hero", &json::is_object, "an object"))
+        Track(*hero_, *part, "hero");
+    else if (!content_.contains("hero"))
+        Missing("hero", "the hero stands at the origin");
+}
+
+void OpeningBuilder::BuildActors() {
+    const json* actors = Member(content_, "", "actors", &json::is_array, "a list of actors");
+    if (!actors) return;
+    for (std::size_t i = 0; i < actors->size(); ++i) {
+        const std::string at = "actors[" + std::to_string(i) + "]";
+        const json& a = (*actors)[i];
+        const json* name = a.is_object() ? Member(a, at, "name", &json::is_string, "a name") : nullptr;
+        if (!name || name->get<std::string>().empty() || figures_.count(name->get<std::string>())) {
+            ui_.Report(at, "needs an object with a name of its own; skipped");
+            continue;
+        }
+        GameObject& actor = world_.CreateObject(name->get<std::string>());
+        Vec3 size = kActorSize;
+        if (a.contains("size"))
+            if (auto s = ReadVec3(a, at, "size", 0, 100)) size = *s;
+        Render(actor, engine::PrimitiveShape::Capsule, size, ReadColor(a, at, {0.9f, 0.75f, 0.3f, 1}));
+        Track(actor, a, at);
+        figures_[actor.name()] = &actor;
+    }
+}
+
+void OpeningBuilder::BuildActivations() {
+    const json* list = Member(content_, "", "activations", &json::is_array, "a list of activations");
+    if (!list) return;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string at = "activations[" + std::to_string(i) + "]";
+        const json& a = (*list)[i];
+        const json* object = a.is_object() ? Member(a, at, "object", &json::is_string, "a name") : nullptr;
+        const auto found = object ? figures_.find(object->get<std::string>()) : figures_.end();
+        if (found == figures_.end()) {
+            ui_.Report(at + ".object", "names no figure of the story (\"hero\" or an actor); skipped");
+            continue;
+        }
+        const auto start = ReadTime(a, at, "start");
+        const auto end = ReadTime(a, at, "end");
+        if (!start || !end) continue;
+        if (*end < *start) {
+            ui_.Report(at + ".end", "ends before it starts; skipped");
+            continue;
+        }
+        timeline_->activationTracks.push_back({HandleOf(found->second), *start, *end});
+    }
+}
+
+void OpeningBuilder::BuildDialogue() {
+    GameObject* panel = nullptr;
+    bool built = false;  // the content's own panel
+    if (const auto it = content_.find("ui"); it != content_.end()) panel = ui_.Build(*it);
+    else Missing("ui", "the conversation shows no text");
+    if (panel && panel->name() != "dialogPanel") {
+        ui_.Report("ui", "the root is not named \"dialogPanel\"; a plain panel is made");
+        panel = nullptr;
+    }
+    if (!panel) {
+        panel = &world_.CreateObject("dialogPanel");
+        panel->AddComponent<engine::Canvas>();
+    } else {
+        built = true;
+    }
+    panel->SetActive(false);
+    // The content's label, or (said once when the content has a panel) a plain one made here,
+    // so the conversation still shows its lines.
+    auto label = [&](const char* name) -> engine::Handle<engine::Text> {
+        GameObject* o = built ? ui_.Find(name) : nullptr;
+        engine::Text* text = o ? o->GetComponent<engine::Text>() : nullptr;
+        if (o && !text) ui_.Report(name, "has no text label; a plain one is made");
+        if (!text) text = world_.CreateObject(name, &panel->transform()).AddComponent<engine::Text>();
+        return HandleOf(text);
+    };
+    auto* dialog = panel->AddComponent<DialogSystem>();
+    dialog->camera = HandleOf(camera_);
+    dialog->VirtualCamerasParent = HandleOf(&world_.CreateObject("VirtualCamerasParent", &panel->transform()));
+    dialog->nameText = label("nameText");
+    dialog->dialogText = label("dialogText");
+    if (GameObject* next = built ? ui_.Find("NextButton") : nullptr) {
+        if (auto* button = next->GetComponent<engine::Button>())
+            button->onClick.AddListener([d = HandleOf(dialog)] {
+                if (DialogSystem* s = d.Get()) s->NextButton();
+            });
+        else
+            ui_.Report("NextButton", "no button; the lines move on by themselves only");
+    }
+
+    const json* part = Member(content_, "", "dialogue", &json::is_object, "an object");
+    if (!part) {
+        if (!content_.contains("dialogue")) Missing("dialogue", "nobody speaks");
+        return;
+    }
+    dialog->cameraMovementSpeed = static_cast<float>(ui_.ReadNumber(*part, "dialogue", "cameraMovementSpeed", 1, 0, 10));
+    if (const json* speakers = Member(*part, "dialogue", "speakers", &json::is_array, "a list of names")) {
+        for (std::size_t i = 0; i < speakers->size(); ++i) {
+            const json& s = (*speakers)[i];
+            const auto found = s.is_string() ? figures_.find(s.get<std::string>()) : figures_.end();
+            if (found == figures_.end())
+                ui_.Report("dialogue.speakers[" + std::to_string(i) + "]", "names no figure of the story; nobody is framed");
+            dialog->characters.push_back(found == figures_.end() ? engine::Handle<GameObject>() : HandleOf(found->second));
+        }
+    }
+    int badLines = 0;
+    if (const json* lines = Member(*part, "dialogue", "lines", &json::is_array, "a list of lines")) {
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            const std::string at = "dialogue.lines[" + std::to_string(i) + "]";
+            const json& l = (*lines)[i];
+            const json* name = l.is_object() ? Member(l, at, "name", &json::is_string, "text") : nullptr;
+            const json* text = l.is_object() ? Member(l, at, "text", &json::is_string, "text") : nullptr;
+            const auto speaker = l.is_object() ? l.find("speaker") : l.end();
+            const bool goodSpeaker = l.is_object() && speaker != l.end() && speaker->is_number_integer() &&
+                                     speaker->get<long long>() >= 0 &&
+                                     speaker->get<long long>() < static_cast<long long>(dialog->characters.size());
+            if (!name || !text || !goodSpeaker) {
+                ++badLines;
+                ui_.Report(at, "needs a speaker (an index into dialogue.speakers), a name and a text; skipped");
+                continue;
+            }
+            dialog->dialogs.push_back({static_cast<int>(speaker->get<long long>()), name->get<std::string>(), text->get<std::string>()});
+        }
+    }
+    if (dialog->dialogs.empty()) {
+        if (badLines == 0) ui_.Report("dialogue.lines", "no line to say; the conversation is left out");
+        return;
+    }
+    const auto start = ReadTime(*part, "dialogue", "start");
+    if (!start) return;
+    engine::Handle<GameObject> shown = HandleOf(panel);
+    timeline_->signals.push_back({*start, [shown] {
+                                      if (GameObject* p = shown.Get()) p->SetActive(true);
+                                  }});
+    if (part->contains("end"))
+        if (const auto end = ReadTime(*part, "dialogue", "end"))
+            timeline_->signals.push_back({*end, [shown] {
+                                              if (GameObject* p = shown.Get()) p->SetActive(false);
+                                          }});
+}
+
+void OpeningBuilder::Build() {
+    if (content_.contains("length"))
+        length_ = ui_.ReadNumber(content_, "", "length", kOpeningCutSceneLength, 1, 600);
+    else
+        Missing("length", Seconds(kOpeningCutSceneLength) + " s is used");
+
+    BuildTown();
+    camera_ = &world_.CreateObject("Main Camera");
+    camera_->AddComponent<platform::camera_rig::CameraBrain>()->defaultBlend = kShotBlend;
+    GameObject& shot = world_.CreateObject("cutSceneShot");
+    shot.AddComponent<platform::camera_rig::VirtualCamera>()->priority = kShotPriority;
+
+    // Made inactive and shown last, so that it starts playing once every track is wired.
+    GameObject& timelineObject = world_.CreateObject("cutSceneTimeline");
+    timelineObject.SetActive(false);
+    timeline_ = timelineObject.AddComponent<Timeline>();
+    timeline_->duration = length_;
+    if (const json* part = Member(content_, "", "shot", &json::is_object, "an object")) Track(shot, *part, "shot");
+    else if (!content_.contains("shot")) Missing("shot", "the camera stands still");
+
+    BuildHero();
+    BuildActors();
+    BuildActivations();
+    BuildDialogue();
+
+    // The end of the story: on to the main menu (only a first showing gets there; a later visit
+    // has passed on at its first frame).
+    timeline_->signals.push_back({length_, [t = HandleOf(timeline_)] {
+                                      if (Timeline* self = t.Get()) self->world().LoadScene(kSceneNameMainMenu);
+                                  }});
+    world_.CreateObject("StartCutScene").AddComponent<StartCutScene>();
+    timelineObject.SetActive(true);
+}
+
+}  // namespace
+
+void BuildOpeningCutScene(engine::World& world, const fs::path& contentDir) { OpeningBuilder(world, contentDir).Build(); }
+
+}  // namespace game
