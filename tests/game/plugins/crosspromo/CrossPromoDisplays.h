@@ -37,10 +37,17 @@ inline engine::GameObject& UiChild(engine::World& world, const std::string& name
     return object;
 }
 
-inline engine::GameObject& CanvasRoot(engine::World& world, const std::string& name) {
+inline engine::GameObject& CanvasRoot(engine::World& world, const std::string& name, int sortingOrder = 0) {
     auto& root = world.CreateObject(name);
-    root.AddComponent<engine::Canvas>();
+    root.AddComponent<engine::Canvas>()->sortingOrder = sortingOrder;
     return root;
+}
+
+// Anchored at `anchor` of the screen, `offset` from it.
+inline void Place(engine::GameObject& object, engine::Vec2 anchor, engine::Vec2 offset) {
+    auto* rect = object.GetComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = anchor;
+    rect->anchoredPosition = offset;
 }
 
 // Built inside a batch, so the fields are wired before Awake.
@@ -49,6 +56,7 @@ inline game::CrossPromoClientController& BuildIcon(engine::World& world) {
     auto& root = CanvasRoot(world, "CrossPromoClientController");
     auto* icon = root.AddComponent<game::CrossPromoClientController>();
     auto& panel = UiChild(world, "_CrossPromoPannel", root.transform());
+    Place(panel, {0, 1}, {80, -80});
     auto& button = UiChild(world, "_crossPromoBtn", panel.transform());
     button.AddComponent<engine::Image>();
     auto& badge = UiChild(world, "_Bagde", panel.transform());
@@ -69,9 +77,14 @@ inline game::CrossPromoClientController& BuildIcon(engine::World& world) {
 
 inline game::CrossPromoInterstitial& BuildInterstitial(engine::World& world) {
     world.BeginBatch();
-    auto& root = CanvasRoot(world, "CrossPromoInterstitial");
+    auto& root = CanvasRoot(world, "CrossPromoInterstitial", /*sortingOrder=*/10);
     auto* ad = root.AddComponent<game::CrossPromoInterstitial>();
     auto& panel = UiChild(world, "_interstitialPanel", root.transform());
+    auto* fill = panel.GetComponent<engine::RectTransform>();
+    fill->anchorMin = {0, 0};
+    fill->anchorMax = {1, 1};
+    fill->sizeDelta = {0, 0};
+    panel.AddComponent<engine::Image>();  // the full-screen backdrop takes every tap
     auto& image = UiChild(world, "_adImage", panel.transform());
     auto& install = UiChild(world, "_installButton", panel.transform());
     install.AddComponent<engine::Image>();
@@ -89,6 +102,7 @@ inline game::CrossPromoBanner& BuildBanner(engine::World& world) {
     auto& root = CanvasRoot(world, "CrossPromoBanner");
     auto* banner = root.AddComponent<game::CrossPromoBanner>();
     auto& panel = UiChild(world, "_CrossPromoPannel", root.transform());
+    Place(panel, {0.5f, 0}, {0, 60});
     auto& button = UiChild(world, "_crossPromoBtn", panel.transform());
     button.AddComponent<engine::Image>();
     banner->_CrossPromoPannel = engine::HandleOf(&panel);
