@@ -7,6 +7,7 @@
 #include "game/plugins/analytics/ApplicationTimeCounter.h"
 #include "game/plugins/analytics/OrinAnalyticsManager.h"
 #include "game/gameplay/SceneNames.h"
+#include "game/scenes/CrossPromoScene.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainMenuScene.h"
@@ -40,6 +41,8 @@ void BuildPluginHost(engine::World& world, const AppSettings& settings, const fs
     auto& counterObject = world.CreateObject("ApplicationTimeCounter");
     counterObject.transform().SetParent(&hostObject.transform());
     counterObject.AddComponent<ApplicationTimeCounter>();
+
+    BuildCrossPromotion(world, settings, contentDir, hostObject.transform());
 }
 
 void BuildSplash(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
