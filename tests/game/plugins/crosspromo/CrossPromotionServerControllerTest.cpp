@@ -66,6 +66,7 @@ protected:
         };
     }
     void TearDown() override {
+        if (subscriptions.size() != 3) return;  // SetUp stopped early
         CrossPromotionServerController::onCrossPromoIconLoaded.Remove(subscriptions[0]);
         CrossPromotionServerController::onInterstitialLoaded.Remove(subscriptions[1]);
         CrossPromotionServerController::onCrossPromoBannerLoaded.Remove(subscriptions[2]);
