@@ -22,10 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-// A content folder of the test's own, removed at the end.
+// A content folder of the test's own, removed at the end, with the shipped content of the
+// plugin host's displays (the splash builds the host), so the splash's is the only content
+// a test leaves out or spoils.
 class ContentDir {
 public:
-    ContentDir() { fs::create_directories(dir_ / "scenes"); }
+    ContentDir() {
+        fs::create_directories(dir_ / "scenes");
+        for (const char* file : {"CrossPromotion.json", "AdsManager.json"}) {
+            const fs::path shipped = fs::path(HR_SOURCE_DIR) / "assets/scenes" / file;
+            if (fs::exists(shipped)) fs::copy_file(shipped, dir_ / "scenes" / file);
+        }
+    }
     void WriteSplash(const std::string& text) const { hrtest::WriteFile(dir_ / "scenes/Splash.json", text); }
     const fs::path& path() const { return dir_.path(); }
 
