@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
+#include "platform/mediation/MediationSdk.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
 #include "game/gameplay/Constant.h"
@@ -61,6 +62,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     world_->AddSystem<platform::tween::TweenSystem>();
     world_->AddSystem<engine::UISystem>(*world_);
     world_->AddSystem<engine::HttpPollSystem>().client().SetUserAgent("HeroRescue/" + config_.settings.version);
+    world_->AddSystem<platform::mediation::MediationSdk>(*world_).settings = config_.ads;
 
     auto& application = world_->application();
     application.identifier = config_.settings.packageIdentifier;

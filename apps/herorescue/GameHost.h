@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/boot/AppSettings.h"
+#include "platform/mediation/MediationSdk.h"
 
 namespace app {
 
@@ -31,6 +32,8 @@ struct HostConfig {
     // 1..20: LevelController.SelectedLevel before the first scene is built, and the first play
     // marked as made, so the level controller builds that level and not the first-play level 1.
     int level = 0;
+    // The ad SDK simulator's behaviour at launch (scripts start with ScriptAdSettings()).
+    platform::mediation::MediationSettings ads;
     // Registers further scenes beside the game's (tests use it for scenes of their own).
     std::function<void(engine::World&)> extraScenes;
 };

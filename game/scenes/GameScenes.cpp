@@ -2,6 +2,8 @@
 
 #include "game/boot/SplashScript.h"
 #include "game/gameplay/SceneNames.h"
+#include "game/plugins/ads/OrinAdsManager.h"
+#include "game/scenes/AdsScreens.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainMenuScene.h"
@@ -12,7 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BuildSplash(engine::World& world, const fs::path& contentDir) {
+// The persistent plugin host with the ad manager, built with the first splash only: a manager
+// from an earlier visit persists and keeps serving the run.
+void BuildPluginHost(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
+    if (OrinAdsManager::Instance(world)) return;
+    auto& host = world.CreateObject("OrinAllPluginsDonotDestroy");
+    world.DontDestroyOnLoad(host);
+    AddAdsManager(world, host, settings, contentDir);
+}
+
+void BuildSplash(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
+    BuildPluginHost(world, settings, contentDir);
     const fs::path file = contentDir / "scenes" / "Splash.json";
     UiBuilder ui(world, file.string());
     const auto content = LoadContent(file);
@@ -33,7 +45,7 @@ void BuildSplash(engine::World& world, const fs::path& contentDir) {
 void RegisterGameScenes(engine::World& world, const AppSettings& settings,
                         const fs::path& contentDir) {
     world.RegisterScene(kSceneSplash, kSceneNameSplash,
-                        [contentDir](engine::World& w) { BuildSplash(w, contentDir); });
+                        [settings, contentDir](engine::World& w) { BuildSplash(w, settings, contentDir); });
     world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu,
                         [settings, contentDir](engine::World& w) { BuildMainMenu(w, settings, contentDir); });
     world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay,

@@ -55,10 +55,7 @@ std::string ToString(PlaceholderName value) { return NameOf(kPlaceholderNames, v
 std::string ToString(AdNetworkName value) { return NameOf(kNetworkNames, value); }
 std::string ToString(BannerPosition value) { return NameOf(kPositionNames, value); }
 std::string ToString(BannerSize value) { return NameOf(kSizeNames, value); }
-std::string ToString(DomainName value) {
-    std::string name = NameOf(kDomainNames, value);
-    return name.empty() ? std::to_string(static_cast<int>(value)) : name;
-}
+std::string ToString(DomainName value) { return NameOf(kDomainNames, value); }
 
 std::optional<PlaceholderName> PlaceholderNameFromMemberName(std::string_view name) {
     for (const auto& [member, text] : kPlaceholderNames)
@@ -66,7 +63,7 @@ std::optional<PlaceholderName> PlaceholderNameFromMemberName(std::string_view na
     return std::nullopt;
 }
 
-std::optional<DomainName> DomainNameFromMemberName(std::string_view name) {
+std::optional<DomainName> DomainNameFromString(std::string_view name) {
     for (const auto& [member, text] : kDomainNames)
         if (name == text) return member;
     return std::nullopt;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/plugins/ads/DomainName.h"
+
 namespace game {
 
 enum class PlaceholderName : int {
@@ -45,10 +47,7 @@ enum class BannerPosition : int { NONE = -1, Top = 0, Bottom = 1, TopLeft = 2, T
 // No member has the value 0.
 enum class BannerSize : int { NONE = -1, Banner = 1, MediumRectangle = 2, IABBanner = 3, Leaderboard = 4, SmartBanner = 5 };
 
-// Which configuration server the plugin layer talks to; DOMAIN_5 has no base URL.
-enum class DomainName : int { NONE = 0, DOMAIN_1 = 1, DOMAIN_2 = 2, DOMAIN_3 = 3, DOMAIN_4 = 4, DOMAIN_5 = 5 };
-
-// The member's name; a value that names no member gives "" (for DomainName its number).
+// The member's name; a value that names no member gives "".
 std::string ToString(PlaceholderName value);
 std::string ToString(AdNetworkName value);
 std::string ToString(BannerPosition value);
@@ -57,8 +56,6 @@ std::string ToString(DomainName value);
 
 // The PlaceholderName member whose name is `name` exactly ("Level_Complete"), or nothing.
 std::optional<PlaceholderName> PlaceholderNameFromMemberName(std::string_view name);
-// The DomainName member named `name` exactly ("DOMAIN_2"), or nothing.
-std::optional<DomainName> DomainNameFromMemberName(std::string_view name);
 
 // One placement and the networks tried for it, in order.
 struct PlaceHolder {

@@ -181,7 +181,7 @@ void OrinAdsManager::initializeIronSourceAds() {
     if (platform::mediation::MediationSdk* s = sdk()) {
         s->Init(_appKey);
     } else {
-        engine::Log::Error("OrinAdsManager: no mediation SDK in this world; ads are off");
+        engine::Log::Info("OrinAdsManager: no mediation SDK in this world; ads are off");
     }
     InitializeISBanner();
     RequestISInterstitial();

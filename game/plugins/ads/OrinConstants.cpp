@@ -1,27 +1,6 @@
 #include "game/plugins/ads/OrinConstants.h"
 
 namespace game {
-namespace {
-
-std::array<std::string, 4>& DomainURLs() {
-    static std::array<std::string, 4> urls;
-    return urls;
-}
-
-}  // namespace
-
-const std::string& OrinConstants::KEY_DOMAIN_1() { return DomainURLs()[0]; }
-const std::string& OrinConstants::KEY_DOMAIN_2() { return DomainURLs()[1]; }
-const std::string& OrinConstants::KEY_DOMAIN_3() { return DomainURLs()[2]; }
-const std::string& OrinConstants::KEY_DOMAIN_4() { return DomainURLs()[3]; }
-
-void OrinConstants::SetDomainURLs(const std::map<std::string, std::string>& urls) {
-    for (int i = 0; i < 4; ++i) {
-        const auto it = urls.find("DOMAIN_" + std::to_string(i + 1));
-        DomainURLs()[static_cast<std::size_t>(i)] = it == urls.end() ? std::string() : it->second;
-    }
-}
-
 // 49 distinct identifiers; twelve of them are listed twice, as the attribution settings carry them.
 const std::array<std::string, 61>& OrinConstants::IRONSOURCE_SKAN_ID_KEY() {
     static const std::array<std::string, 61> ids{

@@ -1,11 +1,10 @@
 // The plugin layer's constant table: the key names of the ad section of the maker's
 // configuration format, the names the converters of OrinUtils accept, and the base URLs of
-// the four configuration servers (deployment settings: the host sets them once from the
-// per-app settings before the plugin layer first reads them).
+// the four configuration servers (deployment settings: the host sets them once at launch from
+// the per-app settings, before any scene is built; they are read-only afterwards).
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
 
 namespace game {
@@ -27,14 +26,14 @@ struct OrinConstants {
     static inline const std::string KEY_Network = "Network";
     static inline const std::string KEY_placeholder = "placeholder";
 
-    // Base URLs of configuration servers 1 … 4, each an absolute URL ending in "/".
-    static const std::string& KEY_DOMAIN_1();
-    static const std::string& KEY_DOMAIN_2();
-    static const std::string& KEY_DOMAIN_3();
-    static const std::string& KEY_DOMAIN_4();
-    // Sets the four base URLs from the per-app settings ("DOMAIN_1" … "DOMAIN_4"; others are
-    // ignored, a missing one is left empty). Called by the host at launch.
-    static void SetDomainURLs(const std::map<std::string, std::string>& urls);
+    // Base URLs of configuration servers 1 … 4: absolute URLs of a server root ending in "/",
+    // or empty when the deployment gives none.
+    static const std::string& KEY_DOMAIN_1() { return domains()[0]; }
+    static const std::string& KEY_DOMAIN_2() { return domains()[1]; }
+    static const std::string& KEY_DOMAIN_3() { return domains()[2]; }
+    static const std::string& KEY_DOMAIN_4() { return domains()[3]; }
+    // Sets the four base URLs (DOMAIN_1 first); the host calls it once at launch.
+    static void ConfigureDomainURLs(const std::array<std::string, 4>& urls) { domains() = urls; }
 
     static inline const std::string KEY_BannerPos_TopRight = "TopRight";
     static inline const std::string KEY_BannerPos_TopLeft = "TopLeft";
@@ -103,6 +102,12 @@ struct OrinConstants {
     static const std::array<std::string, 61>& IRONSOURCE_SKAN_ID_KEY();
 
     static inline const std::string FILE_PATH_ADSDATA = "AdsData";
+
+private:
+    static std::array<std::string, 4>& domains() {
+        static std::array<std::string, 4> urls;
+        return urls;
+    }
 };
 
 }  // namespace game

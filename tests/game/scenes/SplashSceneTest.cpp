@@ -22,7 +22,11 @@ using ::testing::HasSubstr;
 // A content folder of the test's own, removed at the end.
 class ContentDir {
 public:
-    ContentDir() { fs::create_directories(dir_ / "scenes"); }
+    // With the shipped screens of the ad manager, which the splash's plugin host carries.
+    ContentDir() {
+        fs::create_directories(dir_ / "scenes");
+        fs::copy_file(fs::path(HR_SOURCE_DIR) / "assets/scenes/AdsManager.json", dir_ / "scenes/AdsManager.json");
+    }
     void WriteSplash(const std::string& text) const { hrtest::WriteFile(dir_ / "scenes/Splash.json", text); }
     const fs::path& path() const { return dir_.path(); }
 

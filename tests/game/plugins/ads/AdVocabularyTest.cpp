@@ -77,10 +77,7 @@ TEST(OrinUtilsTest, BannerPositionAndSizeFallBackToTopAndBanner) {
 }
 
 TEST(OrinUtilsTest, DomainStringsComeFromTheConfiguredURLs) {
-    game::OrinConstants::SetDomainURLs({{"DOMAIN_1", "http://one.test/"},
-                                        {"DOMAIN_2", "http://two.test/"},
-                                        {"DOMAIN_4", "http://four.test/"},
-                                        {"DOMAIN_5", "http://five.test/"}});
+    game::OrinConstants::ConfigureDomainURLs({"http://one.test/", "http://two.test/", "", "http://four.test/"});
     EXPECT_EQ(OrinUtils::GetDomainStringFromEnum(DomainName::DOMAIN_1), "http://one.test/");
     EXPECT_EQ(OrinUtils::GetDomainStringFromEnum(DomainName::DOMAIN_2), "http://two.test/");
     EXPECT_EQ(OrinUtils::GetDomainStringFromEnum(DomainName::DOMAIN_3), "");
@@ -88,7 +85,7 @@ TEST(OrinUtilsTest, DomainStringsComeFromTheConfiguredURLs) {
     EXPECT_EQ(OrinUtils::GetDomainStringFromEnum(DomainName::DOMAIN_5), "");
     EXPECT_EQ(OrinUtils::GetDomainStringFromEnum(DomainName::NONE), "");
     EXPECT_EQ(OrinUtils::GetDomainStringFromEnum(static_cast<DomainName>(42)), "");
-    game::OrinConstants::SetDomainURLs({});
+    game::OrinConstants::ConfigureDomainURLs({});
 }
 
 TEST(OrinAdTypesTest, ValuesAndTextForms) {
@@ -107,8 +104,8 @@ TEST(OrinAdTypesTest, ValuesAndTextForms) {
         EXPECT_EQ(game::PlaceholderNameFromMemberName(game::ToString(p)), p) << v;
     }
     EXPECT_FALSE(game::PlaceholderNameFromMemberName("level_complete"));
-    EXPECT_EQ(game::DomainNameFromMemberName("DOMAIN_3"), DomainName::DOMAIN_3);
-    EXPECT_FALSE(game::DomainNameFromMemberName("DOMAIN_6"));
+    EXPECT_EQ(game::DomainNameFromString("DOMAIN_3"), DomainName::DOMAIN_3);
+    EXPECT_FALSE(game::DomainNameFromString("DOMAIN_6"));
 }
 
 TEST(OrinConstantsTest, AttributionListHas49DistinctLowerCaseIdentifiers) {
