@@ -57,6 +57,8 @@ public:
         std::erase_if(handlers_, [id](const Entry& e) { return e.id == id; });
     }
     int subscriberCount() const { return static_cast<int>(handlers_.size()); }
+    // The id the last Subscribe returned (0 before any).
+    SubscriptionId lastSubscription() const { return lastId_; }
     // Calls the handlers subscribed when the call began.
     void Raise(const Args&... args) const {
         const std::vector<Entry> copy = handlers_;

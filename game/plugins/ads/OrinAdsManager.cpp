@@ -39,6 +39,12 @@ void OrinAdsManager::SetPanelActive(const engine::Handle<engine::GameObject>& pa
     if (engine::GameObject* object = panel.Get()) object->SetActive(active);
 }
 
+OrinAdsManager::~OrinAdsManager() {
+    CrossPromoInterstitialNotices& notices = CrossPromoNotices();
+    notices.onAdOpening.Unsubscribe(openingNotice_);
+    notices.onAdClosed.Unsubscribe(closedNotice_);
+}
+
 void OrinAdsManager::Awake() {
     if (!isFromAwake) _instance = engine::HandleOf(this);
     isFromAwake = true;
@@ -167,6 +173,8 @@ void OrinAdsManager::SubscribeAll() {
     CrossPromoInterstitialNotices& notices = CrossPromoNotices();
     sub(notices.onAdOpening, [this](const std::string& type) { CrossPromoInterstitial__onAdOpening(type); });
     sub(notices.onAdClosed, [this](const std::string& type) { CrossPromoInterstitial__onAdClosed(type); });
+    openingNotice_ = notices.onAdOpening.lastSubscription();
+    closedNotice_ = notices.onAdClosed.lastSubscription();
 }
 
 void OrinAdsManager::Start() {

@@ -71,6 +71,10 @@ public:
     // Subscriptions held now (35 SDK events and the two cross-promotion notices while enabled).
     int subscriptionCount() const { return static_cast<int>(unsubscribers_.size()); }
 
+    // One freed with its world, without OnDisable, stops listening to the static
+    // cross-promotion notices too.
+    ~OrinAdsManager() override;
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -86,6 +90,7 @@ private:
     void SetPanelActive(const engine::Handle<engine::GameObject>& panel, bool active);
 
     std::vector<std::function<void()>> unsubscribers_;
+    platform::mediation::SubscriptionId openingNotice_ = 0, closedNotice_ = 0;
     static engine::Handle<OrinAdsManager> _instance;
 };
 
