@@ -49,7 +49,7 @@ TEST(EventsFile, AcceptedEventsAreWrittenAtPauseAndQuit) {
 TEST(EventsFile, QuittingFromTheMenuSendsOnApplicationQuitTwice) {
     hrtest::TempDir dir;
     hrtest::WriteFile(dir / "s.txt",
-                      "analytics ready\nset pref FirstTimePlay 1\nrun 4.9\nwait scene MainMenu 0.2\n"
+                      "analytics ready\nset pref FirstTimePlay 1\nset pref MainCutScene 1\nrun 4.9\nwait scene MainMenu 0.2\n"
                       "wait active mainMenuPanel 1.5\ntap Exit_Panel\nwait active GameQuit 2\nrun 0.5\ntap GameQuit\nrun 0.1\n");
     const auto events = dir / "events.ndjson";
     ASSERT_EQ(RunGame("--headless --seed 1 --server http://127.0.0.1:1/ --script " + (dir / "s.txt").string() +
