@@ -20,7 +20,8 @@
 // WHY names the step (the objective panel, goto pickup / drop, the completion panel, the
 // count-up, a button) and, on the way to a point, where the player is: see PlayerSteering.
 //
-// A launch that lands on the main menu (a returning player's store) goes into a level through the
+// A launch that lands on the main menu (a returning player's store; an opening cut scene on the
+// way is waited through) goes into a level through the
 // menu's buttons: the stored hero ("SelectedPlayer"; when not owned, the owned one nearest below
 // it, said in one line on err) and the highest unlocked level, through the loading screen.
 //

@@ -141,7 +141,7 @@ TEST_F(Autoplay, StopsOnALevelItCannotCompleteWithWhereItWas) {
 }
 
 // A returning player (levels 1 to 18 done, 19 unlocked, the Red Spider bought): the launch goes
-// from the splash to the main menu, and the autoplay chooses the hero and level 19 through the
+// from the splash (through the opening cut scene when it has not played) to the main menu, and the autoplay chooses the hero and level 19 through the
 // menu's buttons, plays 19 and 20 and ends at the menu. A stored hero that is not owned, or
 // outside 0..4, gives way to the owned one nearest below it, said in one line, and is chosen in
 // the character selection (the store then holds it).
@@ -151,14 +151,16 @@ TEST_F(Autoplay, AReturningPlayerGoesThroughTheMainMenuIntoTheHighestUnlockedLev
         const char* stored;   // "SelectedPlayer" before the launch
         const char* args;     // besides the store and the seed
         const char* note;     // the one line on stderr, "" for none
+        const char* seen;     // "MainCutScene": 1 once the opening cut scene has played, else absent
     };
     const Case cases[] = {
-        {"the chosen hero, owned", "2", "", ""},
-        {"the chosen hero, owned, starting in the menu", "2", "--scene MainMenu", ""},
+        {"the chosen hero, owned, through the opening cut scene", "2", "", "", nullptr},
+        {"the chosen hero, owned, the opening cut scene seen", "2", "", "", "1"},
+        {"the chosen hero, owned, starting in the menu", "2", "--scene MainMenu", "", nullptr},
         {"a hero not owned", "4", "",
-         "herorescue: autoplay: the stored hero SelectedPlayer 4 is not owned; choosing hero 2\n"},
+         "herorescue: autoplay: the stored hero SelectedPlayer 4 is not owned; choosing hero 2\n", "1"},
         {"a hero out of range", "7", "",
-         "herorescue: autoplay: the stored hero SelectedPlayer 7 is outside 0..4; choosing hero 2\n"},
+         "herorescue: autoplay: the stored hero SelectedPlayer 7 is outside 0..4; choosing hero 2\n", nullptr},
     };
     const std::map<int, int> rewards = Rewards(kAssets);
     for (const Case& c : cases) {
@@ -168,7 +170,8 @@ TEST_F(Autoplay, AReturningPlayerGoesThroughTheMainMenuIntoTheHighestUnlockedLev
         for (int level = 1; level <= 18; ++level) done += "set pref " + std::to_string(level) + "_Star_ 3\n";
         ASSERT_EQ(OnStore("set pref FirstTimePlay 1\nset pref TotalLevelsUnlock 19\nset pref PrevLevel 18\n"
                           "set pref TotalStars 1000\nset pref BuyPlayer_3 3\nset pref SelectedPlayer " +
-                          std::string(c.stored) + "\n" + done + "quit\n")
+                          std::string(c.stored) + "\n" + (c.seen ? "set pref MainCutScene " + std::string(c.seen) + "\n" : "") +
+                          done + "quit\n")
                       .status,
                   0);
         Outcome o = Play(c.args);
