@@ -21,9 +21,9 @@
 // count-up, a button) and, on the way to a point, where the player is: see PlayerSteering.
 //
 // A launch that lands on the main menu (a returning player's store; an opening cut scene on the
-// way is waited through) goes into a level through the
-// menu's buttons: the stored hero ("SelectedPlayer"; when not owned, the owned one nearest below
-// it, said in one line on err) and the highest unlocked level, through the loading screen.
+// way is waited through) goes into a level through the menu's buttons: the stored hero
+// ("SelectedPlayer"; when not owned, the owned one nearest below it, said in one line on err)
+// and the highest unlocked level, through the loading screen.
 //
 // Exit status (returned): 0 once the main menu loaded after level 20; 1 when a level could not
 // be completed, when the way through the menu into a level is blocked, or when the game quit.
