@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/UI.h"
 #include "game/gameplay/PluginCalls.h"
+#include "game/gameplay/laserMove.h"
 
 namespace app {
 
@@ -21,9 +22,14 @@ FrontEnd::FrontEnd(engine::World& world, bool devOverlay, bool withSound)
     });
     sceneListener_ = world.AddSceneLoadedListener([this](const std::string&) { sceneLoaded_ = true; });
     if (withSound) audio_.Open();
+    // The homing laser fires on the frame the space key goes down.
+    game::laserMove::spaceKeyPressed = [this] { return spaceWentDown_; };
 }
 
-FrontEnd::~FrontEnd() { world_->RemoveSceneLoadedListener(sceneListener_); }
+FrontEnd::~FrontEnd() {
+    game::laserMove::spaceKeyPressed = nullptr;
+    world_->RemoveSceneLoadedListener(sceneListener_);
+}
 
 FrontEnd::PadSubsystem::PadSubsystem() : up(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     if (!up) engine::Log::Error(std::string("Input: no gamepad support (") + SDL_GetError() + "); keyboard and mouse only");
@@ -51,6 +57,8 @@ void FrontEnd::HandleEvent(const SDL_Event& event) {
         if (io.WantCaptureMouse && IsMouseEvent(event) && event.type != SDL_MOUSEBUTTONUP) return;
         if (io.WantCaptureKeyboard && IsKeyEvent(event) && event.type != SDL_KEYUP) return;
     }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_SPACE && !event.key.repeat)
+        spaceWentDown_ = true;
     controls_.HandleEvent(event);
 }
 
@@ -60,6 +68,7 @@ void FrontEnd::EndFrame() {
     audio_.Update(*world_);
     if (sceneLoaded_) AddControlsButtonToPausePanel();
     sceneLoaded_ = false;
+    spaceWentDown_ = false;
 }
 
 void FrontEnd::DrawImGui(double dt) {

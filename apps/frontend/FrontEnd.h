@@ -71,6 +71,7 @@ private:
     std::vector<engine::HelpRow> helpRows_;
     bool helpOpen_ = false;
     bool sceneLoaded_ = true;  // look for a pause panel at the next EndFrame
+    bool spaceWentDown_ = false;  // in the events of this frame (the laser's trigger)
     engine::SceneListenerId sceneListener_;
 };
 

@@ -1,5 +1,6 @@
 #include "apps/herorescue/Autoplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/SceneNames.h"
+#include "game/menus/PlayerBuyHandler.h"
 
 namespace app {
 namespace {
@@ -76,9 +78,16 @@ private:
     std::string TapWhenReady(const std::string& name, double seconds);
 
     // The returning player's way into a level: through the main menu, choosing the stored hero
-    // and the highest unlocked level (playerSelection_Panel, selectBtn, startBtn, levelsList[i],
-    // PlayBtnClick). True once the game scene has loaded; the run then plays the level it built.
+    // and the highest unlocked level (playerSelection_Panel, nextButton / previousButton to the
+    // hero, selectBtn when it is not the chosen one, startBtn, levelsList[i], PlayBtnClick),
+    // each tapped once it takes the tap. True once the game scene has loaded after the loading
+    // screen; the run then plays the level it built. False with `why` otherwise.
     bool EnterLevelFromMainMenu(std::string& why);
+    // The stored hero when it is owned; otherwise the owned one a player would choose, said in
+    // one line on err.
+    int HeroToPlay();
+    // The character page on view, or -1 when none is.
+    int PageOnView();
     // Plays level `level` (the one built) to its completion panel, playing it again after a
     // loss; writes its line. False after the line that ends the run.
     bool PlayLevel(int level);
@@ -119,10 +128,67 @@ std::string Campaign::TapWhenReady(const std::string& name, double seconds) {
     }
 }
 
+int Campaign::HeroToPlay() {
+    const int stored = engine::PlayerPrefs::GetInt(game::PrefKey::SelectedPlayer, 0);
+    const int last = game::PlayerBuyHandler::kCharacterCount - 1;
+    if (stored >= 0 && stored <= last && game::PlayerBuyHandler::IsOwned(stored)) return stored;
+    // As a player would: the owned hero nearest below the one the carousel opens on (hero 0 is
+    // always owned).
+    int hero = std::clamp(stored, 0, last);
+    while (hero > 0 && !game::PlayerBuyHandler::IsOwned(hero)) --hero;
+    err_ << "herorescue: autoplay: the stored hero SelectedPlayer " << stored
+         << (stored < 0 || stored > last ? " is outside 0.." + std::to_string(last) : std::string(" is not owned"))
+         << "; choosing hero " << hero << "\n";
+    return hero;
+}
+
+int Campaign::PageOnView() {
+    for (int page = 0; page < game::PlayerBuyHandler::kCharacterCount; ++page) {
+        GameObject* shown = Find("pages[" + std::to_string(page) + "]");
+        if (shown && shown->activeInHierarchy()) return page;
+    }
+    return -1;
+}
+
 bool Campaign::EnterLevelFromMainMenu(std::string& why) {
-    why = "the launch landed on the main menu (scene 1, a returning player's store), and choosing the hero and "
-          "the level in the menu is not played yet; start with --scene GamePlay --level N";
-    return false;
+    auto tap = [&](const std::string& name, const char* where) {
+        if (std::string obstacle = TapWhenReady(name, kButtonSeconds); !obstacle.empty()) {
+            why = std::string("the main menu: ") + where + " " + name + " took no tap within " + Decimal(kButtonSeconds) +
+                  " s: " + obstacle;
+            return false;
+        }
+        return true;
+    };
+    const int hero = HeroToPlay();
+    if (!tap("playerSelection_Panel", "the menu's")) return false;
+    // The character screen opens after the loading pause, on the hero chosen last.
+    if (!WaitUntil([&] { return PageOnView() >= 0; }, kButtonSeconds)) {
+        why = Waited("the main menu: the character selection showed no hero within " + Decimal(kButtonSeconds) + " s");
+        return false;
+    }
+    for (int steps = 0, page = PageOnView(); page != hero; page = PageOnView(), ++steps) {
+        if (page < 0 || steps > game::PlayerBuyHandler::kCharacterCount) {
+            why = "the main menu: the character selection did not reach hero " + std::to_string(hero) + " (page " +
+                  std::to_string(page) + " on view)";
+            return false;
+        }
+        if (!tap(page < hero ? "nextButton" : "previousButton", "the character selection's")) return false;
+    }
+    GameObject* select = Find("selectBtn");
+    if (select && select->activeInHierarchy() && !tap("selectBtn", "the character selection's")) return false;
+    if (!tap("startBtn", "the character selection's")) return false;
+
+    const int level = std::clamp(engine::PlayerPrefs::GetInt(game::PrefKey::TotalLevelsUnlock, 1), 1, game::Constant::LevelCount);
+    if (!tap("levelsList[" + std::to_string(level - 1) + "]", "the level selection's")) return false;
+    const int loads = world().sceneLoadCount();
+    if (!tap("PlayBtnClick", "the level selection's")) return false;
+    // The play goes through the loading screen (10 s) to the game scene.
+    if (!WaitUntil([&] { return world().sceneLoadCount() > loads && InScene(game::kSceneNameGamePlay); }, kLaunchSeconds)) {
+        why = Waited("the main menu: PlayBtnClick did not load the game scene within " + Decimal(kLaunchSeconds) +
+                     " s (scene " + world().activeSceneName() + ")");
+        return false;
+    }
+    return true;
 }
 
 int Campaign::Stop(int level, const std::string& why) {

@@ -20,10 +20,13 @@
 // WHY names the step (the objective panel, goto pickup / drop, the completion panel, the
 // count-up, a button) and, on the way to a point, where the player is: see PlayerSteering.
 //
+// A launch that lands on the main menu (a returning player's store; an opening cut scene on the
+// way is waited through) goes into a level through the menu's buttons: the stored hero
+// ("SelectedPlayer"; when not owned, the owned one nearest below it, said in one line on err)
+// and the highest unlocked level, through the loading screen.
+//
 // Exit status (returned): 0 once the main menu loaded after level 20; 1 when a level could not
-// be completed, when the launch lands on the main menu (a returning player's store; the way
-// through the menus into a level is EnterLevelFromMainMenu in Autoplay.cpp, not played yet),
-// or when the game quit.
+// be completed, when the way through the menu into a level is blocked, or when the game quit.
 #pragma once
 
 #include <iosfwd>

@@ -74,13 +74,14 @@ private:
         });
     }
     double Number(const char* key, double fallback, double min, double max) {
-        if (!document_ || !document_->contains(key)) {
-            if (document_) ui_.Report(key, "missing; " + std::to_string(fallback) + " used");
+        if (!HasDocument() || !document_.contains(key)) {
+            if (HasDocument()) ui_.Report(key, "missing; " + std::to_string(fallback) + " used");
             return fallback;
         }
-        return ui_.ReadNumber(*document_, "", key, fallback, min, max);
+        return ui_.ReadNumber(document_, "", key, fallback, min, max);
     }
     engine::Vec3 Position(const char* key, engine::Vec3 fallback);
+    bool HasDocument() const { return document_.is_object(); }
 
     void BuildSound();
     void BuildUi();
@@ -96,16 +97,18 @@ private:
     fs::path contentDir_;
     fs::path file_;
     UiBuilder ui_;
-    std::optional<nlohmann::json> document_;
+    // The content document, an object; null when it is missing or unusable. (Not an optional:
+    // g++ 12 sees its engaged json as maybe-uninitialized in Release.)
+    nlohmann::json document_;
     GameObject* root_ = nullptr;
     UI_Controller* controller_ = nullptr;
     PlayerBuyHandler* buyHandler_ = nullptr;
 };
 
 engine::Vec3 MenuBuilder::Position(const char* key, engine::Vec3 fallback) {
-    if (!document_) return fallback;
-    const auto it = document_->find(key);
-    if (it == document_->end() || !it->is_array() || it->size() != 3 || !(*it)[0].is_number() ||
+    if (!HasDocument()) return fallback;
+    const auto it = document_.find(key);
+    if (it == document_.end() || !it->is_array() || it->size() != 3 || !(*it)[0].is_number() ||
         !(*it)[1].is_number() || !(*it)[2].is_number()) {
         ui_.Report(key, "not three numbers; the default place is used");
         return fallback;
@@ -120,13 +123,14 @@ void MenuBuilder::BuildSound() {
 }
 
 void MenuBuilder::BuildUi() {
-    document_ = LoadContent(file_);
-    if (document_ && !document_->is_object()) {
-        ui_.Report("", "not an object; the menu is built without its content");
-        document_.reset();
+    if (std::optional<nlohmann::json> loaded = LoadContent(file_)) {
+        if (loaded->is_object())
+            document_.swap(*loaded);
+        else
+            ui_.Report("", "not an object; the menu is built without its content");
     }
-    if (document_) {
-        if (const auto it = document_->find("ui"); it != document_->end())
+    if (HasDocument()) {
+        if (const auto it = document_.find("ui"); it != document_.end())
             root_ = ui_.Build(*it);
         else
             ui_.Report("ui", "missing; the menu has no screens");
@@ -258,7 +262,10 @@ void MenuBuilder::BuildLevelSelection() {
     if (!panel) return;
     auto* levels = panel->AddComponent<LevelController>();
     for (int i = 0; i < Constant::LevelCount; ++i) {
-        const std::string index = "[" + std::to_string(i) + "]";
+        // Appended piece by piece: "[" + std::to_string(i) trips g++ 12's -Wrestrict in Release.
+        std::string index(1, '[');
+        index += std::to_string(i);
+        index += ']';
         GameObject* button = ui_.Find("levelsList" + index);
         levels->levelsList.push_back(HandleOf(button ? button->GetComponent<engine::Button>() : nullptr));
         levels->lockimages.push_back(UiHandle("lockimages" + index));
@@ -296,8 +303,8 @@ void MenuBuilder::BuildDecorations() {
     auto* newGames = icon->AddComponent<NewGamesIconScript>();
     newGames->newGamePopupPannel = UiHandle("newGamePopupPannel");
     std::vector<std::string> packages;
-    if (document_)
-        if (const auto it = document_->find("newGames"); it != document_->end() && it->is_array())
+    if (HasDocument())
+        if (const auto it = document_.find("newGames"); it != document_.end() && it->is_array())
             for (const auto& p : *it) {
                 if (p.is_string()) packages.push_back(p.get<std::string>());
                 else ui_.Report("newGames", "an entry is not a package identifier; skipped");
@@ -324,7 +331,7 @@ void MenuBuilder::Build() {
     BuildLevelSelection();
     BuildShop();
     BuildDecorations();
-    AttachMainMenuPopups({world_, ui_, *controller_, settings_, contentDir_, document_ ? &*document_ : nullptr});
+    AttachMainMenuPopups({world_, ui_, *controller_, settings_, contentDir_, HasDocument() ? &document_ : nullptr});
     world_.EndBatch();
 }
 

@@ -1,6 +1,10 @@
 // deploy/nginx.conf on Debian's nginx, beside the stand-in server: the requests the configuration
-// and cross-promotion clients make get the same answers from both; the collector is passed on.
+// and cross-promotion clients make get the same answers from both; the collector is passed on; the
+// game's own configuration download applies what nginx serves.
+#include "engine/core/Log.h"
 #include "engine/net/HttpRequest.h"
+#include "game/plugins/analytics/OrinAnalyticsServerController.h"
+#include "tests/game/plugins/AnalyticsWorld.h"
 #include "tools/standin_server/StandInServer.h"
 #include "tests/tools/standin_server/RawHttp.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +23,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 
 extern char** environ;
@@ -260,6 +265,86 @@ TEST_F(NginxDeploy, PassesAnalyticsBatchesToTheIngestService) {
     down.Send();
     EXPECT_EQ(down.StatusCode(), 502);
     EXPECT_EQ(hrtest::ReadFile(prefix_ / "collected.ndjson"), batch);
+}
+
+// The game's configuration download (the analytics manager's first frame) against nginx: the
+// sample package's document is applied as served, under the "?random=" query the game adds; a
+// package nginx has no document for is a 404, and the packaged copy takes its place.
+TEST_F(NginxDeploy, TheGamesConfigurationDownloadAppliesWhatNginxServes) {
+    using engine::LogLevel;
+    const std::string C = "OrinLogsManager: OrinAnalyticsServerController: ";
+    const std::string M = "OrinLogsManager: OrinAnalyticsManager: ";
+    const std::string G = "OrinLogsManager: GameObject: ";
+    const std::string served = hrtest::ReadFile(prefix_ / "content/OrinAnalytics/com.orin.herorescue.json");
+    const std::string packaged =
+        R"({"AnalyticsEnabled": true, "DebugMode": false, "AnalyticsIDs": {"FlurryID": "PKG", "OneSignalID": "PKG1"}})";
+    const auto servedIds = nlohmann::json::parse(served).at("AnalyticsIDs");
+    ASSERT_NE(servedIds.at("FlurryID").get<std::string>(), "PKG");
+    hrtest::TempDir resources;
+    hrtest::WriteFile(resources / "AnalyticsData.json", packaged);
+
+    struct Case {
+        std::string identifier;
+        int status;  // nginx's answer, as its access log has it
+        std::vector<std::pair<LogLevel, std::string>> lines;  // a line ending in '*' matches by its start
+        std::string flurry, oneSignal;
+    };
+    const Case cases[] = {
+        {"com.orin.herorescue", 200,
+         {{LogLevel::Info, G + "AllJsonData: " + served}, {LogLevel::Info, M + "Analytics are enabled From Server Side"}},
+         servedIds.at("FlurryID").get<std::string>(), servedIds.at("OneSignalID").get<std::string>()},
+        {"com.unknown.app", 404,
+         {{LogLevel::Error, G + "HTTP/1.1 404*"},
+          {LogLevel::Error, C + "Package Name: com.unknown.app.json not Found On Server"},
+          {LogLevel::Info, M + "jsonString: " + packaged},
+          {LogLevel::Info, M + "Analytics are enabled From Server Side"}},
+         "PKG", "PKG1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        hrtest::AnalyticsWorld a;
+        a.world.application().identifier = c.identifier;
+        a.Build(game::DomainName::DOMAIN_1, NginxUrl(), resources.path());
+        int raised = 0;
+        const int subscription = game::OrinAnalyticsServerController::add_onPopulateOrinAdsParmsCallback([&] { ++raised; });
+        engine::ScopedLogCapture log;
+        a.Launch();
+        game::OrinAnalyticsServerController::remove_onPopulateOrinAdsParmsCallback(subscription);
+
+        std::vector<engine::ScopedLogCapture::Line> got;
+        std::string all;
+        for (const auto& line : log.lines()) {
+            if (line.text.rfind("OrinLogsManager: ", 0) != 0) continue;
+            got.push_back(line);
+            all += (line.level == LogLevel::Error ? "E " : "I ") + line.text.substr(0, 200) + "\n";
+        }
+        ASSERT_EQ(got.size(), c.lines.size()) << all;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto& [level, text] = c.lines[i];
+            EXPECT_EQ(got[i].level, level) << i << "\n" << all;
+            if (text.back() == '*')
+                EXPECT_EQ(got[i].text.rfind(text.substr(0, text.size() - 1), 0), 0u) << i << "\n" << all;
+            else
+                EXPECT_EQ(got[i].text, text) << i << "\n" << all;
+        }
+        EXPECT_TRUE(a.manager->_AnalyticsEnabled);
+        EXPECT_FALSE(a.manager->_DebugMode);
+        ASSERT_TRUE(a.manager->_adAnalyticsIDS);
+        EXPECT_EQ(a.manager->_adAnalyticsIDS->_FlurryID, c.flurry);
+        EXPECT_EQ(a.manager->_adAnalyticsIDS->_OneSignalID, c.oneSignal);
+        EXPECT_EQ(raised, 1);
+        EXPECT_EQ(a.service->Count("GameLaunch_" + c.identifier), 1);
+
+        // The request went to nginx with the game's query, and nginx answered it as the log says.
+        const std::string url = game::OrinAnalyticsServerController::Instance().lastRequestURL();
+        const std::string stem = NginxUrl() + "OrinAnalytics/" + c.identifier + ".json?random=";
+        ASSERT_EQ(url.rfind(stem, 0), 0u) << url;
+        EXPECT_TRUE(std::regex_match(url.substr(stem.size()), std::regex(R"([0-9.]+(E[-+][0-9]+)?)"))) << url;
+        // nginx writes its access line once the answer is out, so it may trail the answer a little.
+        const std::string entry = "\"GET /" + url.substr(NginxUrl().size()) + " HTTP/1.1\" " + std::to_string(c.status) + " ";
+        EXPECT_TRUE(hrtest::SpinUntil([&] { return hrtest::ReadFile(prefix_ / "logs/access.log").find(entry) != std::string::npos; }))
+            << entry << "\n" << hrtest::ReadFile(prefix_ / "logs/access.log");
+    }
 }
 
 TEST(ControllerAnswersTool, WritesOneAnswerPerPackageAndLeavesOutUnsafeNames) {

@@ -1,4 +1,5 @@
 #include "apps/frontend/FrontEnd.h"
+#include "game/gameplay/laserMove.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -79,6 +80,27 @@ TEST_F(FrontEndTest, F3TogglesTheOverlayAndF1OrBackTheHelpScreen) {
 
     FrontEnd shown(world, /*devOverlay=*/true, false);
     EXPECT_TRUE(shown.overlay().visible);
+}
+
+TEST_F(FrontEndTest, TheSpaceKeyFiresTheLaserOnTheFrameItGoesDownWhileAFrontEndLives) {
+    {
+        FrontEnd front(world, false, false);
+        ASSERT_TRUE(game::laserMove::spaceKeyPressed);
+        Frame(front);
+        EXPECT_FALSE(game::laserMove::spaceKeyPressed());
+        front.HandleEvent(KeyEvent(SDL_SCANCODE_SPACE, true));
+        front.BeginFrame(kFrame);
+        EXPECT_TRUE(game::laserMove::spaceKeyPressed());
+        world.Tick(kFrame);
+        front.EndFrame();
+        // Held, with the key's repeats: the next frame fires nothing.
+        front.HandleEvent(KeyEvent(SDL_SCANCODE_SPACE, true, /*repeat=*/true));
+        front.BeginFrame(kFrame);
+        EXPECT_FALSE(game::laserMove::spaceKeyPressed());
+        world.Tick(kFrame);
+        front.EndFrame();
+    }
+    EXPECT_FALSE(game::laserMove::spaceKeyPressed);
 }
 
 TEST_F(FrontEndTest, ThePausePanelGetsOneControlsButtonThatOpensTheHelpScreen) {

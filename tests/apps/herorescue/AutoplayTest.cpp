@@ -1,5 +1,6 @@
 // `herorescue --headless --autoplay`: the campaign played to the main menu from a level, its
-// lines and the store it leaves; a level it cannot complete; a launch that lands on the menu.
+// lines and the store it leaves; a level it cannot complete; a returning player's way through
+// the main menu into a level.
 // Changed content comes from a copy of assets/ that the game reads through HERORESCUE_ASSETS.
 #include <gtest/gtest.h>
 
@@ -139,16 +140,55 @@ TEST_F(Autoplay, StopsOnALevelItCannotCompleteWithWhereItWas) {
     EXPECT_EQ(store.status, 0) << store.err;
 }
 
-// A returning player's launch goes from the splash to the main menu, whose way into a level is
-// not played yet: one line, exit 1, no hang. Starting in the menu is the same.
-TEST_F(Autoplay, ALaunchOnTheMainMenuStopsWithOneLine) {
-    ASSERT_EQ(OnStore("set pref FirstTimePlay 1\nquit\n").status, 0);
-    for (const char* args : {"", "--scene MainMenu"}) {
-        Outcome o = Play(args);
-        EXPECT_EQ(o.status, 1) << args << ": " << o.err;
-        EXPECT_EQ(o.out, "") << args;
-        EXPECT_EQ(o.err.rfind("herorescue: autoplay: the launch landed on the main menu (scene 1", 0), 0u) << args << ": " << o.err;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << args << ": " << o.err;
+// A returning player (levels 1 to 18 done, 19 unlocked, the Red Spider bought): the launch goes
+// from the splash (through the opening cut scene when it has not played) to the main menu, and the autoplay chooses the hero and level 19 through the
+// menu's buttons, plays 19 and 20 and ends at the menu. A stored hero that is not owned, or
+// outside 0..4, gives way to the owned one nearest below it, said in one line, and is chosen in
+// the character selection (the store then holds it).
+TEST_F(Autoplay, AReturningPlayerGoesThroughTheMainMenuIntoTheHighestUnlockedLevel) {
+    struct Case {
+        const char* name;
+        const char* stored;   // "SelectedPlayer" before the launch
+        const char* args;     // besides the store and the seed
+        const char* note;     // the one line on stderr, "" for none
+        const char* seen;     // "MainCutScene": 1 once the opening cut scene has played, else absent
+    };
+    const Case cases[] = {
+        {"the chosen hero, owned, through the opening cut scene", "2", "", "", nullptr},
+        {"the chosen hero, owned, the opening cut scene seen", "2", "", "", "1"},
+        {"the chosen hero, owned, starting in the menu", "2", "--scene MainMenu", "", nullptr},
+        {"a hero not owned", "4", "",
+         "herorescue: autoplay: the stored hero SelectedPlayer 4 is not owned; choosing hero 2\n", "1"},
+        {"a hero out of range", "7", "",
+         "herorescue: autoplay: the stored hero SelectedPlayer 7 is outside 0..4; choosing hero 2\n", nullptr},
+    };
+    const std::map<int, int> rewards = Rewards(kAssets);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(Store() + suffix);
+        std::string done;
+        for (int level = 1; level <= 18; ++level) done += "set pref " + std::to_string(level) + "_Star_ 3\n";
+        ASSERT_EQ(OnStore("set pref FirstTimePlay 1\nset pref TotalLevelsUnlock 19\nset pref PrevLevel 18\n"
+                          "set pref TotalStars 1000\nset pref BuyPlayer_3 3\nset pref SelectedPlayer " +
+                          std::string(c.stored) + "\n" + (c.seen ? "set pref MainCutScene " + std::string(c.seen) + "\n" : "") +
+                          done + "quit\n")
+                      .status,
+                  0);
+        Outcome o = Play(c.args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, c.note);
+        const std::vector<Line> lines = ReadLines(o.out);
+        ASSERT_EQ(lines.size(), 2u) << o.out;
+        int credited = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].level, 19 + static_cast<int>(i)) << o.out;
+            EXPECT_EQ(lines[i].coins, rewards.at(lines[i].level)) << o.out;
+            EXPECT_EQ(lines[i].tries, 1) << o.out;
+            credited += lines[i].coins;
+        }
+        Outcome store = OnStore("expect pref SelectedPlayer 2\nexpect pref PrevLevel 20\nexpect pref TotalStars " +
+                                std::to_string(1000 + credited) + "\n");
+        EXPECT_EQ(store.status, 0) << store.err;
     }
 }
 

@@ -50,7 +50,15 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 }
 
 std::string Describe(Rgb c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    // Appended piece by piece: "(" + std::to_string(..) trips g++ 12's -Wrestrict in Release.
+    std::string text(1, '(');
+    text += std::to_string(c.r);
+    text += ", ";
+    text += std::to_string(c.g);
+    text += ", ";
+    text += std::to_string(c.b);
+    text += ')';
+    return text;
 }
 
 // Distinct colours in a coarse grid over the picture: 1 for a blank one.

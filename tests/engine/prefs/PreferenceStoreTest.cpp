@@ -37,6 +37,13 @@ using ::testing::IsEmpty;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
+// "k" followed by i, built by appending: "k" + std::to_string(i) trips g++ 12's -Wrestrict in Release.
+std::string NumberedKey(int i) {
+    std::string key(1, 'k');
+    key += std::to_string(i);
+    return key;
+}
+
 using hrtest::ReadFile;
 using hrtest::TempDir;
 
@@ -177,7 +184,7 @@ TEST_P(StoreSemantics, DeleteKeyRemovesOnlyThatKey) {
 }
 
 TEST_P(StoreSemantics, DeleteAllRemovesEveryKeyAndTheStoreStaysUsable) {
-    for (int i = 0; i < 50; ++i) store_->SetInt("k" + std::to_string(i), i);
+    for (int i = 0; i < 50; ++i) store_->SetInt(NumberedKey(i), i);
     store_->DeleteAll();
     EXPECT_THAT(store_->Keys(), IsEmpty());
     store_->SetInt("After", 5);
@@ -296,8 +303,8 @@ TEST(PreferenceStoreDurability, FlushMovesEveryWriteIntoTheMainFile) {
     auto store = PreferenceStore::Open(dir / "prefs.db");
     std::map<std::string, std::int32_t> expected;
     for (int i = 0; i < 20; ++i) {
-        store->SetInt("k" + std::to_string(i), i * 7);
-        expected["k" + std::to_string(i)] = i * 7;
+        store->SetInt(NumberedKey(i), i * 7);
+        expected[NumberedKey(i)] = i * 7;
     }
     store->Flush();
     // The main file alone, without its write-ahead log, must hold everything.

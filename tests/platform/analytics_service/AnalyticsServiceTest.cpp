@@ -150,7 +150,12 @@ TEST(AnalyticsServiceEvents, AnUnwritableFileIsOneErrorLineAndEventsStayInMemory
         AnalyticsService service(world, Readiness(ReadinessMode::Never));
         service.SetEventsFile(path);
         service.SetAnalyticsCollectionEnabled(true);
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(service.LogEvent("e" + std::to_string(i)));
+        for (int i = 0; i < 3; ++i) {
+            // Appended: "e" + std::to_string(i) trips g++ 12's -Wrestrict in Release.
+            std::string name(1, 'e');
+            name += std::to_string(i);
+            EXPECT_TRUE(service.LogEvent(name));
+        }
         service.Flush();
         service.Flush();
         EXPECT_EQ(service.events().size(), 3u) << path;
