@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
+#include "platform/mediation/MediationSdk.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
 #include "game/gameplay/Constant.h"
@@ -78,6 +79,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
         fs::create_directories(fs::path(config_.eventsPath).parent_path(), ec);
         analytics_->SetEventsFile(config_.eventsPath);
     }
+    world_->AddSystem<platform::mediation::MediationSdk>(*world_).settings = config_.ads;
 
     auto& application = world_->application();
     application.identifier = config_.settings.packageIdentifier;

@@ -14,6 +14,7 @@
 #include "game/boot/AppSettings.h"
 #include "platform/analytics_delivery/AnalyticsDelivery.h"
 #include "platform/analytics_service/AnalyticsService.h"
+#include "platform/mediation/MediationSdk.h"
 
 namespace app {
 
@@ -37,6 +38,8 @@ struct HostConfig {
     platform::analytics_service::ServiceSettings analytics;
     // The file accepted analytics events are appended to (one JSON object a line); empty: none.
     std::string eventsPath;
+    // The ad SDK simulator's behaviour at launch (scripts start with ScriptAdSettings()).
+    platform::mediation::MediationSettings ads;
     // Registers further scenes beside the game's (tests use it for scenes of their own).
     std::function<void(engine::World&)> extraScenes;
 };

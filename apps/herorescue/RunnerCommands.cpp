@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 
+#include "apps/herorescue/RunnerAds.h"
 #include "apps/herorescue/RunnerGoto.h"
 #include "apps/herorescue/UiProbe.h"
 #include "engine/audio/AudioSystem.h"
@@ -535,6 +536,23 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("print"), W("timescale")}, "print \"timescale NUMBER\"", PrintTimeScale},
         {{W("clock"), W("forward"), Number("HOURS", 0, kMaxClockHours)},
          "move the calendar clock the game reads forward by HOURS, running no frame", ClockForward},
+        {{W("ad"), W("interstitial"), W("ready")}, "the ad SDK has an interstitial ready now, and later loads fill", AdInterstitial},
+        {{W("ad"), W("interstitial"), W("none")}, "the ad SDK has no interstitial, and later loads fail", AdInterstitial},
+        {{W("ad"), W("rewarded"), W("ready")}, "the ad SDK has a rewarded video available", AdRewarded},
+        {{W("ad"), W("rewarded"), W("none")}, "the ad SDK has no rewarded video", AdRewarded},
+        {{W("ad"), W("banner"), W("ok")}, "banner loads succeed", AdBanner},
+        {{W("ad"), W("banner"), W("fail")}, "banner loads fail", AdBanner},
+        {{W("ad"), W("viewer"), W("finish"), Seconds()}, "the viewer watches a shown ad to its end after SECONDS of real time", AdViewer},
+        {{W("ad"), W("viewer"), W("close"), Seconds()}, "the viewer closes a shown ad after SECONDS of real time (no reward)", AdViewer},
+        {{W("ad"), W("viewer"), W("manual")}, "a shown ad stays until ad finish or ad close", AdViewer},
+        {{W("ad"), W("finish")}, "finish the ad on screen (a rewarded one grants its reward); fails without one", AdFinish},
+        {{W("ad"), W("close")}, "close the ad on screen early (no reward); fails without one", AdClose},
+        {{W("expect"), W("interstitial"), Name()}, "an interstitial was shown at placement NAME since the launch or the last clear ads", ExpectInterstitial},
+        {{W("expect"), W("no-interstitial")}, "no interstitial was shown since the launch or the last clear ads", ExpectNoInterstitial},
+        {{W("expect"), W("rewarded"), Name()}, "a rewarded video was shown at placement NAME since the launch or the last clear ads", ExpectRewarded},
+        {{W("expect"), W("banner"), W("displayed")}, "the banner is loaded and displayed", ExpectBanner},
+        {{W("expect"), W("banner"), W("hidden")}, "the banner is not displayed (hidden, or not loaded)", ExpectBanner},
+        {{W("clear"), W("ads")}, "forget the ads shown so far", ClearAds},
         {{W("pause"), W("app")}, "the application's pause notice", PauseApp},
         {{W("resume"), W("app")}, "the application's resume notice", ResumeApp},
         {{W("quit")}, "quit as the platform does; the script ends there", Quit},

@@ -13,6 +13,7 @@
 #include "apps/herorescue/Autoplay.h"
 #include "apps/herorescue/CommandLineFiles.h"
 #include "apps/herorescue/GameHost.h"
+#include "apps/herorescue/RunnerAds.h"
 #include "apps/herorescue/Options.h"
 #include "apps/herorescue/ScenarioRunner.h"
 #include "apps/herorescue/WindowedFrontEnd.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
         config.startScene = options->startScene;
         // A script sees the same dates on every run; otherwise the game reads the system clock.
         if (!options->scriptPath.empty()) config.calendarStart = app::kScriptCalendarStart;
+        // A script starts with no ad available; windowed play keeps them available.
+        if (!options->scriptPath.empty()) config.ads = app::ScriptAdSettings();
         config.level = options->level;
         if (!options->scriptPath.empty()) config.analytics = app::ScenarioRunner::AnalyticsSettingsFor(commands);
         if (!options->eventsPath.empty())

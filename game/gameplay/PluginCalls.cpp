@@ -1,8 +1,11 @@
 #include "game/gameplay/PluginCalls.h"
 
+#include <optional>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/plugins/ads/OrinAdsManager.h"
 #include "game/plugins/analytics/OrinAnalyticsManager.h"
 
 namespace game {
@@ -18,8 +21,6 @@ std::vector<OnRewardedComplete>& RewardedCallbacks() {
     return callbacks;
 }
 
-// NOTE: the ad manager does not exist yet; when it does, each ad call below finds it through
-// `Instance` and makes the call (one line each), as the analytics calls do.
 void Record(PluginRequest::Kind kind, std::string_view name, bool delivered) {
     Requests().push_back({kind, std::string(name), delivered});
 }
@@ -31,20 +32,41 @@ std::vector<std::string> NamesOf(PluginRequest::Kind kind) {
     return out;
 }
 
+// The placement named `placement`, or nothing (one error line) when it names no member.
+std::optional<PlaceholderName> Placement(std::string_view placement) {
+    const std::optional<PlaceholderName> p = PlaceholderNameFromMemberName(placement);
+    if (!p) engine::Log::Error("PluginCalls: no ad placement is named \"" + std::string(placement) + "\"; the ad call is skipped");
+    return p;
+}
+
 }  // namespace
 
-void ShowInterstitial(engine::World&, std::string_view placement) {
-    Record(PluginRequest::Kind::Interstitial, placement, false);
+void ShowInterstitial(engine::World& world, std::string_view placement) {
+    OrinAdsManager* ads = OrinAdsManager::Instance(world);
+    const std::optional<PlaceholderName> p = ads ? Placement(placement) : std::nullopt;
+    Record(PluginRequest::Kind::Interstitial, placement, p.has_value());
+    if (p) ads->ShowInterstitial(*p);
 }
 
-void ShowRewardedVideo(engine::World&, std::string_view placement, OnRewardedComplete callback) {
-    Record(PluginRequest::Kind::RewardedVideo, placement, false);
-    RewardedCallbacks().push_back(std::move(callback));
+void ShowRewardedVideo(engine::World& world, std::string_view placement, OnRewardedComplete callback) {
+    OrinAdsManager* ads = OrinAdsManager::Instance(world);
+    const std::optional<PlaceholderName> p = ads ? Placement(placement) : std::nullopt;
+    Record(PluginRequest::Kind::RewardedVideo, placement, p.has_value());
+    RewardedCallbacks().push_back(callback);
+    if (p) ads->ShowRewardedVideo(*p, std::move(callback));
 }
 
-void ShowBanner(engine::World&) { Record(PluginRequest::Kind::ShowBanner, {}, false); }
+void ShowBanner(engine::World& world) {
+    OrinAdsManager* ads = OrinAdsManager::Instance(world);
+    Record(PluginRequest::Kind::ShowBanner, {}, ads != nullptr);
+    if (ads) ads->showBanner();
+}
 
-void HideBanner(engine::World&) { Record(PluginRequest::Kind::HideBanner, {}, false); }
+void HideBanner(engine::World& world) {
+    OrinAdsManager* ads = OrinAdsManager::Instance(world);
+    Record(PluginRequest::Kind::HideBanner, {}, ads != nullptr);
+    if (ads) ads->hideBanner();
+}
 
 void LogEvent(engine::World& world, std::string_view name) {
     OrinAnalyticsManager* manager = OrinAnalyticsManager::Instance(world);

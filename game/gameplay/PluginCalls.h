@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/plugins/ads/OrinAdTypes.h"
+
 namespace engine {
 class World;
 }
@@ -24,13 +26,8 @@ struct PluginRequest {
     bool operator==(const PluginRequest&) const = default;
 };
 
-// The rewarded-video callback: the reward is granted exactly when adState is
-// "incentivized_result_complete".
-inline constexpr std::string_view kRewardedVideoComplete = "incentivized_result_complete";
-using OnRewardedComplete = std::function<void(const std::string& adState, const std::string& adTag)>;
-
 // Asks the ad manager for an interstitial at `placement` (a PlaceholderName member's name,
-// "Level_Complete").
+// "Level_Complete"; a name that is no member is logged and skipped).
 void ShowInterstitial(engine::World& world, std::string_view placement);
 void ShowBanner(engine::World& world);
 // Offers a rewarded video at `placement` ("MainMenuRewarded"); the ad manager calls `callback`

@@ -33,6 +33,7 @@
 #include "game/gameplay/SoundClips.h"
 #include "game/gameplay/SoundController.h"
 #include "game/menus/UITextTypeWriter.h"
+#include "game/scenes/AdsScreens.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
 #include "platform/camera_rig/CameraRig.h"
@@ -570,6 +571,7 @@ void SceneBuilder::Build() {
 
 void BuildGamePlay(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
     SceneBuilder(world, settings, contentDir).Build();
+    AddTimedAd(world, contentDir);
 }
 
 }  // namespace game

@@ -7,6 +7,9 @@
 #include "game/plugins/analytics/ApplicationTimeCounter.h"
 #include "game/plugins/analytics/OrinAnalyticsManager.h"
 #include "game/gameplay/SceneNames.h"
+#include "game/plugins/crosspromo/CrossPromoAdLink.h"
+#include "game/scenes/AdsScreens.h"
+#include "game/scenes/CrossPromoScene.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainMenuScene.h"
@@ -18,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The persistent plugin host with the analytics manager and the play-time counter, each on a
-// child named after its type (the ad manager joins them there). Built with the first splash
-// only: a host from an earlier visit persists and keeps serving the run.
+// The persistent plugin host with the analytics manager, the play-time counter and the ad
+// manager, each on a child named after its type, and the cross-promotion displays. Built with
+// the first splash only: a host from an earlier visit persists and keeps serving the run.
 void BuildPluginHost(engine::World& world, const AppSettings& settings, const fs::path& contentDir,
                      const nlohmann::json* content, UiBuilder& ui) {
     if (OrinAllPluginsDonotDestroy::instance(world)) return;
@@ -40,6 +43,10 @@ void BuildPluginHost(engine::World& world, const AppSettings& settings, const fs
     auto& counterObject = world.CreateObject("ApplicationTimeCounter");
     counterObject.transform().SetParent(&hostObject.transform());
     counterObject.AddComponent<ApplicationTimeCounter>();
+
+    AddAdsManager(world, hostObject, settings, contentDir);
+    BuildCrossPromotion(world, settings, contentDir, hostObject.transform());
+    LinkCrossPromoToAds();
 }
 
 void BuildSplash(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {

@@ -278,7 +278,8 @@ TEST(ScenarioRunner, ControlBytesInNamesAndKeysAreRefusedAndEchoedEscaped) {
         {"expect text a\x03 TEXT\n", "t.txt:1: usage: expect text NAME TEXT (a name without control bytes): expect text a\\x03 TEXT\n"},
         {"fly\x04 away\n", "t.txt:1: unknown command \"fly\\x04\": fly\\x04 away\n"},
         {"expect frob\x05\n", "t.txt:1: unknown command \"expect frob\\x05\" (expect takes pref, scene, active, inactive, text, "
-                             "timescale, log, no-log, url, sound, event, events, no-event): expect frob\\x05\n"},
+                             "timescale, log, no-log, url, sound, event, events, no-event, interstitial, no-interstitial, rewarded, "
+                             "banner): expect frob\\x05\n"},
         // TEXT keeps its control bytes.
         {"expect log a\tb\x01\nexpect url \0\n"s, ""},
     };
@@ -301,7 +302,7 @@ TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {
     const Case cases[] = {
         {"wait\n", "t.txt:1: usage: wait active NAME SECONDS | wait inactive NAME SECONDS | wait scene NAME SECONDS: wait\n"},
         {"wait soon a 1\n", "t.txt:1: unknown command \"wait soon\" (wait takes active, inactive, scene): wait soon a 1\n"},
-        {"clear all\n", "t.txt:1: unknown command \"clear all\" (clear takes log, urls, sounds, events): clear all\n"},
+        {"clear all\n", "t.txt:1: unknown command \"clear all\" (clear takes log, urls, sounds, events, ads): clear all\n"},
         {"print\n", "t.txt:1: usage: print pref KEY | print text NAME | print scene | print timescale: print\n"},
         {"print scene now\n", "t.txt:1: usage: print scene: print scene now\n"},
         {"quit now\n", "t.txt:1: usage: quit: quit now\n"},

@@ -10,9 +10,13 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "game/boot/SplashScript.h"
+#include "game/plugins/ads/CrossPromoLink.h"
+#include "game/plugins/ads/OrinAdsManager.h"
 #include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
 #include "game/plugins/analytics/ApplicationTimeCounter.h"
 #include "game/plugins/analytics/OrinAnalyticsManager.h"
+#include "game/plugins/crosspromo/CrossPromoInterstitial.h"
+#include "game/plugins/crosspromo/CrossPromotionServerController.h"
 #include "game/scenes/GameScenes.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,10 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-// A content folder of the test's own, removed at the end.
+// A content folder of the test's own, removed at the end, with the shipped content of the
+// plugin host's displays (the splash builds the host), so the splash's is the only content
+// a test leaves out or spoils.
 class ContentDir {
 public:
-    ContentDir() { fs::create_directories(dir_ / "scenes"); }
+    ContentDir() {
+        fs::create_directories(dir_ / "scenes");
+        for (const char* file : {"CrossPromotion.json", "AdsManager.json"})
+            fs::copy_file(fs::path(HR_SOURCE_DIR) / "assets/scenes" / file, dir_ / "scenes" / file);
+    }
     void WriteSplash(const std::string& text) const { hrtest::WriteFile(dir_ / "scenes/Splash.json", text); }
     const fs::path& path() const { return dir_.path(); }
 
@@ -134,6 +144,30 @@ TEST_F(SplashScene, ThePluginHostCarriesTheAnalyticsManagerThroughTheWholeRun) {
     world.Tick(0);
     EXPECT_EQ(world.FindObjectsOfType<OrinAllPluginsDonotDestroy>().size(), 1u);
     EXPECT_EQ(world.FindObjectsOfType<OrinAnalyticsManager>().size(), 1u);
+}
+
+TEST_F(SplashScene, ThePluginHostCarriesTheAdManagerLinkedToTheCrossPromotionInterstitial) {
+    SetCrossPromoInterstitialLookup(nullptr);
+    Launch(fs::path(HR_SOURCE_DIR) / "assets");
+    auto* host = OrinAllPluginsDonotDestroy::instance(world);
+    ASSERT_NE(host, nullptr);
+    auto* ads = OrinAdsManager::Instance(world);
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->gameObject().transform().parent(), &host->transform());
+    auto* interstitial = CrossPromoInterstitial::Instance(world);
+    ASSERT_NE(interstitial, nullptr);
+    CrossPromoInterstitialLink* link = FindCrossPromoInterstitial(world);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->isLoaded());
+    auto apps = std::make_shared<std::vector<AppDetails>>();
+    apps->emplace_back("https://store.example/com.a", nullptr, "com.a");
+    CrossPromotionServerController::onInterstitialLoaded.Raise(apps);
+    EXPECT_TRUE(link->isLoaded());
+    link->showInterstitial();
+    EXPECT_TRUE(interstitial->_interstitialPanel->activeSelf());
+    EXPECT_TRUE(ads->crossPromoInterstitialEnabled);
+    interstitial->hideInterstitial();
+    EXPECT_FALSE(ads->crossPromoInterstitialEnabled);
 }
 
 TEST_F(SplashScene, BadOrMissingContentIsLoggedAndTheSplashStillLeadsOnAfterFiveSeconds) {

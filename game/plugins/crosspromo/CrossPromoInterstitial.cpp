@@ -1,0 +1,96 @@
+#include "game/plugins/crosspromo/CrossPromoInterstitial.h"
+
+#include "engine/core/GameObject.h"
+#include "game/plugins/analytics/OrinLogsManager.h"
+#include "game/plugins/crosspromo/CrossPromoLinks.h"
+#include "game/plugins/crosspromo/CrossPromotionServerController.h"
+
+namespace game {
+
+engine::Handle<CrossPromoInterstitial> CrossPromoInterstitial::instance_;
+CrossPromoEvent<std::string> CrossPromoInterstitial::onAdLoaded;
+CrossPromoEvent<std::string> CrossPromoInterstitial::onAdOpening;
+CrossPromoEvent<std::string> CrossPromoInterstitial::onAdClosed;
+
+CrossPromoInterstitial* CrossPromoInterstitial::Instance(engine::World& world) {
+    CrossPromoInterstitial* found = instance_.Get();
+    if (found && &found->world() == &world) return found;
+    found = world.FindObjectOfType<CrossPromoInterstitial>();
+    instance_ = engine::HandleOf(found);
+    return found;
+}
+
+void CrossPromoInterstitial::Awake() {
+    CrossPromoInterstitial* existing = instance_.Get();
+    if (existing && existing != this && &existing->world() == &world()) {
+        duplicate_ = true;
+        world().Destroy(gameObject());
+        return;
+    }
+    instance_ = engine::HandleOf(this);
+    world().DontDestroyOnLoad(gameObject());
+}
+
+void CrossPromoInterstitial::Start() {
+    if (duplicate_) return;
+    _crossPromoAppsData = std::make_shared<const std::vector<AppDetails>>();
+    if (engine::Button* button = _installButton.Get())
+        button->onClick.AddListener([self = engine::HandleOf(this)] {
+            if (CrossPromoInterstitial* c = self.Get()) c->OnClick();
+        });
+    subscription_ = CrossPromotionServerController::onInterstitialLoaded.Add(
+        [self = engine::HandleOf(this)](AppDetailsList list) {
+            if (CrossPromoInterstitial* c = self.Get()) c->OnInterstitialLoaded(std::move(list));
+        });
+}
+
+CrossPromoInterstitial::~CrossPromoInterstitial() { OnDestroy(); }
+
+void CrossPromoInterstitial::OnDestroy() {
+    if (subscription_) CrossPromotionServerController::onInterstitialLoaded.Remove(subscription_);
+    subscription_ = 0;
+}
+
+void CrossPromoInterstitial::OnInterstitialLoaded(AppDetailsList list) {
+    OrinLogsManager::DebugLog(*this, "CrossPromotionServerController__onInterstitialLoaded()");
+    if (!list || list->empty()) return;
+    onAdLoaded.Raise("Interstitial");
+    _isLoaded = true;
+    _crossPromoAppsData = std::move(list);
+    maxCount = 3 * static_cast<int>(_crossPromoAppsData->size());
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(_crossPromoAppsData->size())) currentIndex = 0;
+    ShowEntry();
+}
+
+void CrossPromoInterstitial::ShowEntry() {
+    const AppDetails& app = (*_crossPromoAppsData)[currentIndex];
+    if (engine::Image* image = _adImage.Get()) image->sprite = UISpriteOf(app);
+    currentURL = app.url;
+    currentPackage = app.packageName;
+}
+
+void CrossPromoInterstitial::showInterstitial() {
+    if (!_isLoaded) return;
+    onAdOpening.Raise("video");
+    if (engine::GameObject* panel = _interstitialPanel.Get()) panel->SetActive(true);
+    SendCrossPromoEvent(world(), "cp_inter_Impr_" + currentPackage);
+}
+
+void CrossPromoInterstitial::hideInterstitial() {
+    onAdClosed.Raise("video");
+    if (engine::GameObject* panel = _interstitialPanel.Get()) panel->SetActive(false);
+    ++imprCount;
+    if (imprCount >= maxCount) _isLoaded = false;
+    const int count = static_cast<int>(_crossPromoAppsData->size());
+    if (count == 0) return;
+    currentIndex = currentIndex + 1 >= count ? 0 : currentIndex + 1;
+    ShowEntry();
+}
+
+void CrossPromoInterstitial::OnClick() {
+    SendCrossPromoEvent(world(), "cp_inter_clk_" + currentPackage);
+    OpenStoreLink(world(), *this, currentURL, storeBaseURL);
+    hideInterstitial();
+}
+
+}  // namespace game

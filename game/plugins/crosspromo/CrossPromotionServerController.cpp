@@ -1,0 +1,195 @@
+#include "game/plugins/crosspromo/CrossPromotionServerController.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/net/HttpPollSystem.h"
+#include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
+#include "game/plugins/ads/OrinUtils.h"
+#include "game/plugins/analytics/NumberText.h"
+#include "game/plugins/analytics/OrinLogsManager.h"
+#include "game/plugins/crosspromo/CrossPromoLinks.h"
+
+namespace game {
+namespace {
+
+using nlohmann::json;
+
+bool Failed(const engine::HttpRequest& request) { return request.IsHttpError() || request.IsNetworkError(); }
+
+struct LoaderTexts {
+    const char* startMessage;
+    const char* errorMessage;
+};
+
+}  // namespace
+
+CrossPromoEvent<AppDetailsList> CrossPromotionServerController::onCrossPromoIconLoaded;
+CrossPromoEvent<AppDetailsList> CrossPromotionServerController::onInterstitialLoaded;
+CrossPromoEvent<AppDetailsList> CrossPromotionServerController::onCrossPromoBannerLoaded;
+
+void CrossPromotionServerController::Awake() { storeBaseURL = googleStoreBaseURL; }
+
+void CrossPromotionServerController::OnEnable() {
+    const OrinAllPluginsDonotDestroy* host = OrinAllPluginsDonotDestroy::instance(world());
+    const std::string server = OrinUtils::GetDomainStringFromEnum(host ? host->_domianNameURL : DomainName::NONE);
+    if (server.empty()) {
+        OrinLogsManager::DebugLogError(*this, "Dear Developer Select Domain Name For Cross Promotion");
+        return;
+    }
+    baseURL = server + crossPromoURL;
+    GetApps();
+}
+
+void CrossPromotionServerController::GetApps() {
+    try {
+        StartCoroutine(GetGroup());
+    } catch (const std::exception& e) {
+        engine::Log::Info(e.what());
+    }
+}
+
+std::string CrossPromotionServerController::RandomText() { return SingleText(world().random().Range(0.0f, 100.0f)); }
+
+engine::Routine CrossPromotionServerController::Fetch(engine::HttpRequest& request, bool& started) {
+    started = false;
+    auto* http = world().GetSystem<engine::HttpPollSystem>();
+    if (!http) {
+        OrinLogsManager::DebugLogError(*this, "no HTTP client in this world; " + request.url() + " not requested");
+        co_return;
+    }
+    request.SetTimeout(requestTimeoutSeconds);
+    request.Start(http->client());
+    started = true;
+    co_await engine::WaitUntil([&request] { return request.IsDone(); });
+}
+
+engine::Routine CrossPromotionServerController::GetGroup() {
+    const std::string self = EncodeUrlComponent(world().application().identifier);
+    engine::HttpRequest groupRequest(baseURL + controllerName + self);
+    engine::HttpRequest switchRequest(baseURL + controllerName2 + self);
+    groupRequest.SetMaxBodyBytes(maxAnswerBytes);
+    switchRequest.SetMaxBodyBytes(maxAnswerBytes);
+
+    bool started = false;
+    co_await Fetch(groupRequest, started);
+    if (!started) co_return;
+    co_await Fetch(switchRequest, started);
+
+    if (Failed(groupRequest)) {
+        OrinLogsManager::DebugLogError(*this, groupRequest.ErrorText());
+        co_return;
+    }
+    group = groupRequest.Text();
+    IsEnabled = Failed(switchRequest) ? std::string() : switchRequest.Text();
+
+    if (group.find("Group") == std::string::npos) {
+        OrinLogsManager::DebugLogError(*this, "Package name missmatch");
+        co_return;
+    }
+    if (IsEnabled != "1") {
+        OrinLogsManager::DebugLog(*this, "Cross Promotion Is Disabled From Server Side");
+        co_return;
+    }
+    co_await GetJSON();
+}
+
+engine::Routine CrossPromotionServerController::GetJSON() {
+    engine::HttpRequest request(baseURL + packagesURL + "?random=" + RandomText());
+    request.SetMaxBodyBytes(maxDocumentBytes);
+    bool started = false;
+    co_await Fetch(request, started);
+    if (!started) co_return;
+    if (Failed(request)) {
+        engine::Log::Info(request.ErrorText());
+        co_return;
+    }
+
+    const json doc = json::parse(request.Text(), nullptr, /*allow_exceptions=*/false);
+    const std::string where = packagesURL + ": ";
+    if (doc.is_discarded()) {
+        OrinLogsManager::DebugLogError(*this, where + "not JSON; nothing to promote");
+        co_return;
+    }
+    if (!doc.is_object()) {
+        OrinLogsManager::DebugLogError(*this, where + "not a JSON object; nothing to promote");
+        co_return;
+    }
+    const auto it = doc.find(group);
+    if (it == doc.end()) {
+        OrinLogsManager::DebugLogError(*this, where + "no group \"" + PrintableText(group) + "\"; nothing to promote");
+        co_return;
+    }
+    if (!it->is_array()) {
+        OrinLogsManager::DebugLogError(*this, where + "group \"" + PrintableText(group) +
+                                                  "\" is not an array; nothing to promote");
+        co_return;
+    }
+    StartCoroutine(LoadIcons(*it, group));
+    StartCoroutine(LoadInterstitials(*it, group));
+    StartCoroutine(LoadBanner(*it, group));
+}
+
+engine::Routine CrossPromotionServerController::LoadIcons(json node, std::string) {
+    co_await LoadPictures(Picture::Icon, std::move(node));
+}
+
+engine::Routine CrossPromotionServerController::LoadInterstitials(json node, std::string) {
+    co_await LoadPictures(Picture::Interstitial, std::move(node));
+}
+
+engine::Routine CrossPromotionServerController::LoadBanner(json node, std::string) {
+    co_await LoadPictures(Picture::Banner, std::move(node));
+}
+
+engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, json node) {
+    static constexpr LoaderTexts kTexts[] = {
+        {"icon Loading start For Package .... ", "Load Cross Promo Icon Error: "},
+        {"interstitial Loading start For Package .... ", "LoadInterstitials: "},
+        {"Banner Loading start For Package .... ", "Load Cross Promo Banner Error: "},
+    };
+    const LoaderTexts& texts = kTexts[static_cast<int>(kind)];
+    const std::string& folder = kind == Picture::Icon ? iconsURL : kind == Picture::Interstitial ? InterStitialURL : BannerURL;
+    const std::string& extension =
+        kind == Picture::Icon ? iconsExtention : kind == Picture::Interstitial ? InterStitialExtention : BannerExtention;
+    CrossPromoEvent<AppDetailsList>& event = kind == Picture::Icon           ? onCrossPromoIconLoaded
+                                             : kind == Picture::Interstitial ? onInterstitialLoaded
+                                                                             : onCrossPromoBannerLoaded;
+
+    auto list = std::make_shared<std::vector<AppDetails>>();
+    const std::string self = world().application().identifier;
+    for (std::size_t i = 0; i < node.size(); ++i) {
+        if (!node[i].is_string()) {
+            OrinLogsManager::DebugLogError(*this, std::string(texts.errorMessage) + "element " + std::to_string(i) +
+                                                      " of the group is not a string; skipped");
+            continue;
+        }
+        const std::string package = node[i].get<std::string>();
+        if (package == self) continue;
+        OrinLogsManager::DebugLog(*this, texts.startMessage + PrintableText(package));
+
+        engine::HttpRequest request(baseURL + folder + EncodeUrlComponent(package) + extension + "?random=" + RandomText());
+        request.SetMaxBodyBytes(maxPictureBytes);
+        bool started = false;
+        co_await Fetch(request, started);
+        if (!started) co_return;
+        if (Failed(request)) {
+            OrinLogsManager::DebugLog(*this, texts.errorMessage + request.ErrorText());
+            continue;
+        }
+        auto texture = std::make_shared<engine::Texture>();
+        if (!texture->LoadImage(request.Bytes(), pictureLimits)) {
+            OrinLogsManager::DebugLog(*this, texts.errorMessage + PrintableText(package) + ": picture refused: " +
+                                                 texture->error());
+            continue;
+        }
+        list->emplace_back(storeBaseURL + EncodeUrlComponent(package), engine::Sprite::CreateWhole(std::move(texture)),
+                           package);
+    }
+    if (!list->empty() && event.count() > 0) event.Raise(std::move(list));
+}
+
+}  // namespace game
