@@ -255,28 +255,40 @@ JResult AndroidBridge::Call(JObject target, const std::string& method, const std
     return Succeed(std::move(call), std::move(result.value));
 }
 
+JValue* AndroidBridge::FindField(JObject target, const std::string& field, std::string& exception) {
+    if (target.isNull()) {
+        exception = "java.lang.NullPointerException: field " + field + " of null";
+        return nullptr;
+    }
+    auto object = objects_.find(target.id);
+    if (object == objects_.end()) {
+        exception = "java.lang.IllegalArgumentException: a stale object reference";
+        return nullptr;
+    }
+    auto it = object->second.fields.find(field);
+    if (it == object->second.fields.end()) {
+        exception = "java.lang.NoSuchFieldError: no field " + field + " in class " + object->second.className;
+        return nullptr;
+    }
+    return &it->second;
+}
+
 JResult AndroidBridge::GetField(JObject target, const std::string& field) {
     BridgeCall call{BridgeCall::Kind::GetField, ClassOf(target), field, {}, target, {}, false};
-    if (target.isNull()) return Fail(std::move(call), "java.lang.NullPointerException: field " + field + " read on null");
-    auto object = objects_.find(target.id);
-    if (object == objects_.end()) return Fail(std::move(call), "java.lang.IllegalArgumentException: a stale object reference");
-    auto it = object->second.fields.find(field);
-    if (it == object->second.fields.end())
-        return Fail(std::move(call), "java.lang.NoSuchFieldError: no field " + field + " in class " + object->second.className);
-    return Succeed(std::move(call), it->second);
+    std::string exception;
+    const JValue* slot = FindField(target, field, exception);
+    if (!slot) return Fail(std::move(call), exception);
+    return Succeed(std::move(call), *slot);
 }
 
 JResult AndroidBridge::SetField(JObject target, const std::string& field, const JValue& value) {
     BridgeCall call{BridgeCall::Kind::SetField, ClassOf(target), field, Describe({value}), target, {}, false};
-    if (target.isNull()) return Fail(std::move(call), "java.lang.NullPointerException: field " + field + " written on null");
-    auto object = objects_.find(target.id);
-    if (object == objects_.end()) return Fail(std::move(call), "java.lang.IllegalArgumentException: a stale object reference");
-    auto it = object->second.fields.find(field);
-    if (it == object->second.fields.end())
-        return Fail(std::move(call), "java.lang.NoSuchFieldError: no field " + field + " in class " + object->second.className);
-    if (it->second.index() != value.index())
+    std::string exception;
+    JValue* slot = FindField(target, field, exception);
+    if (!slot) return Fail(std::move(call), exception);
+    if (slot->index() != value.index())
         return Fail(std::move(call), "java.lang.IllegalArgumentException: the value does not have the type of field " + field);
-    it->second = value;
+    *slot = value;
     return Succeed(std::move(call), {});
 }
 

@@ -169,6 +169,8 @@ private:
     const ClassDef* FindClass(const std::string& className) const;
     bool Matches(const std::vector<Param>& params, const std::vector<JValue>& arguments) const;
     bool IsA(JObject object, const std::string& type) const;
+    // The field's value in `target`; null, with the Java exception's text, when there is none.
+    JValue* FindField(JObject target, const std::string& field, std::string& exception);
     JResult Fail(BridgeCall call, const std::string& exception);
     JResult Succeed(BridgeCall call, JValue value);
     std::vector<std::string> Describe(const std::vector<JValue>& arguments) const;
