@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
+#include "platform/android/AndroidBridge.h"
 #include "platform/mediation/MediationSdk.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
@@ -86,6 +87,8 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     application.version = config_.settings.version;
     application.platform =
         config_.settings.platform == "Android" ? engine::RuntimePlatform::Android : engine::RuntimePlatform::Desktop;
+    // An Android build reaches the device through the Java bridge (its stand-in here).
+    if (application.platform == engine::RuntimePlatform::Android) world_->AddSystem<platform::android::AndroidBridge>();
     world_->random().Seed(config_.seed ? *config_.seed : std::random_device{}());
     engine::Calendar& calendar = application.calendar();
     if (config_.calendarStart)

@@ -9,6 +9,11 @@ void Application::OpenURL(const std::string& url) {
     if (urlHandler_) urlHandler_(url);
 }
 
+void Application::OpenURL(const std::string& url, const std::string& desktopUrl) {
+    openedUrls_.push_back(url);
+    if (urlHandler_ && !desktopUrl.empty()) urlHandler_(desktopUrl);
+}
+
 void Application::SetQualityLevel(int level) {
     qualityLevel_ = std::clamp(level, 0, static_cast<int>(qualityNames_.size()) - 1);
 }

@@ -25,6 +25,9 @@ public:
     // Asks the system to open `url`. Every request is recorded; the handler (set by the front
     // end) decides whether and how it is opened.
     void OpenURL(const std::string& url);
+    // Records `url` as OpenURL does, but hands `desktopUrl` to the handler instead: the form of a
+    // device address (a store app's market: link) that a desktop can open. Empty: recorded only.
+    void OpenURL(const std::string& url, const std::string& desktopUrl);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     void ClearOpenedUrls() { openedUrls_.clear(); }
     void SetUrlHandler(std::function<void(const std::string&)> handler) { urlHandler_ = std::move(handler); }

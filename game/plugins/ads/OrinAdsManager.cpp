@@ -1,5 +1,6 @@
 #include "game/plugins/ads/OrinAdsManager.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -10,6 +11,8 @@
 
 namespace game {
 
+using platform::android::JObject;
+using platform::android::JRunnable;
 using platform::mediation::ImpressionData;
 using platform::mediation::SdkError;
 using platform::mediation::SdkPlacement;
@@ -182,7 +185,31 @@ void OrinAdsManager::Start() {
     world().application().targetFrameRate = 60;
     if (world().application().platform == engine::RuntimePlatform::Android) {
         Say("unity-script: Screen SafeArea disable");
+        platform::android::AndroidBridge* android = platform::android::AndroidBridge::Of(world());
+        if (!android) {
+            engine::Log::Error("OrinAdsManager: running on Android without an Android bridge in this world; "
+                               "the window keeps its display cut-out mode");
+            return;
+        }
+        const JObject activity = android->GetStatic(platform::android::kPlayerClass, "currentActivity").object();
+        // The task holds the bridge, which owns the queue the task waits in.
+        if (!activity.isNull())
+            android->Call(activity, "runOnUiThread", {JRunnable([android] { DisableExtendedArea(*android); })});
     }
+}
+
+void OrinAdsManager::DisableExtendedArea(platform::android::AndroidBridge& android) {
+    using platform::android::kLayoutParamsClass;
+    const JObject activity = android.GetStatic(platform::android::kPlayerClass, "currentActivity").object();
+    if (activity.isNull()) return;
+    const JObject window = android.Call(activity, "getWindow").object();
+    if (window.isNull()) return;
+    const JObject attributes = android.Call(window, "getAttributes").object();
+    if (attributes.isNull()) return;
+    const std::optional<int> never = android.GetStatic(kLayoutParamsClass, "LAYOUT_IN_DISPLAY_CUTOUT_MODE_NEVER").integer();
+    if (!never) return;
+    if (!android.SetField(attributes, "layoutInDisplayCutoutMode", *never).ok()) return;
+    android.Call(window, "setAttributes", {attributes});
 }
 
 void OrinAdsManager::initializeIronSourceAds() {

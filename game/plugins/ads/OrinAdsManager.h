@@ -7,7 +7,9 @@
 // hidden it and the cross-promotion interstitial is closed. Screens reach it through
 // `Instance`, which yields null when no manager exists (callers then skip the ad).
 // The SDK is the world's platform::mediation::MediationSdk system; without one every SDK call
-// is skipped (one error line at start).
+// is skipped (one error line at start). On Android the start also posts DisableExtendedArea to
+// the activity's UI thread through the world's platform::android::AndroidBridge (none: one error
+// line, the window keeps its cut-out mode).
 #pragma once
 
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "game/plugins/ads/OrinAdTypes.h"
+#include "platform/android/AndroidBridge.h"
 #include "platform/mediation/MediationSdk.h"
 
 namespace game {
@@ -67,6 +70,12 @@ public:
     void CrossPromoInterstitial__onAdClosed(const std::string& type);
 
     void initializeIronSourceAds();
+
+    // Lays the app's window out of the display cut-out: the running activity's window gets
+    // attributes whose layoutInDisplayCutoutMode is LayoutParams' LAYOUT_IN_DISPLAY_CUTOUT_MODE_NEVER.
+    // Meant for the Android UI thread; touches no manager. Stops at the first failing bridge
+    // call (the bridge logs it).
+    static void DisableExtendedArea(platform::android::AndroidBridge& android);
 
     // Subscriptions held now (35 SDK events and the two cross-promotion notices while enabled).
     int subscriptionCount() const { return static_cast<int>(unsubscribers_.size()); }

@@ -1,5 +1,6 @@
 // A world with the mediation SDK simulator and an ad manager on a host object, its countdown
 // overlay (label on the first child) and its rewarded-video panel, for the ad tests.
+// AndroidWorld() gives one running on Android with the Android bridge, as an Android build has.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/UI.h"
 #include "game/plugins/ads/OrinAdsManager.h"
+#include "platform/android/AndroidBridge.h"
 #include "platform/mediation/MediationSdk.h"
 
 namespace adstest {
@@ -45,6 +47,14 @@ struct AdsWorld {
         ads->adsLoadingPanel = engine::HandleOf(overlay);
         ads->rewardedVideoPanel = engine::HandleOf(rewardedPanel);
     }
+    // Runs on Android, with the bridge unless `withBridge` is false; the manager, when wanted,
+    // is added after that.
+    void MakeAndroid(bool withBridge = true) {
+        world.application().platform = engine::RuntimePlatform::Android;
+        if (withBridge) android = &world.AddSystem<platform::android::AndroidBridge>();
+    }
+    platform::android::AndroidBridge* android = nullptr;
+
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Tick(kFrame);
     }
