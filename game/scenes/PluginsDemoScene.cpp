@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/UI.h"
 #include "game/plugins/ads/OrinAllPluginsDemo.h"
+#include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
 #include "game/scenes/PluginHost.h"
 #include "game/scenes/UiBuilder.h"
 
@@ -99,11 +100,11 @@ void PanelBuilder::Build() {
             ui_.Report("ui", "missing; the panel has no buttons");
     }
     if (!root) {
-        root = &world_.CreateObject("PluginsDemoCanvas");
-        root->AddComponent<engine::Canvas>();
+        world_.CreateObject("PluginsDemoCanvas").AddComponent<engine::Canvas>();
+        world_.CreateObject("OrinAllPluginsDemo").AddComponent<OrinAllPluginsDemo>();
+        return;
     }
     auto* panel = world_.CreateObject("OrinAllPluginsDemo").AddComponent<OrinAllPluginsDemo>();
-    if (!document_.is_object()) return;
     if (GameObject* label = ui_.Find("totalCoins")) {
         panel->totalCoins = engine::HandleOf(label->GetComponent<engine::Text>());
         if (!panel->totalCoins.Get()) ui_.Report("totalCoins", "not a label; the balance is not shown");
@@ -123,10 +124,12 @@ void PanelBuilder::Build() {
 
 void BuildPluginsDemo(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
     world.BeginBatch();
-    const fs::path splashFile = contentDir / "scenes" / "Splash.json";
-    UiBuilder splashUi(world, splashFile.string());
-    const auto splash = LoadContent(splashFile);
-    BuildPluginHost(world, settings, contentDir, splash ? &*splash : nullptr, splashUi);
+    if (!OrinAllPluginsDonotDestroy::instance(world)) {
+        const fs::path splashFile = contentDir / "scenes" / "Splash.json";
+        UiBuilder splashUi(world, splashFile.string());
+        const auto splash = LoadContent(splashFile);
+        BuildPluginHost(world, settings, contentDir, splash ? &*splash : nullptr, splashUi);
+    }
     PanelBuilder(world, contentDir / "scenes" / "PluginsDemo.json").Build();
     world.EndBatch();
 }

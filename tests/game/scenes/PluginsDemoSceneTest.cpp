@@ -275,19 +275,22 @@ TEST_F(PluginsDemoScene, BadContentIsLoggedAndThePanelStillRuns) {
     struct Case {
         const char* name;
         const char* content;  // null: no file
-        const char* logged;
+        const char* logged;  // in one of the error lines
+        bool oneLine;         // the only error line
     };
     const Case cases[] = {
-        {"NoFile", nullptr, "cannot be read"},
-        {"NotAnObject", "[1, 2]", "not an object"},
-        {"NoUi", R"({"eventButtons": []})", "ui: missing"},
+        {"NoFile", nullptr, "cannot be read", true},
+        {"NotAnObject", "[1, 2]", "not an object", true},
+        {"NoUi", R"({"eventButtons": []})", "ui: missing", true},
         {"NoCoinLabel", R"({"ui": {"name": "PluginsDemoCanvas", "canvas": {}, "children": [
             {"name": "loadingPanel"}]}})",
-         "totalCoins"},
-        {"EventsNotAList", R"({"eventButtons": "Level_1_Play", "ui": {"name": "PluginsDemoCanvas"}})", "eventButtons"},
+         "totalCoins", false},
         {"LabelNamedAsAButton", R"({"ui": {"name": "PluginsDemoCanvas", "children": [
+            {"name": "totalCoins", "text": {}}, {"name": "loadingPanel"},
             {"name": "showBanner", "text": {"text": "Show Banner"}}]}})",
-         "showBanner: not a button"},
+         "showBanner: not a button", false},
+        {"EventsNotAList", R"({"eventButtons": "Level_1_Play", "ui": {"name": "PluginsDemoCanvas"}})",
+         "eventButtons: expected an array", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,10 +307,15 @@ TEST_F(PluginsDemoScene, BadContentIsLoggedAndThePanelStillRuns) {
         RegisterGameScenes(w, AppSettings{}, dir.path());
         ASSERT_TRUE(w.LoadSceneNow("PluginsDemo"));
         w.Tick(0);
+        ASSERT_FALSE(Errors().empty());
+        for (const auto& line : Errors()) EXPECT_THAT(line.text, HasSubstr("PluginsDemo.json"));
         bool found = false;
         for (const auto& line : Errors()) found = found || line.text.find(c.logged) != std::string::npos;
         EXPECT_TRUE(found) << c.logged;
-        EXPECT_THAT(Errors()[0].text, HasSubstr("PluginsDemo.json"));
+        // A panel without its content says so once, not once per missing button.
+        if (c.oneLine) {
+            EXPECT_EQ(Errors().size(), 1u) << Errors().back().text;
+        }
         auto* panel = w.FindObjectOfType<OrinAllPluginsDemo>();
         ASSERT_NE(panel, nullptr);
         panel->TestCoinsRewarded("incentivized_result_complete", "Orin_rewardedReceiveReward");
