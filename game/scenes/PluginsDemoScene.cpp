@@ -7,6 +7,8 @@
 #include "engine/ui/UI.h"
 #include "game/plugins/ads/OrinAllPluginsDemo.h"
 #include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
+#include "game/plugins/native/OrinNativePopup_Example.h"
+#include "game/plugins/native/OrinNativeRateUs.h"
 #include "game/scenes/PluginHost.h"
 #include "game/scenes/UiBuilder.h"
 
@@ -63,6 +65,7 @@ private:
         return button;
     }
     void BuildEventButtons(OrinAllPluginsDemo& panel);
+    void BuildNativeButtons();
 
     engine::World& world_;
     UiBuilder ui_;
@@ -88,6 +91,19 @@ void PanelBuilder::BuildEventButtons(OrinAllPluginsDemo& panel) {
             engine::Button* b = pressed.Get();
             if (p && b) p->FlurryEventsBtnClick(*b);
         });
+    }
+}
+
+// The native alert demo sits on its own button; the rate-us link needs no component.
+void PanelBuilder::BuildNativeButtons() {
+    if (engine::Button* button = ButtonNamed("showPopup")) {
+        auto* popup = button->gameObject().AddComponent<OrinNativePopup_Example>();
+        button->onClick.AddListener([target = engine::HandleOf(popup)] {
+            if (OrinNativePopup_Example* p = target.Get()) p->showPopup();
+        });
+    }
+    if (engine::Button* button = ButtonNamed("openNativeRateUs")) {
+        button->onClick.AddListener([&world = world_] { OrinNativeRateUs::openNativeRateUs(world); });
     }
 }
 
@@ -118,6 +134,7 @@ void PanelBuilder::Build() {
         });
     }
     BuildEventButtons(*panel);
+    BuildNativeButtons();
 }
 
 }  // namespace

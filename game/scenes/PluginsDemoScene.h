@@ -15,8 +15,10 @@
 // showInterstitialSettings, showCrossPromoInterstitial, ShowCrossPromoiconsWithXButton,
 // showRewardedMainMenuVideo, showRewardedStoreVideo, GoToHome, and the ones that do nothing:
 // requestInterstitial, showInterstitialCallback, requestRewardedVideo, showNativeRect,
-// hideNativeRect, destroyNativeRect). A missing button or label is one error line and the
-// panel goes without it; without a "ui" element an empty canvas "PluginsDemoCanvas" is made.
+// hideNativeRect, destroyNativeRect), and the native services' demo buttons: "showPopup"
+// (OrinNativePopup_Example on the button) and "openNativeRateUs" (OrinNativeRateUs). A missing
+// button or label is one error line and the panel goes without it; without a "ui" element an
+// empty canvas "PluginsDemoCanvas" is made.
 #pragma once
 
 #include <filesystem>

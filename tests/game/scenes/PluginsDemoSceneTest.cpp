@@ -40,6 +40,7 @@ const char* const kOperationButtons[] = {
     "showInterstitialSettings", "showCrossPromoInterstitial", "ShowCrossPromoiconsWithXButton",
     "showRewardedMainMenuVideo", "showRewardedStoreVideo", "GoToHome", "requestInterstitial",
     "showInterstitialCallback", "requestRewardedVideo", "showNativeRect", "hideNativeRect", "destroyNativeRect",
+    "showPopup", "openNativeRateUs",
 };
 const char* const kEventButtons[] = {"Level_1_Play", "Level_1_Fail", "Shop_btn_clk"};
 
@@ -55,6 +56,7 @@ std::string Describe(const engine::Rect& r) {
 class PluginsDemoScene : public ::testing::Test {
 protected:
     PluginsDemoScene() {
+        world.application().identifier = "com.example.game";
         world.AddSystem<engine::UISystem>(world);
         world.AddSystem<engine::AudioSystem>();
         platform::analytics_service::ServiceSettings analyticsSettings;
@@ -176,7 +178,7 @@ TEST_F(PluginsDemoScene, EveryButtonIsThereLabelledAndNothingOverlaps) {
         placed.push_back({name, engine::GetScreenRect(*object)});
     }
     for (const char* other : {"demoTitle", "coinBox", "sectionBanner", "sectionInterstitial", "sectionRewardedVideo",
-                              "sectionCrossPromotion", "sectionSdkAndAnalytics", "sectionDoesNothing"}) {
+                              "sectionCrossPromotion", "sectionSdkAndAnalytics", "sectionNative", "sectionDoesNothing"}) {
         ASSERT_NE(Find(other), nullptr) << other;
         placed.push_back({other, engine::GetScreenRect(*Find(other))});
     }
@@ -242,6 +244,13 @@ TEST_F(PluginsDemoScene, EachTapReachesItsOperation) {
         ASSERT_TRUE(Tap(name)) << name;
         EXPECT_EQ(service->Count(name), 1) << name;
     }
+    // The native services: the alert (one log line on a desktop) and the store's rating page.
+    ASSERT_TRUE(Tap("showPopup"));
+    EXPECT_EQ(log.Count("OrinNativeAlert: This is testing message from unity"), 1);
+    world.application().ClearOpenedUrls();
+    ASSERT_TRUE(Tap("openNativeRateUs"));
+    EXPECT_EQ(world.application().openedUrls(),
+              std::vector<std::string>{"market://details?id=" + world.application().identifier});
 }
 
 TEST_F(PluginsDemoScene, TheRewardedButtonsPayTestCoinsThroughTheConfirmation) {
