@@ -15,5 +15,7 @@ inline constexpr const char* kSceneNameLoading = "Loading";
 // The opening cut scene, in front of every entry to the main menu: it plays once per
 // installation and passes straight on to "MainMenu" afterwards; no build index.
 inline constexpr const char* kSceneNameOpeningCutScene = "OpeningCutScene";
+// The developer's plugin test panel; no screen of the game leads to it; no build index.
+inline constexpr const char* kSceneNamePluginsDemo = "PluginsDemo";
 
 }  // namespace game

@@ -2,52 +2,20 @@
 
 #include "engine/core/GameObject.h"
 #include "game/boot/SplashScript.h"
-#include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
-#include "game/plugins/ads/OrinConstants.h"
-#include "game/plugins/analytics/ApplicationTimeCounter.h"
-#include "game/plugins/analytics/OrinAnalyticsManager.h"
 #include "game/gameplay/SceneNames.h"
-#include "game/plugins/crosspromo/CrossPromoAdLink.h"
-#include "game/scenes/AdsScreens.h"
-#include "game/scenes/CrossPromoScene.h"
+#include "game/plugins/ads/OrinConstants.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainMenuScene.h"
 #include "game/scenes/OpeningCutScene.h"
+#include "game/scenes/PluginHost.h"
+#include "game/scenes/PluginsDemoScene.h"
 #include "game/scenes/UiBuilder.h"
 
 namespace game {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The persistent plugin host with the analytics manager, the play-time counter and the ad
-// manager, each on a child named after its type, and the cross-promotion displays. Built with
-// the first splash only: a host from an earlier visit persists and keeps serving the run.
-void BuildPluginHost(engine::World& world, const AppSettings& settings, const fs::path& contentDir,
-                     const nlohmann::json* content, UiBuilder& ui) {
-    if (OrinAllPluginsDonotDestroy::instance(world)) return;
-    auto& hostObject = world.CreateObject("OrinAllPluginsDonotDestroy");
-    auto* host = hostObject.AddComponent<OrinAllPluginsDonotDestroy>();
-    host->_domianNameURL = DomainNameFromString(settings.domain).value_or(DomainName::NONE);
-
-    auto& managerObject = world.CreateObject("OrinAnalyticsManager");
-    managerObject.transform().SetParent(&hostObject.transform());
-    auto* manager = managerObject.AddComponent<OrinAnalyticsManager>();
-    manager->resourcesFolder = contentDir;
-    if (content)
-        if (auto it = content->find("pluginHost"); it != content->end() && it->is_object())
-            manager->requestTimeoutSeconds = static_cast<int>(ui.ReadNumber(
-                *it, "pluginHost", "analyticsTimeoutSeconds", manager->requestTimeoutSeconds, 1, 60));
-
-    auto& counterObject = world.CreateObject("ApplicationTimeCounter");
-    counterObject.transform().SetParent(&hostObject.transform());
-    counterObject.AddComponent<ApplicationTimeCounter>();
-
-    AddAdsManager(world, hostObject, settings, contentDir);
-    BuildCrossPromotion(world, settings, contentDir, hostObject.transform());
-    LinkCrossPromoToAds();
-}
 
 void BuildSplash(engine::World& world, const AppSettings& settings, const fs::path& contentDir) {
     const fs::path file = contentDir / "scenes" / "Splash.json";
@@ -84,6 +52,8 @@ void RegisterGameScenes(engine::World& world, const AppSettings& settings,
     world.RegisterScene(kSceneNameLoading, [contentDir](engine::World& w) { BuildLoading(w, contentDir); });
     world.RegisterScene(kSceneNameOpeningCutScene,
                         [contentDir](engine::World& w) { BuildOpeningCutScene(w, contentDir); });
+    world.RegisterScene(kSceneNamePluginsDemo,
+                        [settings, contentDir](engine::World& w) { BuildPluginsDemo(w, settings, contentDir); });
 }
 
 }  // namespace game

@@ -5,12 +5,13 @@
 //   scenes/Splash.json   {"splashSeconds": 5, "ui": <element, see UiBuilder.h>,
 //                         "pluginHost": {"analyticsTimeoutSeconds": 10}}   (1..60; the
 //                         configuration download's time-out)
-// The splash also builds the persistent plugin host (OrinAllPluginsDonotDestroy, with the
-// analytics manager and the play-time counter under it) unless one from an earlier visit lives.
+// The splash also builds the persistent plugin host (PluginHost.h) unless one from an earlier
+// visit lives.
 //   scenes/MainMenu.json see MainMenuScene.h
 //   scenes/GamePlay.json see GamePlayScene.h
 //   scenes/Loading.json  see LoadingScene.h (the loading screen, registered by name only)
 //   scenes/OpeningCutScene.json see OpeningCutScene.h (the opening cut scene, by name only)
+//   scenes/PluginsDemo.json see PluginsDemoScene.h (the plugin test panel, by name only)
 #pragma once
 
 #include <filesystem>
