@@ -21,6 +21,7 @@
 #include "engine/ui/UI.h"
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/CutSceneController.h"
+#include "game/gameplay/CutSceneShots.h"
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/DropCheckPoint.h"
 #include "game/gameplay/GameController_.h"
@@ -57,8 +58,6 @@ using engine::HandleOf;
 
 // Above every other virtual camera of the scene, so the cut scene's shot is live while shown.
 constexpr int kCutSceneShotPriority = 100;
-// Metres between the parked vehicle of a closing cut scene and where the actor sets out.
-constexpr float kParkedBehindActor = 3.5f;
 // The hero part that places and colours the folding jetpack.
 constexpr const char* kJetPackPart = "jetpack";
 constexpr engine::Color kFlameColor{1.0f, 0.55f, 0.1f, 1};
@@ -518,18 +517,7 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
         // A bad stored index is reported by the level controller; here it quietly means hero 0.
         int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
         if (c < 0 || c >= kContentHeroCount) c = 0;
-        // Parked behind where the actor sets out, facing the way it goes.
-        Pose parked = level.dropPoint.pose;
-        for (const CutSceneTrack& track : data.tracks)
-            if (track.target == "actor" && track.keys.size() >= 2) {
-                const engine::Vec3 from = track.keys.front().position, to = track.keys.back().position;
-                engine::Vec3 way{to.x - from.x, 0, to.z - from.z};
-                const float len = way.Length();
-                if (len > 1e-3f) way = way * (1 / len);
-                parked.position = from - way * kParkedBehindActor;
-                parked.rotation = {0, std::atan2(way.x, way.z) * 57.29578f, 0};
-            }
-        Place(*vehicle, parked);
+        Place(*vehicle, ParkedCutSceneVehicle(level, data));
         Render(*vehicle, content_.VehicleFor(level.number, c).render);
     }
 
