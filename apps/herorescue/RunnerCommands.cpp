@@ -471,6 +471,10 @@ bool PrintTimeScale(ScriptSession& s, const ScriptCommand&) {
     return PrintLine(s, "timescale " + FormatNumber(s.world().time().timeScale));
 }
 
+bool PrintClock(ScriptSession& s, const ScriptCommand&) {
+    return PrintLine(s, "clock " + FormatNumber(s.world().time().unscaledTime));
+}
+
 bool ClockForward(ScriptSession& s, const ScriptCommand& c) {
     s.host().MoveCalendarForward(c.args[2].number);
     return true;
@@ -534,6 +538,7 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("print"), W("text"), Name()}, "print \"text NAME TEXT\"", PrintText},
         {{W("print"), W("scene")}, "print \"scene NAME\"", PrintScene},
         {{W("print"), W("timescale")}, "print \"timescale NUMBER\"", PrintTimeScale},
+        {{W("print"), W("clock")}, "print \"clock SECONDS\": the virtual clock, the time --screenshot reads", PrintClock},
         {{W("clock"), W("forward"), Number("HOURS", 0, kMaxClockHours)},
          "move the calendar clock the game reads forward by HOURS, running no frame", ClockForward},
         {{W("ad"), W("interstitial"), W("ready")}, "the ad SDK has an interstitial ready now, and later loads fill", AdInterstitial},

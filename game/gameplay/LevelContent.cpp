@@ -1,6 +1,7 @@
 #include "game/gameplay/LevelContent.h"
 
 #include "engine/core/Log.h"
+#include "game/gameplay/CutSceneShots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1116,6 +1117,8 @@ std::vector<std::string> CheckCompletable(const GameContent& content) {
     for (const LevelData& level : content.levels) {
         if (!level.usable) continue;  // already reported when it was loaded
         auto lines = CheckLevelCompletable(content.town, level);
+        out.insert(out.end(), lines.begin(), lines.end());
+        lines = CheckCutSceneShots(content.town, level);
         out.insert(out.end(), lines.begin(), lines.end());
     }
     return out;

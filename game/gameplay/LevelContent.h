@@ -323,6 +323,8 @@ int ResolveLevelNumber(int selectedLevel);
 // RoadSegment), and every water volume touches the road network at ground level (a car can
 // drive off the carriageway into it, within kRoadReach) and is open to the sky for the hero.
 inline constexpr float kRoadReach = 8.0f;
+// CheckCompletable also runs CheckCutSceneShots (CutSceneShots.h) over every usable level: each
+// cut scene's first and last shot sees its figures.
 // Each problem is one line naming the file, level and field, like the load errors.
 std::vector<std::string> CheckTown(const TownData& town);
 std::vector<std::string> CheckLevelCompletable(const TownData& town, const LevelData& level);

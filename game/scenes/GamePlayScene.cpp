@@ -21,6 +21,7 @@
 #include "engine/ui/UI.h"
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/CutSceneController.h"
+#include "game/gameplay/CutSceneShots.h"
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/DropCheckPoint.h"
 #include "game/gameplay/GameController_.h"
@@ -57,8 +58,9 @@ using engine::HandleOf;
 
 // Above every other virtual camera of the scene, so the cut scene's shot is live while shown.
 constexpr int kCutSceneShotPriority = 100;
-// Metres between the parked vehicle of a closing cut scene and where the actor sets out.
-constexpr float kParkedBehindActor = 3.5f;
+// The hero part that places and colours the folding jetpack.
+constexpr const char* kJetPackPart = "jetpack";
+constexpr engine::Color kFlameColor{1.0f, 0.55f, 0.1f, 1};
 
 class SceneBuilder {
 public:
@@ -85,7 +87,8 @@ private:
     void BuildGround(GameObject& ground);
     void BuildSound();
     void BuildUi();
-    void BuildJetPack(GameObject& hero);
+    void BuildJetPack(GameObject& hero, const std::optional<RenderPart>& look,
+                      const std::vector<std::shared_ptr<engine::Material>>& materials);
     void BuildHeroes();
     void BuildVehicles();
     void BuildLevels();
@@ -322,20 +325,29 @@ void SceneBuilder::BuildUi() {
         });
 }
 
-void SceneBuilder::BuildJetPack(GameObject& hero) {
+void SceneBuilder::BuildJetPack(GameObject& hero, const std::optional<RenderPart>& look,
+                                const std::vector<std::shared_ptr<engine::Material>>& materials) {
     auto* demo = hero.AddComponent<DemoJetPack>();
     GameObject& pack = Make("jetpack", &hero);
-    pack.transform().localPosition = {0, 0.3f, -0.35f};
-    pack.transform().localScale = {0, 0, 0};
     auto* skin = pack.AddComponent<engine::SkinnedMeshRenderer>();
-    skin->size = {0.5f, 0.6f, 0.25f};
+    if (look) {
+        pack.transform().localPosition = look->offset;
+        pack.transform().localRotation = engine::Quat::Euler(look->rotation.x, look->rotation.y, look->rotation.z);
+        ShapeRenderer(*skin, *look, materials);
+    } else {
+        pack.transform().localPosition = {0, 1.3f, -0.26f};
+        skin->size = {0.4f, 0.5f, 0.2f};
+    }
+    pack.transform().localScale = {0, 0, 0};
     skin->SetBlendShapeCount(1);
     auto* openClose = pack.AddComponent<JetPackOpenClose>();
+    // The exhaust comes out under the pack, as long as the pack is high.
     GameObject& flame = Make("flame", &pack, false);
-    flame.transform().localPosition = {0, -0.45f, 0};
+    flame.transform().localPosition = {0, -skin->size.y / 2 - 0.25f, 0};
     auto* flameMesh = flame.AddComponent<engine::MeshRenderer>();
     flameMesh->shape = engine::PrimitiveShape::Cylinder;
     flameMesh->size = {0.2f, 0.4f, 0.2f};
+    flameMesh->SetSharedMaterials({std::make_shared<engine::Material>("flame", kFlameColor)});
     auto* fire = flame.AddComponent<JetPackFireN::JetPackFire>();
     openClose->m_JetPackFire = HandleOf(fire);
     fire->m_JetPack = HandleOf(openClose);
@@ -360,10 +372,35 @@ void SceneBuilder::BuildHeroes() {
         body->mass = 70;
         hero.AddComponent<platform::locomotion::ThirdPersonController>()->flyingSpeed = data.flySpeed;
         hero.AddComponent<PikUpAndDropCheck>();
-        BuildJetPack(hero);
+        // The figure: `body` (child 1, the skinned mesh the look handler dresses in the hero's
+        // pair of materials) is the first part, the torso, and the other parts hang from it. A
+        // part named "jetpack" is no part of the body: it is the folding pack's place, size and
+        // colour.
+        RenderDesc figure = data.render;
+        std::optional<RenderPart> packLook;
+        std::erase_if(figure.parts, [&](const RenderPart& p) {
+            if (p.name != kJetPackPart) return false;
+            packLook = p;
+            return true;
+        });
+        const auto materials = MaterialsOf(figure, "body");
+        BuildJetPack(hero, packLook, materials);
         GameObject& look = Make("body", &hero);
-        look.AddComponent<engine::SkinnedMeshRenderer>()->shape = engine::PrimitiveShape::Capsule;
-        Render(look, data.render);
+        auto* skin = look.AddComponent<engine::SkinnedMeshRenderer>();
+        if (!figure.parts.empty()) {
+            const RenderPart torso = figure.parts.front();
+            figure.parts.erase(figure.parts.begin());
+            const engine::Quat turn = engine::Quat::Euler(torso.rotation.x, torso.rotation.y, torso.rotation.z);
+            look.transform().localPosition = torso.offset;
+            look.transform().localRotation = turn;
+            ShapeRenderer(*skin, torso, materials);
+            for (RenderPart& p : figure.parts) p.offset = turn.Inverse() * (p.offset - torso.offset);
+            if (!figure.parts.empty()) {
+                // The limbs under a child of their own, so no part shares the torso's object.
+                GameObject& limbs = Make("parts", &look);
+                Render(limbs, figure);
+            }
+        }
         heroes_.push_back(&hero);
     }
     int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
@@ -480,18 +517,7 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
         // A bad stored index is reported by the level controller; here it quietly means hero 0.
         int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
         if (c < 0 || c >= kContentHeroCount) c = 0;
-        // Parked behind where the actor sets out, facing the way it goes.
-        Pose parked = level.dropPoint.pose;
-        for (const CutSceneTrack& track : data.tracks)
-            if (track.target == "actor" && track.keys.size() >= 2) {
-                const engine::Vec3 from = track.keys.front().position, to = track.keys.back().position;
-                engine::Vec3 way{to.x - from.x, 0, to.z - from.z};
-                const float len = way.Length();
-                if (len > 1e-3f) way = way * (1 / len);
-                parked.position = from - way * kParkedBehindActor;
-                parked.rotation = {0, std::atan2(way.x, way.z) * 57.29578f, 0};
-            }
-        Place(*vehicle, parked);
+        Place(*vehicle, ParkedCutSceneVehicle(level, data));
         Render(*vehicle, content_.VehicleFor(level.number, c).render);
     }
 

@@ -26,6 +26,7 @@
 #include "game/scenes/MainMenuPopups.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
+#include "platform/camera_rig/CameraRig.h"
 
 namespace game {
 namespace {
@@ -81,6 +82,8 @@ private:
         return ui_.ReadNumber(document_, "", key, fallback, min, max);
     }
     engine::Vec3 Position(const char* key, engine::Vec3 fallback);
+    // Three numbers under an optional key: nullopt when absent, or (with its line) when bad.
+    std::optional<engine::Vec3> OptionalTriple(const char* key);
     bool HasDocument() const { return document_.is_object(); }
 
     void BuildSound();
@@ -116,6 +119,16 @@ engine::Vec3 MenuBuilder::Position(const char* key, engine::Vec3 fallback) {
     return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
 }
 
+std::optional<engine::Vec3> MenuBuilder::OptionalTriple(const char* key) {
+    if (!HasDocument() || !document_.contains(key)) return std::nullopt;
+    const auto& v = document_[key];
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+        ui_.Report(key, "not three numbers; left out");
+        return std::nullopt;
+    }
+    return engine::Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
 void MenuBuilder::BuildSound() {
     if (SoundController::instance_.Get()) return;
     auto* sound = Make("SoundController").AddComponent<SoundController>();
@@ -148,6 +161,17 @@ void MenuBuilder::BuildShowcases() {
     cars.transform().localPosition = Position("vehicleShowcase", {1.6f, 0, 6});
     buyHandler_->superHeroList = HandleOf(&heroes);
     buyHandler_->vehicles = HandleOf(&cars);
+    auto turn = [](engine::Vec3 e) { return engine::Quat::Euler(e.x, e.y, e.z); };
+    if (const auto t = OptionalTriple("heroShowcaseTurn")) heroes.transform().localRotation = turn(*t);
+    if (const auto t = OptionalTriple("vehicleShowcaseTurn")) cars.transform().localRotation = turn(*t);
+    // A camera of the menu's own frames the showcases; without one the window shows an overview.
+    if (const auto at = OptionalTriple("showcaseCamera")) {
+        Make("showcaseCameraBrain").AddComponent<platform::camera_rig::CameraBrain>()->defaultBlend = 0;
+        GameObject& shot = Make("showcaseShot");
+        shot.transform().localPosition = *at;
+        if (const auto t = OptionalTriple("showcaseCameraTurn")) shot.transform().localRotation = turn(*t);
+        shot.AddComponent<platform::camera_rig::VirtualCamera>();
+    }
 
     int shown = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
     if (shown < 0 || shown >= PlayerBuyHandler::kCharacterCount) shown = 0;

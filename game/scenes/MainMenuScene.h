@@ -9,6 +9,8 @@
 //     "animationDelay": 3,            // seconds between the menu hero's poses (0..60)
 //     "newGames": ["com.…", …],       // package identifier per new-game icon NewGameButtons[i]
 //     "heroShowcase": [x, y, z], "vehicleShowcase": [x, y, z],  // where the models stand
+//     "heroShowcaseTurn": [x, y, z], "vehicleShowcaseTurn": [x, y, z],  // their turn, Euler degrees
+//     "showcaseCamera": [x, y, z], "showcaseCameraTurn": [x, y, z],  // the menu's camera (optional)
 //     "qualitySprites": ["ui/….png", "ui/….png"],  // the settings' chosen / other quality look
 //     "ui": <element, see UiBuilder.h>  // the root canvas with every panel
 //   }

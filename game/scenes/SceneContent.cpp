@@ -50,15 +50,19 @@ std::vector<std::shared_ptr<engine::Material>> MaterialsOf(const RenderDesc& ren
     return materials;
 }
 
+void ShapeRenderer(engine::MeshRenderer& mesh, const RenderPart& part,
+                   const std::vector<std::shared_ptr<engine::Material>>& materials) {
+    mesh.shape = ToPrimitive(part.shape);
+    mesh.size = part.size;
+    if (part.material >= 0 && static_cast<std::size_t>(part.material) < materials.size())
+        mesh.SetSharedMaterials(engine::Renderer::MaterialList{materials[static_cast<std::size_t>(part.material)]});
+}
+
 void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render) {
     if (render.parts.empty()) return;
     const auto materials = MaterialsOf(render, object.name());
     auto fill = [&](engine::GameObject& target, const RenderPart& part) {
-        auto* mesh = target.AddComponent<engine::MeshRenderer>();
-        mesh->shape = ToPrimitive(part.shape);
-        mesh->size = part.size;
-        if (part.material >= 0 && static_cast<std::size_t>(part.material) < materials.size())
-            mesh->SetSharedMaterials(engine::Renderer::MaterialList{materials[static_cast<std::size_t>(part.material)]});
+        ShapeRenderer(*target.AddComponent<engine::MeshRenderer>(), part, materials);
     };
     const RenderPart& first = render.parts.front();
     if (render.parts.size() == 1 && first.offset == engine::Vec3{} && first.rotation == engine::Vec3{}) {

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Material.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/SoundClips.h"
 
@@ -22,6 +23,10 @@ const SoundClips& CachedSoundClips(const std::filesystem::path& file);
 
 // One material per colour of `render`, named `name` + "[i]".
 std::vector<std::shared_ptr<engine::Material>> MaterialsOf(const RenderDesc& render, const std::string& name);
+// Gives `mesh` the shape and size of `part` and the material of its colour (none when the
+// part's index is outside `materials`).
+void ShapeRenderer(engine::MeshRenderer& mesh, const RenderPart& part,
+                   const std::vector<std::shared_ptr<engine::Material>>& materials);
 // One MeshRenderer per part of `render`: on `object` itself for a lone part at its origin,
 // else on a child named after the part ("part[i]" when it has no name). Each renderer shares
 // the material of its part's colour, named after the object and the colour's index.

@@ -197,6 +197,13 @@ TEST(ScenarioRunner, WaitsAdvanceUntilTheStateOrFail) {
     EXPECT_EQ(Play("wait active ghost 0.2\n").err, "t.txt:1: expected ghost active within 0.2 s, got inactive\n");
 }
 
+TEST(ScenarioRunner, ClockReadsRealSecondsWhateverTheTimeScale) {
+    // okBtn slows the game to a time scale of 0.01; the clock keeps counting real seconds.
+    Played p = Play("print clock\nrun 0.5\nprint clock\ntap okBtn\nrun 2\nprint clock\n");
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out, "clock 0\nclock 0.5\nclock 2.5\n");
+}
+
 TEST(ScenarioRunner, SoundsStartedAreExpectedUntilCleared) {
     EXPECT_EQ(Play("expect sound tick\n").status, 0);
     const Played unknown = Play("expect sound nope\n");
@@ -303,7 +310,7 @@ TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {
         {"wait\n", "t.txt:1: usage: wait active NAME SECONDS | wait inactive NAME SECONDS | wait scene NAME SECONDS: wait\n"},
         {"wait soon a 1\n", "t.txt:1: unknown command \"wait soon\" (wait takes active, inactive, scene): wait soon a 1\n"},
         {"clear all\n", "t.txt:1: unknown command \"clear all\" (clear takes log, urls, sounds, events, ads): clear all\n"},
-        {"print\n", "t.txt:1: usage: print pref KEY | print text NAME | print scene | print timescale: print\n"},
+        {"print\n", "t.txt:1: usage: print pref KEY | print text NAME | print scene | print timescale | print clock: print\n"},
         {"print scene now\n", "t.txt:1: usage: print scene: print scene now\n"},
         {"quit now\n", "t.txt:1: usage: quit: quit now\n"},
         {"tap\n", "t.txt:1: usage: tap NAME: tap\n"},

@@ -1,4 +1,5 @@
 #include "game/gameplay/LevelContent.h"
+#include "game/gameplay/CutSceneShots.h"
 
 #include "engine/core/Log.h"
 
@@ -77,6 +78,11 @@ TEST(LevelContentShipped, EveryLevelIsCompletableAndTheTownIsSound) {
     const GameContent& c = Shipped();
     EXPECT_THAT(CheckTown(c.town), IsEmpty());
     for (const LevelData& level : c.levels) EXPECT_THAT(CheckLevelCompletable(c.town, level), IsEmpty());
+}
+
+TEST(LevelContentShipped, EveryCutSceneShotSeesItsFigures) {
+    const GameContent& c = Shipped();
+    for (const LevelData& level : c.levels) EXPECT_THAT(CheckCutSceneShots(c.town, level), IsEmpty());
 }
 
 TEST(LevelContentShipped, LevelsFollowTheMissionRules) {
@@ -603,6 +609,22 @@ TEST(LevelContentCheck, FindsEveryWayALevelOrTheTownCannotBePlayed) {
              c.town.water.push_back(pool);
          },
          "Content town.json: water[2] (Pool): covered by buildings or out of reach, so no hero can reach it"},
+        {"ActorInsideATreeCrown",
+         [](GameContent& c) {
+             for (CutSceneKey& k : c.levels[2].firstCutScene.tracks[1].keys) k.position = {-40, 9, 124};
+         },
+         "Content levels.json: level 3: firstCutScene.camera.keys[0]: the actor hidden behind prop \"TreeBoy\" (crown)"},
+        {"VehicleParkedInsideABuilding",
+         [](GameContent& c) { c.levels[17].lastCutScene.tracks[1].keys.front().position = {171, 0, 40}; },
+         "Content levels.json: level 18: lastCutScene.camera.keys[0]: the vehicle hidden behind building \"FireStation\""},
+        {"ShotLooksAway", [](GameContent& c) { c.levels[4].firstCutScene.tracks[0].keys.back().rotation.y += 180; },
+         "Content levels.json: level 5: firstCutScene.camera.keys[2]: the actor behind the camera"},
+        {"ShotTooCloseForTheVehicle",
+         [](GameContent& c) {
+             CutSceneKey& k = c.levels[0].lastCutScene.tracks[0].keys.back();
+             k.position = c.levels[0].lastCutScene.tracks[1].keys.back().position + Vec3{0, 1.5f, -2};
+         },
+         "Content levels.json: level 1: lastCutScene.camera.keys[1]: the vehicle partly outside the picture"},
     };
     for (const LayoutCase& lc : cases) {
         SCOPED_TRACE(lc.name);
