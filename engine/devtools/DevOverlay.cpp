@@ -33,7 +33,7 @@ void DevOverlay::Draw(double dt) {
     controls_.clear();
 
     ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({420, 560}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({560, 640}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     if (ImGui::Begin(kWindowName, &visible)) {
         DrawTiming();
