@@ -11,9 +11,10 @@
 namespace app {
 
 FrontEnd::FrontEnd(engine::World& world, bool devOverlay, bool withSound)
-    : world_(&world), controls_(world), overlay_(world) {
+    : world_(&world), controls_(world), ads_(world), overlay_(world) {
     overlay_.visible = devOverlay;
     overlay_.SetRequestSource(&PluginRequestLines);
+    ads_.AddTo(overlay_);
     for (const auto& line : platform::desktop_controls::HelpLines(controls_.bindings()))
         helpRows_.push_back({line.action, line.keys, line.gamepad});
     controls_.SetCommandHandler([this](const std::string& command) {
@@ -66,6 +67,7 @@ void FrontEnd::BeginFrame(double dt) { controls_.Update(dt); }
 
 void FrontEnd::EndFrame() {
     audio_.Update(*world_);
+    ads_.Observe();
     if (sceneLoaded_) AddControlsButtonToPausePanel();
     sceneLoaded_ = false;
     spaceWentDown_ = false;

@@ -1,7 +1,7 @@
 // The windowed game's input, sound and developer tools, as one piece for the windowed host
 // loop: the desktop controls (keyboard, mouse, gamepad, touches; platform/desktop_controls),
 // the sound device following the world's AudioSystem, the developer overlay (F3,
-// --dev-overlay) and the controls help screen (F1, Back, and a "Controls (F1)" button added to
+// --dev-overlay; with the ad and analytics sections of AdsView) and the controls help screen (F1, Back, and a "Controls (F1)" button added to
 // the game's pause panel). Headless runs never make one.
 //
 // The loop calls, each frame:
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/frontend/AdsView.h"
 #include "engine/audio_output/AudioOutput.h"
 #include "engine/core/World.h"
 #include "engine/devtools/DevOverlay.h"
@@ -49,6 +50,7 @@ public:
     bool helpOpen() const { return helpOpen_; }
     void ToggleHelp() { helpOpen_ = !helpOpen_; }
     engine::DevOverlay& overlay() { return overlay_; }
+    AdsView& ads() { return ads_; }
     platform::desktop_controls::DesktopControls& controls() { return controls_; }
     engine::AudioOutput& audio() { return audio_; }
 
@@ -67,6 +69,7 @@ private:
     PadSubsystem pads_;
     platform::desktop_controls::DesktopControls controls_;
     engine::AudioOutput audio_;
+    AdsView ads_;  // before the overlay, whose sections call it
     engine::DevOverlay overlay_;
     std::vector<engine::HelpRow> helpRows_;
     bool helpOpen_ = false;

@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <numeric>
 
@@ -31,15 +33,33 @@ void DevOverlay::Draw(double dt) {
     controls_.clear();
 
     ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({420, 560}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({560, 640}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     if (ImGui::Begin(kWindowName, &visible)) {
         DrawTiming();
+        // The host's sections are short status tables: above the long object and preference lists.
+        for (const HostSection& section : sections_) {
+            ImGui::PushID(section.title.c_str());
+            if (ImGui::CollapsingHeader(section.title.c_str(), section.startOpen ? ImGuiTreeNodeFlags_DefaultOpen : 0))
+                DrawSection(section.title, section.source());
+            ImGui::PopID();
+        }
         if (ImGui::CollapsingHeader("Objects", ImGuiTreeNodeFlags_DefaultOpen)) DrawObjects();
         if (ImGui::CollapsingHeader("Preferences", ImGuiTreeNodeFlags_DefaultOpen)) DrawPreferences();
         if (ImGui::CollapsingHeader("Plugin requests", ImGuiTreeNodeFlags_DefaultOpen)) DrawRequests();
     }
     ImGui::End();
+}
+
+void DevOverlay::AddSection(std::string title, std::function<DevSection()> source, bool startOpen) {
+    assert(source && "DevOverlay::AddSection needs a source that returns the section's content");
+    for (HostSection& section : sections_)
+        if (section.title == title) {
+            section.source = std::move(source);
+            section.startOpen = startOpen;
+            return;
+        }
+    sections_.push_back({std::move(title), std::move(source), startOpen});
 }
 
 void DevOverlay::DrawTiming() {
@@ -127,6 +147,33 @@ void DevOverlay::DrawRequests() {
     if (ImGui::BeginChild("##requests", {0, 140}, true)) {
         for (const std::string& line : lines) ImGui::TextUnformatted(line.c_str());
         if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);  // follows the newest
+    }
+    ImGui::EndChild();
+}
+
+void DevOverlay::DrawSection(const std::string& title, const DevSection& section) {
+    if (!section.rows.empty() && ImGui::BeginTable("##rows", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+        ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
+        for (const auto& [name, value] : section.rows) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(name.c_str());
+            ImGui::TableNextColumn();
+            ImGui::TextWrapped("%s", value.c_str());
+        }
+        ImGui::EndTable();
+    }
+    if (section.lines.empty()) {
+        if (!section.empty.empty()) ImGui::TextDisabled("%s", section.empty.c_str());
+        return;
+    }
+    // As tall as the lines up to a limit; scrolled to the newest unless the reader scrolled up.
+    const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
+    const float height = std::min(140.0f, lineHeight * static_cast<float>(section.lines.size()) + 2 * ImGui::GetStyle().WindowPadding.y);
+    if (ImGui::BeginChild(("##lines " + title).c_str(), {0, height}, true)) {
+        for (const std::string& line : section.lines) ImGui::TextUnformatted(line.c_str());
+        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
     }
     ImGui::EndChild();
 }

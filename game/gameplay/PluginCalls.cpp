@@ -82,7 +82,14 @@ void LogFPSEvent(engine::World& world) {
 
 const std::vector<PluginRequest>& PluginRequests() { return Requests(); }
 
+namespace {
+int clears = 0;
+}
+
+int PluginRequestClears() { return clears; }
+
 void ClearPluginRequests() {
+    ++clears;
     Requests().clear();
     RewardedCallbacks().clear();
 }

@@ -43,6 +43,9 @@ void LogFPSEvent(engine::World& world);
 // Every request since the last clear, in order.
 const std::vector<PluginRequest>& PluginRequests();
 void ClearPluginRequests();
+// How many times the list was cleared (so a reader of it can tell a cleared and refilled list
+// from the one it read).
+int PluginRequestClears();
 // The names of the interstitials / events requested, in order.
 std::vector<std::string> RequestedInterstitials();
 std::vector<std::string> LoggedEvents();

@@ -8,6 +8,7 @@
 #include "game/plugins/crosspromo/CrossPromoBanner.h"
 #include "game/plugins/crosspromo/CrossPromoClientController.h"
 #include "game/plugins/crosspromo/CrossPromoInterstitial.h"
+#include "game/plugins/crosspromo/CrossPromoScreens.h"
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
 #include "game/scenes/UiBuilder.h"
 
@@ -74,6 +75,34 @@ std::vector<CrossPromoModel> ReadLayouts(UiBuilder& ui, const json& content) {
         layouts.push_back(model);
     }
     return layouts;
+}
+
+std::vector<CrossPromoScreens::SceneDisplay> ReadScenes(UiBuilder& ui, const json& content) {
+    std::vector<CrossPromoScreens::SceneDisplay> scenes;
+    const auto it = content.find("scenes");
+    if (it == content.end()) return scenes;
+    if (!it->is_array()) {
+        ui.Report("scenes", "not an array; no scene shows the icon or the banner");
+        return scenes;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const json& entry = (*it)[i];
+        const std::string where = "scenes[" + std::to_string(i) + "]";
+        const auto scene = entry.is_object() ? entry.find("scene") : entry.end();
+        if (!entry.is_object() || scene == entry.end() || !scene->is_string()) {
+            ui.Report(where, "not an object with a scene name; left out");
+            continue;
+        }
+        CrossPromoScreens::SceneDisplay display;
+        display.scene = scene->get<std::string>();
+        if (int s = ReadName(ui, entry, where, "icon", kScreens); s >= 0) display.icon = static_cast<ScreeName>(s);
+        if (const auto banner = entry.find("banner"); banner != entry.end()) {
+            if (banner->is_boolean()) display.banner = banner->get<bool>();
+            else ui.Report(where + ".banner", "not true or false; the banner stays hidden there");
+        }
+        scenes.push_back(std::move(display));
+    }
+    return scenes;
 }
 
 // The element `key` of the content built under the host; null, with an error line, when absent.
@@ -148,6 +177,11 @@ void BuildCrossPromotion(engine::World& world, const AppSettings& settings, cons
             banner->_crossPromoBtn = ComponentOf<engine::Button>(ui.Find("_crossPromoBtn"));
             banner->storeBaseURL = store;
         }
+    }
+    {
+        UiBuilder ui(world, file.string() + " scenes");
+        auto& screens = world.CreateObject("CrossPromoScreens", &host);
+        screens.AddComponent<CrossPromoScreens>()->scenes = ReadScenes(ui, *content);
     }
 }
 

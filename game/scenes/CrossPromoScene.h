@@ -8,7 +8,10 @@
 //                       "position": [x, y], "size": [w, h]}, …]   (entry s serves screen s),
 //     "interstitial": <element> holding "_interstitialPanel" with "_adImage" (image),
 //                     "_installButton" (button) and "hideInterstitial" (the close button),
-//     "banner":       <element> holding "_CrossPromoPannel" with "_crossPromoBtn"
+//     "banner":       <element> holding "_CrossPromoPannel" with "_crossPromoBtn",
+//     "scenes":       [{"scene": "MainMenu", "icon": "MainMenu", "banner": true}, …]
+//                     (CrossPromoScreens: where the icon shows, with which screen's layout,
+//                      and where the banner shows; a scene not listed shows neither)
 //   }
 //
 // Each display's component sits on its element's root (give it a canvas); a missing element or

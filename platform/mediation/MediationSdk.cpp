@@ -76,6 +76,7 @@ int MediationSdk::CallCount(const std::string& name) const {
 }
 
 void MediationSdk::ClearRecords() {
+    ++recordClears_;
     calls_.clear();
     shownInterstitials_.clear();
     shownRewarded_.clear();
@@ -142,32 +143,51 @@ void MediationSdk::ShowRewardedVideo(const std::string& placement) {
     });
 }
 
-void MediationSdk::LoadBanner(BannerSize, BannerPosition, const std::string& placement) {
+void MediationSdk::LoadBanner(BannerSize size, BannerPosition position, const std::string& placement) {
     Record("loadBanner", placement);
+    bannerSize_ = size;
+    bannerPosition_ = position;
+    bannerPlacement_ = placement;
+    bannerLoading_ = true;
+    bannerDestroyed_ = false;
+    const int generation = ++bannerGeneration_;
     if (settings.bannerLoads) {
-        Queue([this] {
+        Queue([this, generation] {
+            if (generation != bannerGeneration_) return;
+            bannerLoading_ = false;
+            bannerFailed_ = false;
             bannerLoaded_ = true;
             events.BannerAdLoadedEvent.Raise();
         });
     } else {
-        Queue([this] { events.BannerAdLoadFailedEvent.Raise(SdkError{kBannerFailedCode, "Banner load failed: no fill"}); });
+        Queue([this, generation] {
+            if (generation != bannerGeneration_) return;
+            bannerLoading_ = false;
+            bannerFailed_ = true;
+            events.BannerAdLoadFailedEvent.Raise(SdkError{kBannerFailedCode, "Banner load failed: no fill"});
+        });
     }
 }
 
 void MediationSdk::DisplayBanner() {
     Record("displayBanner");
     bannerDisplayed_ = true;
+    bannerHidden_ = false;
 }
 
 void MediationSdk::HideBanner() {
     Record("hideBanner");
     bannerDisplayed_ = false;
+    bannerHidden_ = true;
 }
 
 void MediationSdk::DestroyBanner() {
     Record("destroyBanner");
+    ++bannerGeneration_;  // a load still under way never lands
+    bannerLoading_ = false;
     bannerLoaded_ = false;
     bannerDisplayed_ = false;
+    bannerDestroyed_ = true;
 }
 
 void MediationSdk::OnApplicationPause(bool paused) { Record("pause", paused ? "True" : "False"); }
@@ -223,6 +243,16 @@ void MediationSdk::BuildTestAd() {
     Stretch(background);
     AddUi<engine::Image>(background).color = {0.05f, 0.05f, 0.1f, 1};
 
+    // Says what it is, so a player never takes it for one of the game's screens.
+    engine::GameObject& kind = world.CreateObject("adKindTxt", &root.transform());
+    PlaceAt(kind, {0.5f, 0.75f}, {900, 60});
+    auto& kindText = AddUi<engine::Text>(kind);
+    kindText.text = shown_.rewarded ? "Test Ad: rewarded video" : "Test Ad: interstitial";
+    kindText.fontSize = 30;
+    kindText.alignment = engine::TextAnchor::MiddleCenter;
+    kindText.color = {0.7f, 0.75f, 0.9f, 1};
+    kindText.raycastTarget = false;
+
     engine::GameObject& label = world.CreateObject("placementTxt", &root.transform());
     PlaceAt(label, {0.5f, 0.6f}, {900, 120});
     auto& text = AddUi<engine::Text>(label);
@@ -239,6 +269,8 @@ void MediationSdk::BuildTestAd() {
     Stretch(closeLabel);
     auto& x = AddUi<engine::Text>(closeLabel);
     x.text = "X";
+    x.fontSize = 44;
+    x.color = {0.1f, 0.1f, 0.1f, 1};
     x.alignment = engine::TextAnchor::MiddleCenter;
     x.raycastTarget = false;
 
@@ -252,6 +284,8 @@ void MediationSdk::BuildTestAd() {
         engine::GameObject& finishLabel = world.CreateObject("finishAdTxt", &finish.transform());
         Stretch(finishLabel);
         auto& t = AddUi<engine::Text>(finishLabel);
+        t.fontSize = 36;
+        t.color = {1, 1, 1, 1};
         t.alignment = engine::TextAnchor::MiddleCenter;
         t.raycastTarget = false;
         finishButton_ = engine::HandleOf(button);
@@ -285,10 +319,43 @@ void MediationSdk::UpdateCountdown() {
     }
 }
 
+void MediationSdk::SyncTestBanner() {
+    engine::GameObject* banner = testBanner_.Get();
+    if (bannerVisible() == (banner != nullptr)) return;
+    if (banner) {
+        banner->SetActive(false);
+        world_->Destroy(*banner);
+        testBanner_.Reset();
+        return;
+    }
+    engine::World& world = *world_;
+    engine::GameObject& root = world.CreateObject("MediationTestBanner");
+    world.DontDestroyOnLoad(root);
+    // Over the game's canvases and its ad countdown, under the full-screen test ad.
+    root.AddComponent<engine::Canvas>()->sortingOrder = 950;
+    const bool top = bannerPosition_ == BannerPosition::Top;
+    engine::GameObject& strip = world.CreateObject("bannerStrip", &root.transform());
+    engine::RectTransform& rt = PlaceAt(strip, {0.5f, top ? 1.0f : 0.0f}, {480, 60});
+    rt.pivot = {0.5f, top ? 1.0f : 0.0f};
+    auto& image = AddUi<engine::Image>(strip);
+    image.color = {0.95f, 0.85f, 0.2f, 1};
+    image.raycastTarget = false;
+    engine::GameObject& label = world.CreateObject("bannerTxt", &strip.transform());
+    Stretch(label);
+    auto& text = AddUi<engine::Text>(label);
+    text.text = "Test banner: " + bannerPlacement_;
+    text.fontSize = 26;
+    text.alignment = engine::TextAnchor::MiddleCenter;
+    text.color = {0.1f, 0.1f, 0.1f, 1};
+    text.raycastTarget = false;
+    testBanner_ = engine::HandleOf(&root);
+}
+
 void MediationSdk::OnFrameBegin(engine::World&) {
     std::vector<std::function<void()>> due;
     due.swap(queued_);
     for (auto& raise : due) raise();
+    SyncTestBanner();
 
     if (loading_ && Now() + 1e-9 >= loadDoneAt_) {
         loading_ = false;

@@ -7,7 +7,9 @@
 // main thread at the start of a later frame (OnFrameBegin), in the order queued. A shown ad is
 // a full-screen test ad built as UI objects on a persistent canvas ("MediationTestAd"): its
 // placement name, a close control ("closeAdBtn"), and for a rewarded video a countdown of its
-// length before it can be finished ("finishAdBtn").
+// length before it can be finished ("finishAdBtn"). A loaded banner, while displayed, is a test
+// strip at its position ("MediationTestBanner": "bannerTxt" carries its placement), drawn over
+// the game's screens and under a full-screen ad; it takes no taps.
 #pragma once
 
 #include <functional>
@@ -165,6 +167,20 @@ public:
     // Loaded, displayed and not hidden since.
     bool bannerVisible() const { return bannerLoaded_ && bannerDisplayed_; }
     bool bannerDisplayRequested() const { return bannerDisplayed_; }
+    // A load asked for and neither answered nor destroyed since.
+    bool bannerLoading() const { return bannerLoading_; }
+    // The last banner load failed (and none succeeded since).
+    bool bannerLoadFailed() const { return bannerFailed_; }
+    // DestroyBanner was called after the last load.
+    bool bannerDestroyed() const { return bannerDestroyed_; }
+    // HideBanner was called after the last DisplayBanner.
+    bool bannerHidden() const { return bannerHidden_; }
+    // The size, position and placement of the last banner load.
+    BannerSize bannerSize() const { return bannerSize_; }
+    BannerPosition bannerPosition() const { return bannerPosition_; }
+    const std::string& bannerPlacement() const { return bannerPlacement_; }
+    // An interstitial load is under way (ready after the load latency).
+    bool interstitialLoading() const { return loading_; }
     // The ad on screen: "" when none.
     const std::string& shownPlacement() const { return shown_.placement; }
     bool showingRewarded() const { return !shown_.placement.empty() && shown_.rewarded; }
@@ -174,6 +190,8 @@ public:
     const std::vector<SdkCall>& calls() const { return calls_; }
     int CallCount(const std::string& name) const;
     void ClearRecords();
+    // How many times ClearRecords ran (a reader of calls() tells a cleared and refilled list by it).
+    int recordClears() const { return recordClears_; }
     // Makes an interstitial ready at once (the next frame raises InterstitialAdReadyEvent).
     void SetInterstitialReady(bool ready);
 
@@ -197,6 +215,8 @@ private:
     void RemoveTestAd();
     void EndShown(bool finished);
     void UpdateCountdown();
+    // Builds or removes the test banner to match bannerVisible().
+    void SyncTestBanner();
     // The rewarded test ad's length: the finishing viewer's watch time, else the setting.
     double RewardedLength() const;
     double Now() const;
@@ -209,6 +229,15 @@ private:
     double loadDoneAt_ = 0;
     bool bannerLoaded_ = false;
     bool bannerDisplayed_ = false;
+    bool bannerLoading_ = false;
+    bool bannerFailed_ = false;
+    bool bannerDestroyed_ = false;
+    bool bannerHidden_ = false;
+    int bannerGeneration_ = 0;  // a load's answer counts only while no destroy or later load came
+    BannerSize bannerSize_ = BannerSize::Banner;
+    BannerPosition bannerPosition_ = BannerPosition::Top;
+    std::string bannerPlacement_;
+    engine::Handle<engine::GameObject> testBanner_;
     Shown shown_;
     engine::Handle<engine::GameObject> testAd_;
     engine::Handle<engine::Button> finishButton_;
@@ -218,6 +247,7 @@ private:
     std::vector<std::string> shownInterstitials_;
     std::vector<std::string> shownRewarded_;
     std::vector<SdkCall> calls_;
+    int recordClears_ = 0;
 };
 
 }  // namespace platform::mediation

@@ -253,6 +253,13 @@ void OrinAdsManager::ShowInterstitial(PlaceholderName placeholderName) {
 }
 
 engine::Routine OrinAdsManager::AdTimerAndShowAds(int seconds, PlaceholderName placeholderName) {
+    // Counted down also when the routine is stopped early (its object deactivated).
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(++c) {}
+        ~Running() { --count; }
+    } running(countdowns_);
+    lastCountdown_ = placeholderName;
     int counter = seconds;
     engine::Handle<engine::Text> label;
     if (engine::GameObject* overlay = adsLoadingPanel.Get()) {

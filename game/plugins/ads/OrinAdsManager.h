@@ -77,6 +77,11 @@ public:
     // call (the bridge logs it).
     static void DisableExtendedArea(platform::android::AndroidBridge& android);
 
+    // Countdowns before an ad running now (two requests may overlap), and the placement of the
+    // last one started (NONE before any).
+    int countdownsRunning() const { return countdowns_; }
+    PlaceholderName lastCountdownPlacement() const { return lastCountdown_; }
+
     // Subscriptions held now (35 SDK events and the two cross-promotion notices while enabled).
     int subscriptionCount() const { return static_cast<int>(unsubscribers_.size()); }
 
@@ -99,6 +104,8 @@ private:
     void SetPanelActive(const engine::Handle<engine::GameObject>& panel, bool active);
 
     std::vector<std::function<void()>> unsubscribers_;
+    int countdowns_ = 0;
+    PlaceholderName lastCountdown_ = PlaceholderName::NONE;
     platform::mediation::SubscriptionId openingNotice_ = 0, closedNotice_ = 0;
     static engine::Handle<OrinAdsManager> _instance;
 };

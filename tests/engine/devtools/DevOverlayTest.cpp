@@ -35,13 +35,14 @@ public:
     }
     ~ImGuiFrames() { ImGui::DestroyContext(context_); }
 
-    // Runs one frame of `draw`; returns the text it rendered.
-    std::string Frame(const std::function<void()>& draw) {
+    // Runs one frame of `draw`; returns the text it rendered. Logging also opens tree nodes and
+    // collapsed headers to its depth, so a frame that must see closed ones passes log = false.
+    std::string Frame(const std::function<void()>& draw, bool log = true) {
         captured_.clear();
         ImGui::NewFrame();
-        ImGui::LogToClipboard(8);  // also opens tree nodes to that depth, as logging does
+        if (log) ImGui::LogToClipboard(8);
         draw();
-        ImGui::LogFinish();
+        if (log) ImGui::LogFinish();
         ImGui::Render();
         return captured_;
     }
@@ -55,6 +56,8 @@ private:
     ImGuiContext* context_;
     std::string captured_;
 };
+
+constexpr double kFrameSeconds = 1.0 / 60;
 
 class DevOverlayTest : public ::testing::Test {
 protected:
@@ -113,6 +116,88 @@ TEST_F(DevOverlayTest, ItShowsTimingSceneObjectsPreferencesAndRequests) {
                                  "root", "child (inactive)", "hiddenParent (inactive)", "grandchild (hidden by a parent)",
                                  "Coins", "Level", "2 requests", "Interstitial \"Level_Complete\" (skipped)", "Event \"Level_3\""})
         EXPECT_NE(text.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << text;
+}
+
+// The line of `text` holding `needle` ("" when none).
+std::string LineWith(const std::string& text, const std::string& needle) {
+    const std::size_t at = text.find(needle);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = text.rfind('\n', at);
+    const std::size_t end = text.find('\n', at);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? std::string::npos : end - begin - 1);
+}
+
+TEST_F(DevOverlayTest, HostSectionsShowTheirRowsAndLinesAboveTheObjectTree) {
+    int adsAsked = 0;
+    overlay.AddSection("Ads", [&] {
+        ++adsAsked;
+        DevSection s;
+        s.rows = {{"SDK", "initialised"}, {"interstitial", "loading"}, {"ad on screen", adsAsked > 2 ? "Level_Complete" : "none"}};
+        s.lines = {"0.52 s  load interstitial", "3.10 s  show interstitial Level_Complete"};
+        return s;
+    });
+    overlay.AddSection("Analytics events", [] {
+        DevSection s;
+        s.empty = "(no events yet)";
+        return s;
+    });
+    EXPECT_EQ(overlay.sectionCount(), 2);
+    Frame();
+    const std::string text = Frame();
+    // Each value sits on its name's row; the list keeps its order; the empty list says so.
+    EXPECT_NE(LineWith(text, "SDK").find("initialised"), std::string::npos) << text;
+    EXPECT_NE(LineWith(text, "interstitial |").find("loading"), std::string::npos) << text;
+    EXPECT_NE(LineWith(text, "ad on screen").find("none"), std::string::npos) << text;
+    const std::size_t load = text.find("0.52 s  load interstitial"), show = text.find("3.10 s  show interstitial Level_Complete");
+    ASSERT_NE(load, std::string::npos) << text;
+    ASSERT_NE(show, std::string::npos) << text;
+    EXPECT_LT(load, show);
+    EXPECT_NE(text.find("(no events yet)"), std::string::npos) << text;
+    // After the timing lines, before the object tree, in the order added.
+    const std::size_t scene = text.find("Scene "), ads = text.find("Ads"), analytics = text.find("Analytics events"),
+                      objects = text.find("Objects");
+    ASSERT_NE(scene, std::string::npos);
+    ASSERT_NE(objects, std::string::npos);
+    EXPECT_LT(scene, ads);
+    EXPECT_LT(ads, analytics);
+    EXPECT_LT(analytics, objects);
+    // Asked each frame: a change shows at the next one.
+    EXPECT_NE(LineWith(Frame(), "ad on screen").find("Level_Complete"), std::string::npos);
+}
+
+TEST_F(DevOverlayTest, AClosedOrHiddenSectionIsNotAskedAndATitleAddedAgainReplacesItsSource) {
+    int openAsked = 0, closedAsked = 0, replacedAsked = 0;
+    overlay.AddSection("Open", [&] { ++openAsked; return DevSection{{{"a", "1"}}, {}, ""}; });
+    overlay.AddSection("Closed", [&] { ++closedAsked; return DevSection{}; }, false);
+    imgui.Frame([&] { overlay.Draw(kFrameSeconds); }, false);
+    imgui.Frame([&] { overlay.Draw(kFrameSeconds); }, false);
+    EXPECT_EQ(openAsked, 2);
+    EXPECT_EQ(closedAsked, 0);
+
+    overlay.visible = false;
+    imgui.Frame([&] { overlay.Draw(kFrameSeconds); }, false);
+    EXPECT_EQ(openAsked, 2);
+
+    overlay.visible = true;
+    overlay.AddSection("Open", [&] { ++replacedAsked; return DevSection{{{"b", "2"}}, {}, ""}; });
+    EXPECT_EQ(overlay.sectionCount(), 2);
+    const std::string text = Frame();
+    EXPECT_EQ(openAsked, 2);
+    EXPECT_EQ(replacedAsked, 1);
+    EXPECT_NE(LineWith(text, "b |").find("2"), std::string::npos) << text;
+}
+
+TEST_F(DevOverlayTest, ALongListIsScrolledToItsNewestLine) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back("request " + std::to_string(i));
+    overlay.AddSection("Ads", [&] { return DevSection{{}, lines, ""}; });
+    for (int i = 0; i < 3; ++i) imgui.Frame([&] { overlay.Draw(kFrameSeconds); }, false);
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string(w->Name).find("##lines") != std::string::npos) list = w;
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->ScrollMax.y, 0);  // taller than its box
+    EXPECT_FLOAT_EQ(list->Scroll.y, list->ScrollMax.y);
 }
 
 TEST_F(DevOverlayTest, TypingIntoAPreferenceFieldStoresTheValue) {

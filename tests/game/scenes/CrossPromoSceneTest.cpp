@@ -9,6 +9,7 @@
 #include "game/plugins/crosspromo/CrossPromoBanner.h"
 #include "game/plugins/crosspromo/CrossPromoClientController.h"
 #include "game/plugins/crosspromo/CrossPromoInterstitial.h"
+#include "game/plugins/crosspromo/CrossPromoScreens.h"
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
 #include "game/scenes/CrossPromoScene.h"
 #include "tests/support/TestSupport.h"
@@ -109,6 +110,60 @@ TEST(CrossPromoScene, BadLayoutsAndMissingPartsAreLoggedAndKeepTheirDefaults) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, where)) << where;
     EXPECT_EQ(CrossPromoBanner::Instance(b.world), nullptr);
     EXPECT_EQ(CrossPromoInterstitial::Instance(b.world), nullptr);
+}
+
+TEST(CrossPromoScene, EachSceneShowsTheIconWithItsLayoutAndTheBannerWhereTheContentSays) {
+    engine::World world;
+    world.AddSystem<engine::UISystem>(world);
+    for (const char* scene : {"MainMenu", "Loading", "GamePlay"}) world.RegisterScene(scene, [](engine::World&) {});
+    AppSettings settings;
+    world.BeginBatch();
+    auto& host = world.CreateObject("OrinAllPluginsDonotDestroy");
+    world.DontDestroyOnLoad(host);
+    BuildCrossPromotion(world, settings, kAssets, host.transform());
+    world.EndBatch();
+    world.Tick(1.0 / 60);
+    auto* icon = CrossPromoClientController::Instance(world);
+    auto* banner = CrossPromoBanner::Instance(world);
+    ASSERT_TRUE(icon && banner && icon->_CrossPromoPannel && banner->_CrossPromoPannel);
+    const auto scale = [](const engine::GameObject& panel) { return panel.transform().localScale.x; };
+
+    struct Case {
+        const char* scene;
+        float icon, banner;
+        engine::Vec2 iconPosition;  // the layout applied (unchanged where hidden)
+    };
+    const Case cases[] = {
+        {"MainMenu", 1, 0, {-40, -175}},
+        {"GamePlay", 0, 0, {-40, -175}},
+        {"Loading", 1, 1, {-20, 20}},
+        {"MainMenu", 1, 0, {-40, -175}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(world.LoadSceneNow(c.scene));
+        EXPECT_EQ(scale(*icon->_CrossPromoPannel), c.icon) << c.scene;
+        EXPECT_EQ(scale(*banner->_CrossPromoPannel), c.banner) << c.scene;
+        EXPECT_EQ(icon->_CrossPromoPannel->GetComponent<engine::RectTransform>()->anchoredPosition, c.iconPosition) << c.scene;
+    }
+}
+
+TEST(CrossPromoScene, BadSceneEntriesAreLoggedAndLeftOut) {
+    hrtest::TempDir content;
+    hrtest::WriteFile(content / "scenes/CrossPromotion.json",
+                      R"({"scenes": [{"scene": "MainMenu", "icon": "Shop", "banner": "yes"}, 3, {"icon": "Loading"},
+                                     {"scene": "Loading", "icon": "Loading", "banner": true}]})");
+    engine::ScopedLogCapture log;
+    Built b(content.path());
+    auto* screens = b.world.FindObjectOfType<CrossPromoScreens>();
+    ASSERT_TRUE(screens);
+    ASSERT_EQ(screens->scenes.size(), 2u);
+    EXPECT_EQ(screens->scenes[0].scene, "MainMenu");
+    EXPECT_FALSE(screens->scenes[0].icon.has_value());
+    EXPECT_FALSE(screens->scenes[0].banner);
+    EXPECT_EQ(screens->scenes[1].icon, ScreeName::Loading);
+    EXPECT_TRUE(screens->scenes[1].banner);
+    for (const char* where : {"scenes[0].icon", "scenes[0].banner", "scenes[1]: not an object", "scenes[2]: not an object"})
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, where)) << where;
 }
 
 }  // namespace

@@ -150,6 +150,70 @@ TEST_F(SdkFixture, UnavailableRewardedAndFailingBannerReportThroughEvents) {
     EXPECT_TRUE(world.FindAllByName("MediationTestAd").empty());
 }
 
+// The test banner's strip, or null when none is drawn.
+engine::GameObject* BannerStrip(engine::World& world) {
+    for (engine::GameObject* o : world.FindAllByName("bannerStrip"))
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+TEST_F(SdkFixture, ADisplayedLoadedBannerIsDrawnAtItsPositionUntilHiddenOrDestroyed) {
+    using platform::mediation::BannerPosition;
+    const engine::Screen screen = world.GetSystem<engine::UISystem>()->screen();
+    world.RegisterScene(0, "Empty", [](engine::World&) {});
+    for (const BannerPosition position : {BannerPosition::Top, BannerPosition::Bottom}) {
+        SCOPED_TRACE(position == BannerPosition::Top ? "top" : "bottom");
+        sdk.LoadBanner(platform::mediation::BannerSize::Banner, position, "Orin_Banner");
+        sdk.DisplayBanner();  // asked before the load lands: drawn once it does
+        EXPECT_TRUE(sdk.bannerLoading());
+        world.Tick(kFrame);
+        engine::GameObject* strip = BannerStrip(world);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_FALSE(sdk.bannerLoading());
+        EXPECT_EQ(world.FindAllByName("bannerTxt").at(0)->GetComponent<engine::Text>()->text, "Test banner: Orin_Banner");
+        const engine::Rect r = engine::GetScreenRect(*strip);
+        EXPECT_NEAR(r.center().x, screen.width / 2.0f, 1);
+        if (position == BannerPosition::Top) EXPECT_NEAR(r.max().y, static_cast<float>(screen.height), 1);
+        else EXPECT_NEAR(r.y, 0, 1);
+        // Under a full-screen ad, over the game's screens; taps go through it.
+        const engine::Vec2 centre = r.center();
+        EXPECT_EQ(world.GetSystem<engine::UISystem>()->Raycast(centre), nullptr);
+
+        sdk.HideBanner();
+        world.Tick(kFrame);
+        EXPECT_EQ(BannerStrip(world), nullptr);
+        EXPECT_TRUE(sdk.bannerHidden());
+        sdk.DisplayBanner();
+        world.Tick(kFrame);
+        EXPECT_NE(BannerStrip(world), nullptr);
+        ASSERT_TRUE(world.LoadSceneNow("Empty"));  // kept across scene loads
+        EXPECT_NE(BannerStrip(world), nullptr);
+        sdk.DestroyBanner();
+        world.Tick(kFrame);
+        EXPECT_EQ(BannerStrip(world), nullptr);
+        EXPECT_TRUE(sdk.bannerDestroyed());
+    }
+}
+
+TEST_F(SdkFixture, ABannerDestroyedBeforeItsLoadLandsStaysUnloaded) {
+    sdk.LoadBanner(platform::mediation::BannerSize::Banner, platform::mediation::BannerPosition::Top, "Orin_Banner");
+    sdk.DestroyBanner();
+    sdk.DisplayBanner();
+    world.Tick(kFrame);
+    world.Tick(kFrame);
+    EXPECT_FALSE(sdk.bannerLoaded());
+    EXPECT_FALSE(Saw("bannerLoaded"));
+    EXPECT_EQ(BannerStrip(world), nullptr);
+
+    sdk.settings.bannerLoads = false;
+    sdk.LoadBanner(platform::mediation::BannerSize::Banner, platform::mediation::BannerPosition::Top, "Orin_Banner");
+    EXPECT_FALSE(sdk.bannerDestroyed());
+    world.Tick(kFrame);
+    EXPECT_TRUE(sdk.bannerLoadFailed());
+    EXPECT_FALSE(sdk.bannerLoading());
+    EXPECT_EQ(BannerStrip(world), nullptr);
+}
+
 TEST_F(SdkFixture, AppKeyIsNeverLoggedNorRecorded) {
     engine::ScopedLogCapture log;
     sdk.Init("SECRET-KEY-123");

@@ -95,6 +95,33 @@ TEST(OrinAdsManagerTest, OverlappingCountdownsShareOneReadyAd) {
     EXPECT_FALSE(w.ads->isADLoad);
 }
 
+TEST(OrinAdsManagerTest, RunningCountdownsAreCountedUntilTheyEndOrTheirObjectGoes) {
+    AdsWorld w;
+    w.sdk.settings.interstitialFill = false;
+    w.Frames(1);
+    EXPECT_EQ(w.ads->countdownsRunning(), 0);
+    EXPECT_EQ(w.ads->lastCountdownPlacement(), PlaceholderName::NONE);
+    w.sdk.SetInterstitialReady(true);
+    w.ads->ShowInterstitial(PlaceholderName::Level_Complete);
+    w.Run(0.3);
+    w.ads->ShowInterstitial(PlaceholderName::HomeBtn);
+    EXPECT_EQ(w.ads->countdownsRunning(), 2);
+    EXPECT_EQ(w.ads->lastCountdownPlacement(), PlaceholderName::HomeBtn);
+    w.Run(1.4);
+    EXPECT_EQ(w.ads->countdownsRunning(), 1);  // the first ended at 1.5 s
+    w.Run(0.5);
+    EXPECT_EQ(w.ads->countdownsRunning(), 0);
+
+    w.sdk.CloseAd();
+    w.sdk.SetInterstitialReady(true);
+    w.Frames(1);
+    w.ads->ShowInterstitial(PlaceholderName::Game_Over);
+    EXPECT_EQ(w.ads->countdownsRunning(), 1);
+    w.host->SetActive(false);  // its routines end with it (their frames are freed by the frame's end)
+    w.Frames(1);
+    EXPECT_EQ(w.ads->countdownsRunning(), 0);
+}
+
 TEST(OrinAdsManagerTest, NothingReadyMeansNoOverlayAndExactlyOneLoadAtTheNextFrame) {
     engine::ScopedLogCapture log;
     AdsWorld w;
