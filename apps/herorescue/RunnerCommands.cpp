@@ -13,6 +13,7 @@
 #include "apps/herorescue/RunnerGoto.h"
 #include "apps/herorescue/UiProbe.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace app {
@@ -373,6 +374,16 @@ bool ExpectNoLog(ScriptSession& s, const ScriptCommand& c) {
     return hit ? s.Fail(c, "no log line containing " + Quote(text), Quote(*hit)) : true;
 }
 
+// Error lines are the ones the log writes with the "[error] " prefix.
+bool ExpectNoErrorExcept(ScriptSession& s, const ScriptCommand& c) {
+    const std::string& allowed = c.args[2].word;
+    const std::string prefix = engine::Log::Format(engine::LogLevel::Error, "");
+    for (const auto& line : s.log())
+        if (line.starts_with(prefix) && line.find(allowed) == std::string::npos)
+            return s.Fail(c, "no error line other than ones containing " + Quote(allowed), Quote(line));
+    return true;
+}
+
 bool ExpectUrl(ScriptSession& s, const ScriptCommand& c) {
     const std::string& want = c.args[2].word;
     const auto& opened = s.world().application().openedUrls();
@@ -519,6 +530,8 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("expect"), W("timescale"), Number("NUMBER", 0, 100)}, "the time scale, within 1e-6", ExpectTimeScale},
         {{W("expect"), W("log"), Text()}, "a log line since the launch or the last clear log contains TEXT", ExpectLog},
         {{W("expect"), W("no-log"), Text()}, "no log line since the launch or the last clear log contains TEXT", ExpectNoLog},
+        {{W("expect"), W("no-error-except"), Text()},
+         "every error line since the launch or the last clear log contains TEXT", ExpectNoErrorExcept},
         {{W("expect"), W("url"), Text()}, "the game asked to open exactly TEXT since the launch or the last clear urls", ExpectUrl},
         {{W("expect"), W("sound"), Name()}, "a clip named NAME started playing since the launch or the last clear sounds", ExpectSound},
         {{W("expect"), W("event"), Name()}, "the analytics service accepted an event NAME since the launch or the last clear events", ExpectEvent},

@@ -7,7 +7,8 @@
 namespace app {
 
 ScenarioRunner::ScenarioRunner(std::ostream& out, std::ostream& err) : err_(err), session_(out, err) {
-    sink_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view line) { session_.log().emplace_back(line); });
+    sink_ = engine::Log::AddSink(
+        [this](engine::LogLevel level, std::string_view line) { session_.log().push_back(engine::Log::Format(level, line)); });
 }
 
 ScenarioRunner::~ScenarioRunner() { engine::Log::RemoveSink(sink_); }

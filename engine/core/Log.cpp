@@ -63,10 +63,17 @@ LogSink Log::StderrSink() { return FileSink(stderr); }
 
 LogSink Log::FileSink(std::FILE* file) {
     return [file](LogLevel level, std::string_view line) {
-        std::fprintf(file, "%s %.*s\n", level == LogLevel::Error ? "[error]" : "[info] ",
-                     static_cast<int>(line.size()), line.data());
+        const std::string formatted = Format(level, line);
+        std::fwrite(formatted.data(), 1, formatted.size(), file);
+        std::fputc('\n', file);
         std::fflush(file);
     };
+}
+
+std::string Log::Format(LogLevel level, std::string_view line) {
+    std::string formatted = level == LogLevel::Error ? "[error] " : "[info]  ";
+    formatted.append(line);
+    return formatted;
 }
 
 ScopedLogCapture::ScopedLogCapture() {

@@ -33,6 +33,10 @@ public:
     // Standard sinks. The file sink appends and flushes every line, so a crash loses nothing.
     static LogSink StderrSink();
     static LogSink FileSink(std::FILE* file);
+
+    // A line as the file sinks write it, without the line break: "[error] " or "[info]  " and
+    // the text.
+    static std::string Format(LogLevel level, std::string_view line);
 };
 
 // Keeps every line while alive; for tests. Lines may arrive from any thread: the reads take

@@ -43,7 +43,7 @@ public:
 };
 
 // A canvas with: okBtn (a label "OK\nnow"), a button hidden behind a cover, a disabled button,
-// a button that asks the application to quit, two objects named "twin", an inactive "ghost",
+// a button that asks the application to quit, one that logs an error, two objects named "twin", an inactive "ghost",
 // a popup that hides after 1 s and a recorder of application notices.
 void BuildUiTest(World& world) {
     auto& canvas = world.CreateObject("Canvas");
@@ -86,6 +86,11 @@ void BuildUiTest(World& world) {
     Place(quit, 100, 400, 100, 100);
     quit.AddComponent<Image>();
     quit.AddComponent<Button>()->onClick.AddListener([&world] { world.application().Quit(); });
+
+    auto& fail = world.CreateObject("errBtn", &panel.transform());
+    Place(fail, 300, 400, 100, 100);
+    fail.AddComponent<Image>();
+    fail.AddComponent<Button>()->onClick.AddListener([] { Log::Error("disk: write refused"); });
 
     auto& host = world.CreateObject("popupHost");
     host.AddComponent<DelayedHide>();
@@ -143,6 +148,27 @@ TEST(ScenarioRunner, TapReachesTheButtonAndItsEffectsAreRecorded) {
         "tap Canvas/panel/okBtn\n"
         "expect url https://store.example/app?id=1\n");
     EXPECT_EQ(p.status, 0) << p.err;
+}
+
+// Log lines are matched as the log file writes them, level prefix included, so a script can
+// tell error lines from information lines.
+TEST(ScenarioRunner, LogExpectationsSeeEachLinesLevel) {
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"expect no-log [error]\ntap okBtn\nexpect no-log [error]\nexpect log [info]  ok tapped\n", 0},
+        {"tap errBtn\nexpect no-log [error]\n", 1},
+        {"tap errBtn\nexpect log [error] disk: write refused\nexpect no-log [info]  disk:\n", 0},
+        {"tap okBtn\ntap errBtn\nexpect no-error-except write refused\n", 0},
+        {"tap errBtn\nexpect no-error-except ok tapped\n", 1},
+        {"tap errBtn\nclear log\nexpect no-error-except nothing\n", 0},
+    };
+    for (const Case& c : cases) {
+        Played p = Play(c.script);
+        EXPECT_EQ(p.status, c.status) << c.script << p.err;
+    }
 }
 
 TEST(ScenarioRunner, TapFailures) {
@@ -285,7 +311,7 @@ TEST(ScenarioRunner, ControlBytesInNamesAndKeysAreRefusedAndEchoedEscaped) {
         {"expect text a\x03 TEXT\n", "t.txt:1: usage: expect text NAME TEXT (a name without control bytes): expect text a\\x03 TEXT\n"},
         {"fly\x04 away\n", "t.txt:1: unknown command \"fly\\x04\": fly\\x04 away\n"},
         {"expect frob\x05\n", "t.txt:1: unknown command \"expect frob\\x05\" (expect takes pref, scene, active, inactive, text, "
-                             "timescale, log, no-log, url, sound, event, events, no-event, interstitial, no-interstitial, rewarded, "
+                             "timescale, log, no-log, no-error-except, url, sound, event, events, no-event, interstitial, no-interstitial, rewarded, "
                              "banner): expect frob\\x05\n"},
         // TEXT keeps its control bytes.
         {"expect log a\tb\x01\nexpect url \0\n"s, ""},
