@@ -268,7 +268,7 @@ void MediationSdk::BuildTestAd() {
     engine::GameObject& closeLabel = world.CreateObject("closeAdTxt", &close.transform());
     Stretch(closeLabel);
     auto& x = AddUi<engine::Text>(closeLabel);
-    x.text = "X";
+    x.text.assign(1, 'X');  // g++ 12 -O3 reports a false -Wrestrict for a one-letter operator=
     x.fontSize = 44;
     x.color = {0.1f, 0.1f, 0.1f, 1};
     x.alignment = engine::TextAnchor::MiddleCenter;
