@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -30,6 +32,23 @@ std::string ReadSettings() {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Processor time of the whole process (every thread: llvmpipe rasterises on its own threads) in
+// milliseconds. Less swayed by other programs' load than the wall clock.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct CostStart {
+    double cpuMs = ProcessCpuMs();
+};
+
+// Per frame: processor time of every thread.
+void CountCost(benchmark::State& state, const CostStart& start) {
+    if (state.iterations() > 0) state.counters["cpuMs"] = (ProcessCpuMs() - start.cpuMs) / static_cast<double>(state.iterations());
 }
 
 long ResidentKilobytes() {
@@ -98,10 +117,12 @@ void ShownFrame(benchmark::State& state, bool scene, bool ui) {
     }
     f.front->drawScene = scene;
     f.front->drawUi = ui;
+    const CostStart cost;
     for (auto _ : state) {
         f.host->Frame(kFrame);  // the observer shows the frame
         glFinish();
     }
+    CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = f.front->lastFrame().scene.drawCalls + f.front->lastFrame().minimap.drawCalls;
     state.counters["instances"] = f.front->lastFrame().scene.instances;
@@ -126,6 +147,7 @@ void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
     }
     f.front->drawScene = f.front->drawUi = true;
     float nudge = 0.01f;
+    const CostStart cost;
     for (auto _ : state) {
         engine::Vec3 p = hero->transform().localPosition;
         p.x += nudge;
@@ -134,6 +156,7 @@ void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
         f.host->Frame(kFrame);
         glFinish();
     }
+    CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
@@ -160,11 +183,13 @@ void BM_BareInstancedDraw(benchmark::State& state) {
     const auto view = camera.Pick(f.host->world(), list);
     auto& window = f.front->window();
     engine::render::DrawStats stats;
+    const CostStart cost;
     for (auto _ : state) {
         stats = bare.DrawPlain(view, {0, 0, window.drawableWidth(), window.drawableHeight()});
         window.Swap();
         glFinish();
     }
+    CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
