@@ -468,13 +468,14 @@ void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
     const glm::mat4 lightView = glm::lookAtLH(toSun * 300.0f, glm::vec3(0), glm::vec3(0, 1, 0));
     const glm::vec4 f = lightView * glm::vec4(focus, 1);
     if (!shadowSquareSet_ || std::max(std::fabs(f.x - shadowSquare_.x), std::fabs(f.y - shadowSquare_.y)) > kShadowSlack) {
-        shadowSquare_ = {std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel};
+        // The depth range moves with the square (not with the camera), so the matrix, and with
+        // it the settled casters' map, stays as it is until the square moves.
+        shadowSquare_ = {std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel, f.z};
         shadowSquareSet_ = true;
     }
-    // The depth range is fixed about the light's view origin: the town lies well inside it.
     const glm::mat4 projection = glm::orthoLH_NO(shadowSquare_.x - kShadowReach, shadowSquare_.x + kShadowReach,
                                                  shadowSquare_.y - kShadowReach, shadowSquare_.y + kShadowReach,
-                                                 f.z - 400.0f, f.z + 400.0f);
+                                                 shadowSquare_.z - 400.0f, shadowSquare_.z + 400.0f);
     const glm::mat4 lightViewProj = projection * lightView;
 
     const ViewVolume square(lightViewProj);

@@ -153,7 +153,7 @@ private:
     ShadowTarget settledShadow_, shadow_;
     GLuint shadowShown_ = 0;
     bool shadowSquareSet_ = false;
-    glm::vec2 shadowSquare_{0.0f};  // the middle of the map's square in the light's view
+    glm::vec3 shadowSquare_{0.0f};  // the middle of the map's square (and its depth) in the light's view
     glm::mat4 lightViewProj_{1.0f};
     SettledInstances settled_;
     std::vector<Item> opaqueItems_, waterItems_;
