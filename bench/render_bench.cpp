@@ -1,10 +1,11 @@
 // Frame time of the windowed game at 1280x720 with level 1 in flight (the objective closed, the
 // hero standing in the town): the whole shown frame (world frame, scene with shadows, sky,
 // fog, water, minimap, UI canvas), the same with the UI off, with the scene off, and a bare
-// instanced draw of the same geometry (one plain lit pass, no shadows, sky, fog, water, minimap
-// or UI). Each shown frame ends with glFinish so the GPU's work is counted. Needs a display:
-// run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen. Prints resident memory after one
-// level played through as a counter of the first case.
+// instanced draw of the same geometry (one plain lit pass over what the view keeps after
+// culling; no shadows, sky, fog, water, minimap or UI). Each shown frame ends with glFinish so
+// the GPU's work is counted; cpuMs is the processor time of every thread per frame. Needs a
+// display: run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen. Prints resident memory
+// after one level played through as a counter of the first case.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -162,7 +163,8 @@ void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
 void BM_FrameSceneOff(benchmark::State& state) { ShownFrame(state, false, true); }
 
-// The same geometry as the level's frame, prepared once, drawn with the plain pass.
+// The same geometry as the level's frame, prepared once, drawn with the plain pass: the instances
+// the frame's main view keeps after culling, in the same order.
 void BM_BareInstancedDraw(benchmark::State& state) {
     InFlight& f = Shared();
     if (!f.front) {
