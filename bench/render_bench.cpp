@@ -1,12 +1,15 @@
 // Frame time of the windowed game at 1280x720 with level 1 in flight (the objective closed, the
 // hero standing in the town): the whole shown frame (world frame, scene with shadows, sky,
 // fog, water, minimap, UI canvas), the same with the UI off, with the scene off, and a bare
-// instanced draw of the same geometry (one plain lit pass, no shadows, sky, fog, water, minimap
-// or UI). Each shown frame ends with glFinish so the GPU's work is counted. Needs a display:
-// run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen. Prints resident memory after one
-// level played through as a counter of the first case.
+// instanced draw of the same geometry (one plain lit pass over what the view keeps after
+// culling; no shadows, sky, fog, water, minimap or UI). Each shown frame ends with glFinish so
+// the GPU's work is counted; cpuMs is the processor time of every thread per frame. Needs a
+// display: run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen. Prints resident memory
+// after one level played through as a counter of the first case.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +33,23 @@ std::string ReadSettings() {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Processor time of the whole process (every thread: llvmpipe rasterises on its own threads) in
+// milliseconds. Less swayed by other programs' load than the wall clock.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct CostStart {
+    double cpuMs = ProcessCpuMs();
+};
+
+// Per frame: processor time of every thread.
+void CountCost(benchmark::State& state, const CostStart& start) {
+    if (state.iterations() > 0) state.counters["cpuMs"] = (ProcessCpuMs() - start.cpuMs) / static_cast<double>(state.iterations());
 }
 
 long ResidentKilobytes() {
@@ -98,10 +118,12 @@ void ShownFrame(benchmark::State& state, bool scene, bool ui) {
     }
     f.front->drawScene = scene;
     f.front->drawUi = ui;
+    const CostStart cost;
     for (auto _ : state) {
         f.host->Frame(kFrame);  // the observer shows the frame
         glFinish();
     }
+    CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = f.front->lastFrame().scene.drawCalls + f.front->lastFrame().minimap.drawCalls;
     state.counters["instances"] = f.front->lastFrame().scene.instances;
@@ -126,6 +148,7 @@ void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
     }
     f.front->drawScene = f.front->drawUi = true;
     float nudge = 0.01f;
+    const CostStart cost;
     for (auto _ : state) {
         engine::Vec3 p = hero->transform().localPosition;
         p.x += nudge;
@@ -134,12 +157,14 @@ void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
         f.host->Frame(kFrame);
         glFinish();
     }
+    CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
 void BM_FrameSceneOff(benchmark::State& state) { ShownFrame(state, false, true); }
 
-// The same geometry as the level's frame, prepared once, drawn with the plain pass.
+// The same geometry as the level's frame, prepared once, drawn with the plain pass: the instances
+// the frame's main view keeps after culling, in the same order.
 void BM_BareInstancedDraw(benchmark::State& state) {
     InFlight& f = Shared();
     if (!f.front) {
@@ -160,11 +185,13 @@ void BM_BareInstancedDraw(benchmark::State& state) {
     const auto view = camera.Pick(f.host->world(), list);
     auto& window = f.front->window();
     engine::render::DrawStats stats;
+    const CostStart cost;
     for (auto _ : state) {
         stats = bare.DrawPlain(view, {0, 0, window.drawableWidth(), window.drawableHeight()});
         window.Swap();
         glFinish();
     }
+    CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;

@@ -208,7 +208,17 @@ void WindowedFrontEnd::Draw() {
                 top.shadows = false;
                 top.sky = false;
                 top.fog = false;
-                report_.minimap = scene_->Draw(map->view, vp, top);
+                // The corner view is drawn again a few times a second and copied in between.
+                const double now = world.time().unscaledTime;
+                if (!minimap_.NeedsRefresh(vp.width, vp.height, now)) {
+                    minimap_.Show(vp);
+                } else if (minimap_.BeginRefresh(vp.width, vp.height, now)) {
+                    report_.minimap = scene_->Draw(map->view, {0, 0, vp.width, vp.height}, top);
+                    minimap_.EndRefresh();
+                    minimap_.Show(vp);
+                } else {
+                    report_.minimap = scene_->Draw(map->view, vp, top);
+                }
                 report_.minimapShown = true;
             }
         }

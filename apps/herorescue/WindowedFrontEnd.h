@@ -27,6 +27,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/render/ViewCache.h"
 
 namespace app {
 
@@ -62,7 +63,7 @@ struct FrontEndHooks {
 // What the last shown frame cost, for the benchmark and the overlay.
 struct FrameReport {
     engine::render::DrawStats scene;
-    engine::render::DrawStats minimap;
+    engine::render::DrawStats minimap;  // empty on the frames that copy its last picture
     ActiveCamera::Source camera = ActiveCamera::Source::Overview;
     bool minimapShown = false;
 };
@@ -119,6 +120,7 @@ private:
     engine::render::RenderWindow window_;
     std::unique_ptr<engine::render::SceneRenderer> scene_;
     std::unique_ptr<engine::render::UiRenderer> ui_;
+    engine::render::ViewCache minimap_;
     ActiveCamera camera_;
     PointerInput pointer_;
     FrameReport report_;

@@ -73,6 +73,7 @@ SceneDrawList CollectScene(const World& world, int waterLayer) {
         if (Degenerate(instance.model)) continue;
         const Material* material = mesh->sharedMaterial();
         instance.color = material ? material->color : kDefaultMeshColor;
+        instance.identity = reinterpret_cast<std::uintptr_t>(mesh);
         const bool water = waterLayer >= 0 && OnLayer(t, waterLayer);
         (water ? list.water : list.opaque)[key].push_back(instance);
         const glm::vec3 at(instance.model[3]);

@@ -7,6 +7,7 @@
 // nothing (a folded jetpack) are left out.
 #pragma once
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <vector>
@@ -30,6 +31,9 @@ struct MeshKey {
 struct MeshInstance {
     glm::mat4 model{1.0f};  // unit mesh to world
     Color color{};
+    // The same for the same renderer from frame to frame, distinct between renderers, 0 for
+    // none (SettledInstances.h). Only ever compared, never turned back into a renderer.
+    std::uintptr_t identity = 0;
 };
 
 struct SceneDrawList {

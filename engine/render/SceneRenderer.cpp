@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <set>
+#include <utility>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -13,11 +16,8 @@ namespace engine::render {
 namespace {
 
 // Per instance on the GPU: the model matrix's columns, then the colour.
-struct GpuInstance {
-    float model[16];
-    float color[4];
-};
-
+constexpr int kInstanceFloats = 20;
+constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(GLfloat);
 constexpr glm::vec3 kToSun = glm::vec3(0.45f, 0.78f, -0.35f);
 constexpr glm::vec3 kSunColor{1.0f, 0.95f, 0.85f};
 constexpr glm::vec3 kSkyZenith{0.24f, 0.46f, 0.80f};
@@ -26,6 +26,10 @@ constexpr glm::vec3 kGroundAmbient{0.32f, 0.30f, 0.27f};
 constexpr float kFogDensity = 0.0019f;
 // Half the side of the square around the view's focus that the shadow map covers.
 constexpr float kShadowReach = 70.0f;
+// How far (in the light's view) the focus may stray from the middle of the map's square before
+// the square moves to it: far enough that the settled casters' map is drawn again only every
+// few seconds of running, near enough that the shadows ahead of the camera stay in the map.
+constexpr float kShadowSlack = 8.0f;
 
 const char* kInstancedVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -224,6 +228,33 @@ glm::mat4 ViewProjection(const ViewSetup& view, float aspect) {
     return projection * ViewMatrix(view);
 }
 
+
+// FNV-1a over bytes.
+std::uint64_t HashBytes(std::uint64_t hash, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+constexpr std::uint64_t kHashSeed = 1469598103934665603ull;
+
+SceneRenderer::TexelRect SceneRenderer::TexelRect::Union(const TexelRect& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+SceneRenderer::TexelRect SceneRenderer::TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const {
+    // The light's projection is orthographic and square: one world unit is the same number of
+    // texels along both axes of the map.
+    const glm::vec4 clip = lightViewProj * glm::vec4(sphere.centre, 1);
+    const float perUnit = glm::length(glm::vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0])) * 0.5f * static_cast<float>(shadowSize_);
+    const float cx = (clip.x * 0.5f + 0.5f) * static_cast<float>(shadowSize_);
+    const float cy = (clip.y * 0.5f + 0.5f) * static_cast<float>(shadowSize_);
+    const float r = sphere.radius * perUnit + 2;  // and the filter's neighbours
+    auto clampTo = [&](float v) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(shadowSize_))); };
+    return {clampTo(std::floor(cx - r)), clampTo(std::floor(cy - r)), clampTo(std::ceil(cx + r)), clampTo(std::ceil(cy + r))};
+}
+
 SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
@@ -234,8 +265,32 @@ SceneRenderer::~SceneRenderer() {
     }
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
-    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    for (ShadowTarget* t : {&settledShadow_, &shadow_}) {
+        if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
+        if (t->texture) glDeleteTextures(1, &t->texture);
+    }
+}
+
+bool SceneRenderer::MakeShadowTarget(ShadowTarget& target) {
+    glGenTextures(1, &target.texture);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &target.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.texture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return complete;
 }
 
 bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
@@ -247,30 +302,12 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
         return false;
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
-
     shadowSize_ = std::clamp(shadowMapSize, 256, 4096);
-    glGenTextures(1, &shadowTexture_);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (!complete) {
+    if (!MakeShadowTarget(settledShadow_) || !MakeShadowTarget(shadow_)) {
         error = "the shadow map's framebuffer is incomplete";
         return false;
     }
+    shadowShown_ = settledShadow_.texture;
     return true;
 }
 
@@ -303,45 +340,51 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
     seconds_ = seconds;
     boundsMin_ = list.boundsMin;
     boundsMax_ = list.boundsMax;
-    std::vector<GpuInstance> data;
-    data.reserve(static_cast<std::size_t>(list.instanceCount));
-    auto fill = [&](const std::map<MeshKey, std::vector<MeshInstance>>& groups, std::vector<Batch>& batches) {
-        batches.clear();
-        for (const auto& [key, instances] : groups) {
-            batches.push_back({key, static_cast<GLintptr>(data.size()), static_cast<GLsizei>(instances.size())});
+    auto take = [&](const std::map<MeshKey, std::vector<MeshInstance>>& groups, std::vector<Item>& items, bool opaque) {
+        items.clear();
+        for (const auto& [key, instances] : groups)
             for (const MeshInstance& in : instances) {
-                GpuInstance g;
-                std::copy_n(glm::value_ptr(in.model), 16, g.model);
-                g.color[0] = in.color.r;
-                g.color[1] = in.color.g;
-                g.color[2] = in.color.b;
-                g.color[3] = in.color.a;
-                data.push_back(g);
+                Item item;
+                item.key = key;
+                std::copy_n(glm::value_ptr(in.model), 16, item.gpu.begin());
+                item.gpu[16] = in.color.r;
+                item.gpu[17] = in.color.g;
+                item.gpu[18] = in.color.b;
+                item.gpu[19] = in.color.a;
+                item.bounds = BoundsOf(in.model);
+                item.flat = !CastsShadow(key, in.model);
+                item.settled = opaque && !item.flat && settled_.Observe(in.identity, in.model);
+                items.push_back(item);
             }
-        }
     };
-    fill(list.opaque, opaque_);
-    fill(list.water, waterBatches_);
-    std::map<MeshKey, std::vector<MeshInstance>> casters;
-    for (const auto& [key, instances] : list.opaque)
-        for (const MeshInstance& in : instances)
-            if (CastsShadow(key, in.model)) casters[key].push_back(in);
-    const std::size_t castersFrom = data.size();
-    fill(casters, casters_);
-    // FNV-1a over the casters' bytes.
-    std::uint64_t hash = 1469598103934665603ull;
-    const auto* casterBytes = reinterpret_cast<const unsigned char*>(data.data() + castersFrom);
-    for (std::size_t i = 0, n = (data.size() - castersFrom) * sizeof(GpuInstance); i < n; ++i)
-        hash = (hash ^ casterBytes[i]) * 1099511628211ull;
-    castersHash_ = hash ^ casters_.size();
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(GpuInstance));
-    if (bytes > instanceCapacity_) {
-        instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+    take(list.opaque, opaqueItems_, true);
+    take(list.water, waterItems_, false);
+    settled_.EndFrame();
+}
+
+std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<const ItemList*>& lists) {
+    std::vector<std::vector<Batch>> out;
+    uploadScratch_.clear();
+    for (const ItemList* items : lists) {
+        std::set<MeshKey> keys;
+        for (const Item* item : *items) keys.insert(item->key);
+        std::vector<Batch>& batches = out.emplace_back();
+        for (const MeshKey& key : keys) {
+            Batch batch{key, static_cast<GLintptr>(uploadScratch_.size() / kInstanceFloats), 0};
+            for (const Item* item : *items)
+                if (item->key == key) {
+                    uploadScratch_.insert(uploadScratch_.end(), item->gpu.begin(), item->gpu.end());
+                    ++batch.count;
+                }
+            batches.push_back(batch);
+        }
     }
-    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+    // A fresh store for each upload, so the draws still reading the last one need not be waited for.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadScratch_.size() * sizeof(GLfloat)),
+                 uploadScratch_.empty() ? nullptr : uploadScratch_.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return out;
 }
 
 void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, DrawStats& stats) {
@@ -349,11 +392,9 @@ void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, DrawStats& st
         Mesh& mesh = MeshFor(b.key);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        const auto base = static_cast<std::size_t>(b.firstInstance) * sizeof(GpuInstance);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
-                                  reinterpret_cast<void*>(base + offsetof(GpuInstance, model) + c * 4 * sizeof(float)));
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance), reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
+        const auto base = static_cast<std::size_t>(b.firstInstance) * kInstanceStride;
+        for (GLuint c = 0; c < 5; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + c * 4 * sizeof(GLfloat)));
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats.drawCalls;
         stats.instances += b.count;
@@ -362,38 +403,114 @@ void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, DrawStats& st
     glBindVertexArray(0);
 }
 
-void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
-    // The square the map covers follows a point ahead of the camera, snapped to whole texels
-    // so the shadows' edges do not crawl as the camera moves.
+SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm::mat4& viewProj, bool fog,
+                                                DrawStats& stats) const {
+    const ViewVolume volume(viewProj);
+    const glm::vec3 eye = ToGlm(view.position);
     const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
-    glm::vec3 focus = ToGlm(view.position) + q * glm::vec3(0, 0, 1) * (kShadowReach * 0.5f);
-    focus.y = std::clamp(focus.y, boundsMin_.y, std::max(boundsMin_.y, boundsMax_.y));
-    const glm::vec3 toSun = glm::normalize(kToSun);
-    const float texel = 2 * kShadowReach / static_cast<float>(shadowSize_);
-    glm::mat4 lightView = glm::lookAtLH(toSun * 300.0f, glm::vec3(0), glm::vec3(0, 1, 0));
-    glm::vec4 f = lightView * glm::vec4(focus, 1);
-    f.x = std::floor(f.x / texel) * texel;
-    f.y = std::floor(f.y / texel) * texel;
-    const glm::mat4 projection = glm::orthoLH_NO(f.x - kShadowReach, f.x + kShadowReach, f.y - kShadowReach,
-                                                 f.y + kShadowReach, f.z - 400.0f, f.z + 400.0f);
-    lightViewProj_ = projection * lightView;
-    if (castersHash_ == shadowDrawnHash_ && lightViewProj_ == shadowDrawnLight_) return;
-    shadowDrawnHash_ = castersHash_;
-    shadowDrawnLight_ = lightViewProj_;
+    const glm::vec3 forward = q * glm::vec3(0, 0, 1);
+    const float fogEnd = fog && !view.orthographic ? FogOpaqueDistance(kFogDensity) : std::numeric_limits<float>::infinity();
+    auto shows = [&](const Item& item) {
+        const bool shown = volume.MayShow(item.bounds) && glm::length(item.bounds.centre - eye) - item.bounds.radius < fogEnd;
+        if (!shown) ++stats.culled;
+        return shown;
+    };
+    ViewItems out;
+    std::vector<std::pair<float, const Item*>> upright;
+    for (const Item& item : opaqueItems_) {
+        if (!shows(item)) continue;
+        if (item.flat)
+            out.flat.push_back(&item);
+        else
+            upright.emplace_back(glm::dot(item.bounds.centre - eye, forward) - item.bounds.radius, &item);
+    }
+    // Nearest first. The flat slabs, which lie under everything else, keep the order they were
+    // collected in, so of two slabs laid on one another the same one shows.
+    std::stable_sort(upright.begin(), upright.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : upright) out.upright.push_back(entry.second);
+    for (const Item& item : waterItems_)
+        if (shows(item)) out.water.push_back(&item);
+    return out;
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy,
+                                DrawStats& stats) {
+    const auto batches = Upload({&casters});
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    if (base && !copy.Empty()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, base->fbo);
+        glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1, copy.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!base) glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);  // planes and open shapes cast from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-    DrawBatches(casters_, stats);
+    DrawBatches(batches.front(), stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    // The square the map covers follows a point ahead of the camera, in whole texels so the
+    // shadows' edges do not crawl, and only once that point has left its middle.
+    const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
+    glm::vec3 focus = ToGlm(view.position) + q * glm::vec3(0, 0, 1) * (kShadowReach * 0.5f);
+    focus.y = std::clamp(focus.y, boundsMin_.y, std::max(boundsMin_.y, boundsMax_.y));
+    const glm::vec3 toSun = glm::normalize(kToSun);
+    const float texel = 2 * kShadowReach / static_cast<float>(shadowSize_);
+    const glm::mat4 lightView = glm::lookAtLH(toSun * 300.0f, glm::vec3(0), glm::vec3(0, 1, 0));
+    const glm::vec4 f = lightView * glm::vec4(focus, 1);
+    if (!shadowSquareSet_ || std::max(std::fabs(f.x - shadowSquare_.x), std::fabs(f.y - shadowSquare_.y)) > kShadowSlack) {
+        // The depth range moves with the square (not with the camera), so the matrix, and with
+        // it the settled casters' map, stays as it is until the square moves.
+        shadowSquare_ = {std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel, f.z};
+        shadowSquareSet_ = true;
+    }
+    const glm::mat4 projection = glm::orthoLH_NO(shadowSquare_.x - kShadowReach, shadowSquare_.x + kShadowReach,
+                                                 shadowSquare_.y - kShadowReach, shadowSquare_.y + kShadowReach,
+                                                 shadowSquare_.z - 400.0f, shadowSquare_.z + 400.0f);
+    const glm::mat4 lightViewProj = projection * lightView;
+
+    const ViewVolume square(lightViewProj);
+    ItemList settled, moving;
+    for (const Item& item : opaqueItems_)
+        if (!item.flat && square.MayShow(item.bounds)) (item.settled ? settled : moving).push_back(&item);
+    auto hashOf = [](const ItemList& items, std::uint64_t hash) {
+        for (const Item* item : items) hash = HashBytes(hash, item->gpu.data(), 16 * sizeof(float));
+        return hash ^ items.size();
+    };
+    const std::uint64_t settledHash = hashOf(settled, HashBytes(kHashSeed, &lightViewProj, sizeof lightViewProj));
+    const std::uint64_t movingHash = hashOf(moving, settledHash);
+    const bool settledStale = settledHash != settledShadow_.drawnFrom;
+    lightViewProj_ = lightViewProj;
+    const TexelRect whole{0, 0, shadowSize_, shadowSize_};
+    if (settledStale) {
+        DrawCasters(settledShadow_, settled, nullptr, whole, stats);
+        settledShadow_.drawnFrom = settledHash;
+        shadow_.touched = whole;  // the copy below is then of the whole map
+    }
+    if (moving.empty()) {
+        shadowShown_ = settledShadow_.texture;
+    } else {
+        if (movingHash != shadow_.drawnFrom) {
+            // Only the texels the moving casters covered last time or cover now are copied
+            // back from the settled map before they are drawn.
+            TexelRect now;
+            for (const Item* item : moving) now = now.Union(TexelsOf(lightViewProj, item->bounds));
+            DrawCasters(shadow_, moving, &settledShadow_, now.Union(shadow_.touched), stats);
+            shadow_.drawnFrom = movingHash;
+            shadow_.touched = now;
+        }
+        shadowShown_ = shadow_.texture;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
 DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const DrawOptions& options) {
@@ -404,6 +521,8 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
     const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
     const glm::mat4 viewProj = ViewProjection(view, aspect);
+    const ViewItems items = Visible(view, viewProj, options.fog, stats);
+    const auto batches = Upload({&items.upright, &items.flat, &items.water});
     if (options.clear) {
         glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -425,11 +544,12 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         glUniform1f(p.Uniform("uFogDensity"), options.fog ? kFogDensity : 0.0f);
         glUniform1f(p.Uniform("uShadows"), options.shadows ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glBindTexture(GL_TEXTURE_2D, shadowShown_);
         glUniform1i(p.Uniform("uShadowMap"), 0);
     };
     bindCommon(lit_);
-    DrawBatches(opaque_, stats);
+    DrawBatches(batches[0], stats);
+    DrawBatches(batches[1], stats);
 
     // The sky after the opaque meshes, at the far plane: only the pixels nothing covers shade it.
     if (options.sky && !view.orthographic) {
@@ -447,14 +567,14 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         ++stats.drawCalls;
     }
 
-    if (!waterBatches_.empty()) {
+    if (!batches[2].empty()) {
         bindCommon(water_);
         glUniform1f(water_.Uniform("uTime"), static_cast<float>(std::fmod(seconds_, 1000.0)));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        DrawBatches(waterBatches_, stats);
+        DrawBatches(batches[2], stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -468,17 +588,23 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
 DrawStats SceneRenderer::DrawPlain(const ViewSetup& view, Viewport viewport) {
     DrawStats stats;
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
+    const glm::mat4 viewProj = ViewProjection(view, aspect);
+    const ViewItems items = Visible(view, viewProj, true, stats);
+    const auto batches = Upload({&items.upright, &items.flat});
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
     plain_.Use();
-    const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
-    glUniformMatrix4fv(plain_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(ViewProjection(view, aspect)));
+    glUniformMatrix4fv(plain_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     SetVec3(plain_, "uToSun", glm::normalize(kToSun));
-    DrawBatches(opaque_, stats);
+    DrawBatches(batches[0], stats);
+    DrawBatches(batches[1], stats);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     return stats;

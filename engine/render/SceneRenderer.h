@@ -4,14 +4,21 @@
 // surfaces translucent with moving ripples, sky reflection and the sun's glint. The shaders keep
 // to what OpenGL ES 3.0 accepts too (ShaderProgram.h).
 //
-// Flat slabs (ground, roads, markers: at most 1 unit high and an eighth of their width) cast
-// no shadow: their shadows would not show, and leaving them out of the shadow map spares its
-// largest areas.
+// Each view gets only the instances inside its view volume and nearer than the fog's opaque
+// distance (ViewCulling.h). Opaque instances go front to back so hidden pixels fail the depth
+// test before they are shaded; flat slabs (ground, roads, markers: at most 1 unit high and an
+// eighth of their width) go last, in the order collected.
 //
-// The shadow map is drawn again only when a caster or the light's square moved.
+// Shadows: flat slabs cast none (their shadows would not show, and leaving them out of the
+// map spares its largest areas). The casters that have stood still for a while
+// (SettledInstances.h) are drawn into a map of their own, again only when that set changes or
+// the map's square moves; the square follows a point ahead of the camera but moves only once
+// that point has left its middle, in whole texels. The moving casters are drawn each frame
+// onto a copy of it, and not at all while nothing moved.
 //
-// A frame: Prepare() once with the frame's draw list (uploads the instances), then Draw() for
-// each view (the main camera, the minimap). Needs the GL context current from Initialise() on.
+// A frame: Prepare() once with the frame's draw list, then Draw() for each view (the main
+// camera, the minimap) into the framebuffer bound at the call. Needs the GL context current
+// from Initialise() on.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -26,7 +33,9 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/SceneCollector.h"
+#include "engine/render/SettledInstances.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/ViewCulling.h"
 
 namespace engine::render {
 
@@ -56,7 +65,8 @@ struct DrawOptions {
 
 struct DrawStats {
     int drawCalls = 0;
-    int instances = 0;
+    int instances = 0;  // drawn, the shadow map's included when it was drawn
+    int culled = 0;     // of the view's instances, those outside its volume or in the fog
     long long triangles = 0;
 };
 
@@ -73,13 +83,13 @@ public:
     // Compiles the shaders and makes the shadow map. False with one line in `error` on failure.
     bool Initialise(std::string& error, int shadowMapSize = 1024);
 
-    // Uploads the frame's instances; `seconds` moves the water.
+    // Takes the frame's instances; `seconds` moves the water.
     void Prepare(const SceneDrawList& list, double seconds);
-    // Draws what Prepare() uploaded from `view` into `viewport`.
+    // Draws what Prepare() took from `view` into `viewport`.
     DrawStats Draw(const ViewSetup& view, Viewport viewport, const DrawOptions& options = {});
 
-    // A plain pass for comparison: the prepared opaque instances with one sun-lit shader, no
-    // shadows, sky, fog or water.
+    // A plain pass for comparison: the opaque instances Draw() would draw for `view`, in the
+    // same order, with one sun-lit shader; no shadows, sky, fog or water.
     DrawStats DrawPlain(const ViewSetup& view, Viewport viewport);
 
 private:
@@ -92,24 +102,62 @@ private:
         GLintptr firstInstance = 0;
         GLsizei count = 0;
     };
+    // An instance as Prepare() took it.
+    struct Item {
+        MeshKey key;
+        std::array<float, 20> gpu;  // the model matrix's columns, then the colour
+        BoundingSphere bounds;
+        bool flat = false;     // a slab: no shadow, drawn after the upright instances
+        bool settled = false;  // its shadow can stay in the settled casters' map
+    };
+    // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last
+    // drawn from.
+    // Texels [x0, x1) x [y0, y1) of a shadow map.
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        TexelRect Union(const TexelRect& o) const;
+    };
+    struct ShadowTarget {
+        GLuint fbo = 0, texture = 0;
+        std::uint64_t drawnFrom = 0;
+        TexelRect touched;  // where the moving casters were drawn last
+    };
+
+    using ItemList = std::vector<const Item*>;
+    // What a view shows, each list in drawing order.
+    struct ViewItems {
+        ItemList upright, flat, water;
+    };
 
     Mesh& MeshFor(const MeshKey& key);
+    // Uploads the lists' instances into one fresh instance store: for each list its batches of
+    // one mesh each, the meshes in MeshKey order, each mesh's items in list order.
+    std::vector<std::vector<Batch>> Upload(const std::vector<const ItemList*>& lists);
     void DrawBatches(const std::vector<Batch>& batches, DrawStats& stats);
+    ViewItems Visible(const ViewSetup& view, const glm::mat4& viewProj, bool fog, DrawStats& stats) const;
     void RenderShadowMap(const ViewSetup& view, DrawStats& stats);
+    // Draws `casters` into `target`: over a cleared map, or over `base`'s depth copied in `copy`.
+    void DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy, DrawStats& stats);
+    // The texels of the shadow map a caster inside `sphere` can darken.
+    TexelRect TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const;
+    bool MakeShadowTarget(ShadowTarget& target);
 
     ShaderProgram lit_, water_, sky_, depth_, plain_;
     std::map<MeshKey, Mesh> meshes_;
     GLuint instanceBuffer_ = 0;
-    GLsizeiptr instanceCapacity_ = 0;
     GLuint skyVao_ = 0;
-    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
+    // The settled casters' map, and the map the lit shader reads: the settled one while no
+    // caster moves, else its copy with the moving casters drawn in.
+    ShadowTarget settledShadow_, shadow_;
+    GLuint shadowShown_ = 0;
+    bool shadowSquareSet_ = false;
+    glm::vec3 shadowSquare_{0.0f};  // the middle of the map's square (and its depth) in the light's view
     glm::mat4 lightViewProj_{1.0f};
-    // What the shadow map was last drawn from: the casters' instance bytes and the light's
-    // matrix. While neither changes (a hero standing, a frozen game) it is not drawn again.
-    std::uint64_t castersHash_ = 0, shadowDrawnHash_ = 1;
-    glm::mat4 shadowDrawnLight_{0.0f};
-    std::vector<Batch> opaque_, waterBatches_, casters_;
+    SettledInstances settled_;
+    std::vector<Item> opaqueItems_, waterItems_;
+    std::vector<GLfloat> uploadScratch_;
     Vec3 boundsMin_{}, boundsMax_{};
     double seconds_ = 0;
 };

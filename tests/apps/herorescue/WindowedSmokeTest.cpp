@@ -253,7 +253,9 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
     const auto& frame = front->lastFrame();
     EXPECT_EQ(frame.camera, app::ActiveCamera::Source::Orbit);
     EXPECT_TRUE(frame.minimapShown);
-    EXPECT_GT(frame.scene.instances, 100);  // the town, the hero, the level's props
+    // The town, the hero, the level's props; those out of the camera's sight are culled.
+    EXPECT_GT(frame.scene.instances + frame.scene.culled, 100);
+    EXPECT_GT(frame.scene.instances, 40);
     EXPECT_GT(DistinctColours(picture), 40);
     // The hero is in the picture where the camera sees it: hiding the hero changes pixels
     // around the hero's projected place (the body and its shadow), and only there.

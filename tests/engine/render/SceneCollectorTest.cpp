@@ -63,6 +63,29 @@ TEST_F(SceneCollectorTest, PartsUnderARootTakeTheWholeTransformChainAndTheirSize
     EXPECT_EQ(boxes[0].color, (engine::Color{1, 0, 0, 1}));
 }
 
+// The renderer follows instances from frame to frame by their identity (SettledInstances.h).
+TEST_F(SceneCollectorTest, EachRendererKeepsOneIdentityOfItsOwnAcrossCollections) {
+    GameObject& a = world.CreateObject("a");
+    Mesh(a, PrimitiveShape::Box, {1, 1, 1}, {1, 0, 0, 1});
+    GameObject& b = world.CreateObject("b");
+    Mesh(b, PrimitiveShape::Box, {1, 1, 1}, {1, 0, 0, 1});
+    const auto first = CollectScene(world);
+    a.transform().localPosition = {3, 0, 0};
+    const auto second = CollectScene(world);
+    const auto& one = first.opaque.at(MeshKey{PrimitiveShape::Box, 0});
+    const auto& two = second.opaque.at(MeshKey{PrimitiveShape::Box, 0});
+    ASSERT_EQ(one.size(), 2u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(one[0].identity, 0u);
+    EXPECT_NE(one[1].identity, 0u);
+    EXPECT_NE(one[0].identity, one[1].identity);
+    for (const auto& later : two) {
+        const bool known = later.identity == one[0].identity || later.identity == one[1].identity;
+        EXPECT_TRUE(known);
+    }
+    EXPECT_NE(two[0].identity, two[1].identity);
+}
+
 TEST_F(SceneCollectorTest, LeavesOutWhatIsNotShown) {
     GameObject& shown = world.CreateObject("shown");
     Mesh(shown, PrimitiveShape::Sphere, {1, 1, 1}, {0, 1, 0, 1});

@@ -1,0 +1,151 @@
+// The scene renderer drawn for real under SDL's offscreen driver (the test sets it): the
+// shadows of settled and moving casters, kept between frames, against the same frame drawn at
+// once by a fresh renderer; the cached corner view against the view drawn straight in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+
+#include "engine/render/RenderWindow.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/ViewCache.h"
+
+namespace {
+
+using engine::render::MeshInstance;
+using engine::render::MeshKey;
+using engine::render::Pixels;
+using engine::render::SceneDrawList;
+using engine::render::SceneRenderer;
+using engine::render::ViewSetup;
+
+constexpr int kWidth = 320, kHeight = 200;
+
+MeshInstance Placed(glm::vec3 at, glm::vec3 size, std::uintptr_t identity) {
+    MeshInstance m;
+    m.model = glm::scale(glm::translate(glm::mat4(1.0f), at), size);
+    m.color = {0.8f, 0.7f, 0.6f, 1};
+    m.identity = identity;
+    return m;
+}
+
+// Ground (a slab: no shadow), two buildings that stand still and a ball at `ballX`.
+SceneDrawList Town(float ballX) {
+    SceneDrawList list;
+    auto& boxes = list.opaque[MeshKey{engine::PrimitiveShape::Box, 0}];
+    boxes.push_back(Placed({0, -0.1f, 0}, {60, 0.2f, 60}, 1));
+    boxes.push_back(Placed({-6, 4, 6}, {4, 8, 4}, 2));
+    boxes.push_back(Placed({7, 3, 10}, {3, 6, 5}, 3));
+    list.opaque[MeshKey{engine::PrimitiveShape::Sphere, 0}].push_back(Placed({ballX, 1.5f, 0}, {2, 2, 2}, 4));
+    list.boundsMin = {-30, -0.1f, -30};
+    list.boundsMax = {30, 4, 30};
+    list.instanceCount = 4;
+    return list;
+}
+
+ViewSetup Camera() {
+    ViewSetup v;
+    v.position = {0, 14, -22};
+    v.rotation = engine::Quat::LookRotation(engine::Vec3{0, -14, 26});
+    return v;
+}
+
+int Differing(const Pixels& a, const Pixels& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 1) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+class SceneRendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(window.Open("test", kWidth, kHeight, error)) << error;
+        ASSERT_EQ(window.drawableWidth(), kWidth);
+    }
+    Pixels Frame(SceneRenderer& r, const SceneDrawList& list) {
+        r.Prepare(list, 0);
+        r.Draw(Camera(), {0, 0, kWidth, kHeight});
+        return engine::render::ReadFramebuffer(kWidth, kHeight);
+    }
+    engine::render::RenderWindow window;
+};
+
+// The buildings settle into the kept map while the ball rolls across the ground and their
+// shadows: every frame must look as if its shadows were drawn from nothing, with no trace of
+// where the ball was.
+TEST_F(SceneRendererTest, ShadowsKeptBetweenFramesMatchShadowsDrawnAtOnce) {
+    SceneRenderer kept;
+    std::string error;
+    ASSERT_TRUE(kept.Initialise(error, 512)) << error;
+    Pixels last;
+    for (int frame = 0; frame <= 60; ++frame) {
+        const float x = -10 + frame * 0.35f;
+        last = Frame(kept, Town(x));
+        if (frame % 20 != 0) continue;
+        SceneRenderer fresh;
+        ASSERT_TRUE(fresh.Initialise(error, 512)) << error;
+        const Pixels once = Frame(fresh, Town(x));
+        EXPECT_EQ(Differing(last, once), 0) << "frame " << frame;
+    }
+    // The ball's and the buildings' shadows are there at all: without shadows the picture differs.
+    SceneRenderer plain;
+    ASSERT_TRUE(plain.Initialise(error, 512)) << error;
+    plain.Prepare(Town(-10 + 60 * 0.35f), 0);
+    engine::render::DrawOptions noShadows;
+    noShadows.shadows = false;
+    plain.Draw(Camera(), {0, 0, kWidth, kHeight}, noShadows);
+    EXPECT_GT(Differing(last, engine::render::ReadFramebuffer(kWidth, kHeight)), 500);
+}
+
+TEST_F(SceneRendererTest, ACachedViewShowsWhatWasDrawnAndRefreshesOnItsClock) {
+    SceneRenderer r;
+    std::string error;
+    ASSERT_TRUE(r.Initialise(error, 512)) << error;
+    r.Prepare(Town(0), 0);
+    const engine::render::Viewport corner{200, 100, 100, 80};
+    engine::render::DrawOptions top;
+    top.shadows = false;
+    // Straight into the corner.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.Draw(Camera(), corner, top);
+    const Pixels direct = engine::render::ReadFramebuffer(kWidth, kHeight);
+    // Through the cache.
+    engine::render::ViewCache cache(20);
+    EXPECT_TRUE(cache.NeedsRefresh(100, 80, 0));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(cache.BeginRefresh(100, 80, 0));
+    r.Draw(Camera(), {0, 0, 100, 80}, top);
+    cache.EndRefresh();
+    cache.Show(corner);
+    EXPECT_EQ(Differing(direct, engine::render::ReadFramebuffer(kWidth, kHeight)), 0);
+
+    struct Case {
+        const char* what;
+        int width, height;
+        double seconds;
+        bool refresh;
+    };
+    const Case cases[] = {
+        {"a frame later", 100, 80, 1.0 / 60, false},
+        {"two frames later", 100, 80, 2.0 / 60, false},
+        {"three frames later: a twentieth of a second", 100, 80, 3.0 / 60, true},
+        {"another size", 101, 80, 1.0 / 60, true},
+        {"the clock gone back", 100, 80, -1, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cache.NeedsRefresh(c.width, c.height, c.seconds), c.refresh) << c.what;
+    cache.Invalidate();
+    EXPECT_TRUE(cache.NeedsRefresh(100, 80, 1.0 / 60));
+}
+
+}  // namespace
