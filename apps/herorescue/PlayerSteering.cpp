@@ -241,20 +241,21 @@ PlayerSteering::Status PlayerSteering::Step() {
         p.stillSince = p.gameStart;
     }
 
-    GameObject* player = p.Player();
-    if (!player || !player->activeInHierarchy()) {
-        if (world.time().unscaledTime - p.realStart > p.realSeconds) return Fail("a player to steer", "none active");
-        return Status::Steering;
-    }
     // A point or a landing marker is taken by the touch that ends the steering: the mission
     // hides it (and destroys a point), so the touch reaches no later component; the pick-up
-    // also switches the player, whose body leaves the world at once.
+    // also switches the player, whose body leaves the world at once, and the closing cut scene
+    // hides the vehicle that made the drop: the point is looked at before the player.
     if (p.toPoint() || p.goal == SteerGoal::Marker) {
         GameObject* point = (p.toPoint() ? p.fixedTarget : p.target).Get();
         if ((p.toPoint() || p.mover.Get()) && (!point || point->destroyPending() || !point->activeInHierarchy())) {
             if (GameObject* previous = p.mover.Get()) StopPilots(*previous);
             return Status::Reached;
         }
+    }
+    GameObject* player = p.Player();
+    if (!player || !player->activeInHierarchy()) {
+        if (world.time().unscaledTime - p.realStart > p.realSeconds) return Fail("a player to steer", "none active");
+        return Status::Steering;
     }
     for (const auto& probe : p.probes) {
         if (!probe) continue;

@@ -23,6 +23,7 @@
 #include "game/gameplay/CutSceneController.h"
 #include "game/gameplay/CutSceneShots.h"
 #include "game/gameplay/DemoJetPack.h"
+#include "game/gameplay/DrivenVehicleStandIn.h"
 #include "game/gameplay/DropCheckPoint.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelContent.h"
@@ -519,6 +520,8 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
         if (c < 0 || c >= kContentHeroCount) c = 0;
         Place(*vehicle, ParkedCutSceneVehicle(level, data));
         Render(*vehicle, content_.VehicleFor(level.number, c).render);
+        // The parked copy takes the place of the vehicle the player drove.
+        scene.AddComponent<DrivenVehicleStandIn>()->standIn = HandleOf(vehicle);
     }
 
     for (std::size_t t = 0; t < data.tracks.size(); ++t) {

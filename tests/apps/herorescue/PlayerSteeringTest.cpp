@@ -82,6 +82,10 @@ TEST_F(SteeringOnLevel1, ReachesThePickUpAndThenTheDropPoint) {
     PlayerSteering drop(world(), SteerGoal::Drop);
     ASSERT_EQ(Steer(drop), PlayerSteering::Status::Reached) << drop.failure().expected << " / " << drop.failure().got;
     EXPECT_EQ(drop.respawns(), 0);
+    // Reached although no player is left to steer: the closing cut scene hid the vehicle.
+    ASSERT_NE(controller_->currentVehicle.Get(), nullptr);
+    EXPECT_FALSE(controller_->currentVehicle->activeInHierarchy());
+    EXPECT_FALSE(controller_->playerAndCamera->activeInHierarchy());
 }
 
 // The game moves the hero (ResetPosition) or the vehicle (RestartZone) to a respawn point after

@@ -1,6 +1,7 @@
 // The game scene's cut scenes as built from levels.json: the shot (a virtual camera the real
 // cut-scene camera follows) and the actor move through their keys in real time, the figures
-// show for their spans, and a cut scene that names nothing of its level is logged and skipped.
+// show for their spans, the closing cut scene's parked vehicle takes the place of the one the
+// player drove, and a cut scene that names nothing of its level is logged and skipped.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,10 +18,18 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "game/gameplay/Constant.h"
+#include "game/gameplay/CutSceneController.h"
+#include "game/gameplay/DropCheckPoint.h"
+#include "game/gameplay/DrivenVehicleStandIn.h"
+#include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/LevelController.h"
+#include "game/gameplay/LevelManager.h"
+#include "game/gameplay/Pause.h"
+#include "game/gameplay/PikUpAndDropCheck.h"
 #include "game/scenes/GameScenes.h"
 #include "platform/camera_rig/CameraRig.h"
+#include "platform/minimap/Minimap.h"
 #include "platform/timeline/Timeline.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
@@ -87,6 +96,26 @@ protected:
     // Frames of 1/60 s until `seconds` of real time have passed since `from`.
     void RunFor(double seconds, double from) {
         while (world.time().unscaledTime - from + 1e-9 < seconds) world.Tick(1.0 / 60);
+    }
+    GameController_& Controller() {
+        GameController_* controller = GameController_::Instance(world);
+        EXPECT_NE(controller, nullptr);
+        return *controller;
+    }
+    // The hero touches the level's pick-up point, as its collider does: from here on the player
+    // drives `currentVehicle`.
+    void PickUp() {
+        GameController_& c = Controller();
+        GameObject* point = c.levelManager->GetPickPoint();
+        ASSERT_NE(point, nullptr);
+        c.currentPlayer->GetComponent<PikUpAndDropCheck>()->OnCollisionEnter(*point);
+    }
+    // The driven vehicle touches the drop point, as its collider does.
+    void DropByVehicle() {
+        GameController_& c = Controller();
+        GameObject* point = c.levelManager->GetDropPoint();
+        ASSERT_NE(point, nullptr);
+        c.currentVehicle->GetComponent<DropCheckPoint>()->OnCollisionEnter(*point);
     }
     int Errors() const {
         int n = 0;
@@ -168,6 +197,97 @@ TEST_F(GamePlayCutScene, TheClosingCutSceneHoldsTheLevelsVehicleAndTheActorWalks
     RunFor(content.Level(3)->lastCutSceneTime + 0.05, shown);
     EXPECT_FALSE(vehicle->activeSelf());
     EXPECT_FALSE(actor->activeSelf());
+}
+
+// Level 1 (the ambulance) played from its load through the closing cut scene to the
+// completion panel, then replayed: one vehicle is seen at a time.
+TEST_F(GamePlayCutScene, TheClosingCutSceneHidesTheVehicleThePlayerDrove) {
+    const GameContent content = LoadGameContent(kAssets / "gameplay");
+    Register();
+    for (int play = 1; play <= 2; ++play) {
+        SCOPED_TRACE("play " + std::to_string(play));
+        if (play == 1) Launch(1);
+        const double launched = world.time().unscaledTime;
+        GameObject* scene = CutScene(1, "lastCutScene");
+        ASSERT_NE(scene, nullptr);
+        auto* standIn = scene->GetComponent<DrivenVehicleStandIn>();
+        ASSERT_NE(standIn, nullptr);
+        GameObject* parked = Child(scene, "vehicle");
+        ASSERT_NE(parked, nullptr);
+        GameObject* driven = Controller().currentVehicle.Get();
+        ASSERT_NE(driven, nullptr);
+        EXPECT_EQ(driven->name(), "ambulance");
+        EXPECT_EQ(world.FindAllByName("ambulance", true).size(), 1u);
+
+        // Nothing of the closing cut scene runs while the level loads, opens and is driven.
+        RunFor(content.Level(1)->firstCutSceneTime + 0.5, launched);
+        EXPECT_FALSE(scene->activeInHierarchy());
+        EXPECT_FALSE(driven->activeSelf());  // as built, until the pick-up
+        PickUp();
+        const double picked = world.time().unscaledTime;
+        RunFor(1, picked);
+        EXPECT_TRUE(driven->activeInHierarchy());
+        EXPECT_FALSE(standIn->hiddenVehicle());
+
+        DropByVehicle();
+        world.Tick(1.0 / 60);
+        EXPECT_TRUE(scene->activeInHierarchy());
+        EXPECT_TRUE(parked->activeInHierarchy());
+        EXPECT_FALSE(driven->activeInHierarchy());
+        EXPECT_EQ(standIn->hiddenVehicle().Get(), driven);
+        // The minimap goes on showing the place, from the parked copy.
+        ASSERT_NE(Controller().miniMapFollow.Get(), nullptr);
+        EXPECT_EQ(Controller().miniMapFollow->target(), parked);
+
+        // Through the end of the cut scene to the completion panel, the driven one stays away.
+        const double dropped = world.time().unscaledTime;
+        RunFor(content.Level(1)->lastCutSceneTime + 0.5, dropped);
+        ASSERT_TRUE(Controller().levelCompleted());
+        EXPECT_FALSE(driven->activeInHierarchy());
+        if (play == 1) {
+            Controller().uiController->Retry_OnComplet();
+            world.Tick(1.0 / 60);  // the reload takes effect at the end of the frame
+            world.Tick(0);
+        }
+    }
+    EXPECT_EQ(Errors(), 0);
+}
+
+// The closing cut scene hidden again during play gives back the vehicle it hid, and the minimap
+// to it, and only that: a vehicle that was never driven (a drop on foot) stays hidden, and the
+// minimap on the hero.
+TEST_F(GamePlayCutScene, HidingTheClosingCutSceneGivesBackOnlyTheVehicleItHid) {
+    struct Case {
+        const char* name;
+        bool drove;
+    };
+    Register();
+    for (const Case& c : {Case{"after driving", true}, Case{"on foot", false}}) {
+        SCOPED_TRACE(c.name);
+        Launch(4);
+        RunFor(6, world.time().unscaledTime);
+        if (c.drove) PickUp();
+        world.Tick(1.0 / 60);
+        GameObject* driven = Controller().currentVehicle.Get();
+        ASSERT_NE(driven, nullptr);
+        ASSERT_EQ(driven->activeInHierarchy(), c.drove);
+        GameObject* scene = CutScene(4, "lastCutScene");
+        ASSERT_NE(scene, nullptr);
+        auto* map = Controller().miniMapFollow.Get();
+        ASSERT_NE(map, nullptr);
+        GameObject* followed = c.drove ? driven : Controller().currentPlayer.Get();
+        ASSERT_EQ(map->target(), followed);
+
+        Controller().levelManager->GetCutScene()->StartLastCutScene();
+        world.Tick(1.0 / 60);
+        EXPECT_FALSE(driven->activeInHierarchy());
+        scene->SetActive(false);
+        world.Tick(1.0 / 60);
+        EXPECT_EQ(driven->activeInHierarchy(), c.drove);
+        EXPECT_EQ(map->target(), followed);
+        EXPECT_FALSE(scene->GetComponent<DrivenVehicleStandIn>()->hiddenVehicle());
+    }
+    EXPECT_EQ(Errors(), 0);
 }
 
 TEST_F(GamePlayCutScene, AnActivationOfSomethingTheLevelDoesNotHoldIsLoggedAndSkipped) {
