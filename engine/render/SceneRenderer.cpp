@@ -208,6 +208,18 @@ void SetLighting(const ShaderProgram& p, const ViewSetup& view) {
     SetVec3(p, "uCameraPosition", ToGlm(view.position));
 }
 
+// Depth-tested, back faces culled, no blending. The meshes wind (b - a) x (c - a) outwards in
+// the engine's left-handed space, which the left-handed view and projection turn clockwise on the
+// screen.
+void UseOpaqueState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+}
+
 glm::mat4 ViewMatrix(const ViewSetup& view) {
     const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
     const glm::vec3 eye = ToGlm(view.position);
@@ -527,14 +539,7 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // The meshes wind (b - a) x (c - a) outwards in the engine's left-handed space, which the
-    // left-handed view and projection turn clockwise on the screen.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
+    UseOpaqueState();
 
     auto bindCommon = [&](const ShaderProgram& p) {
         p.Use();
@@ -594,12 +599,7 @@ DrawStats SceneRenderer::DrawPlain(const ViewSetup& view, Viewport viewport) {
     const auto batches = Upload({&items.upright, &items.flat});
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
+    UseOpaqueState();
     plain_.Use();
     glUniformMatrix4fv(plain_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     SetVec3(plain_, "uToSun", glm::normalize(kToSun));
