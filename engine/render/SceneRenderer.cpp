@@ -363,9 +363,9 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     return true;
 }
 
-SceneRenderer::Mesh& SceneRenderer::MeshFor(const MeshKey& key) {
-    if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
-    const MeshData data = BuildPrimitive(key.shape, key.capsuleRatio);
+SceneRenderer::Mesh& SceneRenderer::MeshFor(const MeshKey& key, MeshDetail detail) {
+    if (auto it = meshes_.find({key, detail}); it != meshes_.end()) return it->second;
+    const MeshData data = BuildPrimitive(key.shape, key.capsuleRatio, detail);
     Mesh mesh;
     glGenVertexArrays(1, &mesh.vao);
     glGenBuffers(1, &mesh.vertices);
@@ -385,7 +385,7 @@ SceneRenderer::Mesh& SceneRenderer::MeshFor(const MeshKey& key) {
     }
     glBindVertexArray(0);
     mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-    return meshes_.emplace(key, mesh).first->second;
+    return meshes_.emplace(std::make_pair(key, detail), mesh).first->second;
 }
 
 void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
@@ -415,7 +415,7 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
     settled_.EndFrame();
 }
 
-std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<const ItemList*>& lists) {
+std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<const ItemList*>& lists, MeshDetail detail) {
     std::vector<std::vector<Batch>> out;
     uploadScratch_.clear();
     for (const ItemList* items : lists) {
@@ -423,7 +423,7 @@ std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::
         for (const Item* item : *items) keys.insert(item->key);
         std::vector<Batch>& batches = out.emplace_back();
         for (const MeshKey& key : keys) {
-            Batch batch{key, static_cast<GLintptr>(uploadScratch_.size() / kInstanceFloats), 0};
+            Batch batch{key, detail, static_cast<GLintptr>(uploadScratch_.size() / kInstanceFloats), 0};
             for (const Item* item : *items)
                 if (item->key == key) {
                     uploadScratch_.insert(uploadScratch_.end(), item->gpu.begin(), item->gpu.end());
@@ -442,7 +442,7 @@ std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::
 
 void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, DrawStats& stats) {
     for (const Batch& b : batches) {
-        Mesh& mesh = MeshFor(b.key);
+        Mesh& mesh = MeshFor(b.key, b.detail);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         const auto base = static_cast<std::size_t>(b.firstInstance) * kInstanceStride;
@@ -488,7 +488,7 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
 
 void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy,
                                 DrawStats& stats) {
-    const auto batches = Upload({&casters});
+    const auto batches = Upload({&casters}, MeshDetail::Coarse);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     if (base && !copy.Empty()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, base->fbo);

@@ -14,7 +14,9 @@
 // (SettledInstances.h) are drawn into a map of their own, again only when that set changes or
 // the map's square moves; the square follows a point ahead of the camera but moves only once
 // that point has left its middle, in whole texels. The moving casters are drawn each frame
-// onto a copy of it, and not at all while nothing moved. Lighting is worked out per vertex and
+// onto a copy of it, and not at all while nothing moved. Casters are drawn with coarse meshes:
+// at the map's texel size only their outline counts, and a software rasteriser sets up every
+// triangle on the drawing thread. Lighting is worked out per vertex and
 // the fragments are left one shadow lookup and the fog: the per-pixel work is what a software
 // rasteriser pays for most.
 //
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/PrimitiveMesh.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/render/SettledInstances.h"
 #include "engine/render/ShaderProgram.h"
@@ -101,6 +104,7 @@ private:
     };
     struct Batch {
         MeshKey key;
+        MeshDetail detail = MeshDetail::Full;
         GLintptr firstInstance = 0;
         GLsizei count = 0;
     };
@@ -133,10 +137,10 @@ private:
         ItemList upright, flat, water;
     };
 
-    Mesh& MeshFor(const MeshKey& key);
+    Mesh& MeshFor(const MeshKey& key, MeshDetail detail);
     // Uploads the lists' instances into one fresh instance store: for each list its batches of
     // one mesh each, the meshes in MeshKey order, each mesh's items in list order.
-    std::vector<std::vector<Batch>> Upload(const std::vector<const ItemList*>& lists);
+    std::vector<std::vector<Batch>> Upload(const std::vector<const ItemList*>& lists, MeshDetail detail = MeshDetail::Full);
     void DrawBatches(const std::vector<Batch>& batches, DrawStats& stats);
     ViewItems Visible(const ViewSetup& view, const glm::mat4& viewProj, bool fog, DrawStats& stats) const;
     void RenderShadowMap(const ViewSetup& view, DrawStats& stats);
@@ -147,7 +151,7 @@ private:
     bool MakeShadowTarget(ShadowTarget& target);
 
     ShaderProgram lit_, water_, sky_, depth_, plain_;
-    std::map<MeshKey, Mesh> meshes_;
+    std::map<std::pair<MeshKey, MeshDetail>, Mesh> meshes_;
     GLuint instanceBuffer_ = 0;
     GLuint skyVao_ = 0;
     int shadowSize_ = 0;
