@@ -35,6 +35,9 @@ public:
     // The first shared material, or null.
     Material* sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front().get(); }
 
+    // Whether the object darkens what lies behind it from the sun (a glowing flame does not).
+    bool castShadows = true;
+
 private:
     MaterialList materials_;
     bool ownCopies_ = false;  // materials_ holds this renderer's own copies

@@ -7,8 +7,12 @@ namespace engine::render {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;  // around the vertical axis
-constexpr int kRings = 12;     // pole to pole on a sphere, per cap on a capsule
+// How finely the round shapes are cut.
+struct Cuts {
+    int segments;  // around the vertical axis
+    int rings;     // pole to pole on a sphere, twice those of each cap on a capsule
+};
+Cuts CutsFor(MeshDetail detail) { return detail == MeshDetail::Coarse ? Cuts{12, 6} : Cuts{24, 12}; }
 
 void AddQuad(MeshData& m, Vec3 origin, Vec3 right, Vec3 up, Vec3 normal) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
@@ -43,26 +47,26 @@ MeshData Plane() {
 }
 
 // Rings of vertices from `rings` (angle from the top pole, centre height), joined into bands.
-// Each ring is kSegments + 1 vertices so the seam has its own copy.
+// Each ring is segments + 1 vertices so the seam has its own copy.
 struct Ring {
     float polar;    // 0 at the top pole, pi at the bottom
     float centreY;  // height of the sphere centre this ring belongs to
     float radius;
 };
 
-void AddRings(MeshData& m, const std::vector<Ring>& rings) {
+void AddRings(MeshData& m, const std::vector<Ring>& rings, int segments) {
     const auto first = static_cast<std::uint32_t>(m.vertices.size());
     for (const Ring& r : rings) {
         const float s = std::sin(r.polar), c = std::cos(r.polar);
-        for (int i = 0; i <= kSegments; ++i) {
-            const float a = 2 * kPi * static_cast<float>(i) / kSegments;
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / segments;
             const Vec3 n{s * std::sin(a), c, s * std::cos(a)};
             m.vertices.push_back({Vec3{n.x * r.radius, r.centreY + n.y * r.radius, n.z * r.radius}, n});
         }
     }
-    const std::uint32_t stride = kSegments + 1;
+    const auto stride = static_cast<std::uint32_t>(segments + 1);
     for (std::uint32_t ring = 0; ring + 1 < rings.size(); ++ring) {
-        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kSegments); ++i) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
             const std::uint32_t a = first + ring * stride + i, b = a + 1, c = a + stride, d = c + 1;
             // Going round with i turns from +Z towards +X; seen from outside, the upper ring
             // first gives (b - a) x (c - a) pointing outwards.
@@ -71,39 +75,40 @@ void AddRings(MeshData& m, const std::vector<Ring>& rings) {
     }
 }
 
-MeshData Sphere() {
+MeshData Sphere(Cuts cuts) {
     MeshData m;
     std::vector<Ring> rings;
-    for (int j = 0; j <= kRings; ++j) rings.push_back({kPi * static_cast<float>(j) / kRings, 0, 0.5f});
-    AddRings(m, rings);
+    for (int j = 0; j <= cuts.rings; ++j) rings.push_back({kPi * static_cast<float>(j) / cuts.rings, 0, 0.5f});
+    AddRings(m, rings, cuts.segments);
     return m;
 }
 
-MeshData Capsule(float ratio) {
+MeshData Capsule(float ratio, Cuts cuts) {
     const float r = std::clamp(ratio, 0.05f, 0.5f);
     const float half = 0.5f - r;  // centre height of each cap
     MeshData m;
     std::vector<Ring> rings;
-    const int capRings = kRings / 2;
+    const int capRings = cuts.rings / 2;
     for (int j = 0; j <= capRings; ++j) rings.push_back({0.5f * kPi * static_cast<float>(j) / capRings, half, r});
-    for (int j = 0; j <= capRings; ++j)
+    // A capsule as round as it is tall is a sphere: its caps share the equator ring.
+    for (int j = half > 0 ? 0 : 1; j <= capRings; ++j)
         rings.push_back({0.5f * kPi + 0.5f * kPi * static_cast<float>(j) / capRings, -half, r});
-    AddRings(m, rings);
+    AddRings(m, rings, cuts.segments);
     return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int segments) {
     MeshData m;
     // The side: two rings with horizontal normals.
     const auto side = static_cast<std::uint32_t>(m.vertices.size());
     for (float y : {0.5f, -0.5f})
-        for (int i = 0; i <= kSegments; ++i) {
-            const float a = 2 * kPi * static_cast<float>(i) / kSegments;
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / segments;
             const Vec3 n{std::sin(a), 0, std::cos(a)};
             m.vertices.push_back({Vec3{n.x * 0.5f, y, n.z * 0.5f}, n});
         }
-    const std::uint32_t stride = kSegments + 1;
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kSegments); ++i) {
+    const auto stride = static_cast<std::uint32_t>(segments + 1);
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
         const std::uint32_t a = side + i, b = a + 1, c = a + stride, d = c + 1;
         m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
     }
@@ -112,11 +117,11 @@ MeshData Cylinder() {
         const Vec3 n{0, y > 0 ? 1.0f : -1.0f, 0};
         const auto centre = static_cast<std::uint32_t>(m.vertices.size());
         m.vertices.push_back({Vec3{0, y, 0}, n});
-        for (int i = 0; i <= kSegments; ++i) {
-            const float a = 2 * kPi * static_cast<float>(i) / kSegments;
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / segments;
             m.vertices.push_back({Vec3{std::sin(a) * 0.5f, y, std::cos(a) * 0.5f}, n});
         }
-        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kSegments); ++i) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
             const std::uint32_t a = centre + 1 + i, b = a + 1;
             if (y > 0)
                 m.indices.insert(m.indices.end(), {centre, a, b});
@@ -129,12 +134,13 @@ MeshData Cylinder() {
 
 }  // namespace
 
-MeshData BuildPrimitive(PrimitiveShape shape, float capsuleRadiusOverHeight) {
+MeshData BuildPrimitive(PrimitiveShape shape, float capsuleRadiusOverHeight, MeshDetail detail) {
+    const Cuts cuts = CutsFor(detail);
     switch (shape) {
         case PrimitiveShape::Box: return Box();
-        case PrimitiveShape::Sphere: return Sphere();
-        case PrimitiveShape::Cylinder: return Cylinder();
-        case PrimitiveShape::Capsule: return Capsule(capsuleRadiusOverHeight);
+        case PrimitiveShape::Sphere: return Sphere(cuts);
+        case PrimitiveShape::Cylinder: return Cylinder(cuts.segments);
+        case PrimitiveShape::Capsule: return Capsule(capsuleRadiusOverHeight, cuts);
         case PrimitiveShape::Plane: return Plane();
     }
     return Box();

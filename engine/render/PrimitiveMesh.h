@@ -27,9 +27,13 @@ struct MeshData {
     std::vector<std::uint32_t> indices;  // three per triangle
 };
 
+// How finely round shapes are cut: Full for what is seen, Coarse (a quarter of the triangles) for
+// what only its outline matters of at a shadow map's texel size.
+enum class MeshDetail { Full, Coarse };
+
 // The unit mesh of `shape`. For a capsule, `capsuleRadiusOverHeight` (clamped to 0.05..0.5) is
 // the radius divided by the full height; the mesh then has height 1 and that radius.
-MeshData BuildPrimitive(PrimitiveShape shape, float capsuleRadiusOverHeight = 0.25f);
+MeshData BuildPrimitive(PrimitiveShape shape, float capsuleRadiusOverHeight = 0.25f, MeshDetail detail = MeshDetail::Full);
 
 // The radius-to-height ratio a capsule of `size` is built for (the mean of its X and Z
 // diameters over two, over its height), quantised to 1/64 so nearby sizes share one mesh.

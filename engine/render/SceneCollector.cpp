@@ -74,6 +74,7 @@ SceneDrawList CollectScene(const World& world, int waterLayer) {
         const Material* material = mesh->sharedMaterial();
         instance.color = material ? material->color : kDefaultMeshColor;
         instance.identity = reinterpret_cast<std::uintptr_t>(mesh);
+        instance.castsShadow = mesh->castShadows;
         const bool water = waterLayer >= 0 && OnLayer(t, waterLayer);
         (water ? list.water : list.opaque)[key].push_back(instance);
         const glm::vec3 at(instance.model[3]);

@@ -34,6 +34,7 @@ struct MeshInstance {
     // The same for the same renderer from frame to frame, distinct between renderers, 0 for
     // none (SettledInstances.h). Only ever compared, never turned back into a renderer.
     std::uintptr_t identity = 0;
+    bool castsShadow = true;  // the renderer's castShadows
 };
 
 struct SceneDrawList {

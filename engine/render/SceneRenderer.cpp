@@ -31,6 +31,10 @@ constexpr float kShadowReach = 70.0f;
 // few seconds of running, near enough that the shadows ahead of the camera stay in the map.
 constexpr float kShadowSlack = 8.0f;
 
+// The lit vertex stage does the lighting that is the same across a face (the meshes' faces are
+// flat, or smooth enough at their vertex count): the ambient and the sun's share of the colour,
+// and where the point falls in the shadow map with its bias. The fragment stage is left one
+// shadow lookup and the fog, which llvmpipe pays for per pixel.
 const char* kInstancedVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -41,104 +45,112 @@ layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vLight;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyZenith;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPosition;
+out vec3 vEye;    // from the camera to the point
+out vec4 vBase;   // the ambient-lit colour, and the alpha
+out vec3 vSun;    // what the sun adds where it is not shadowed
+out vec3 vLight;  // the point in the shadow map: texel coordinates, then its biased depth
+out vec4 vColor;  // the instance's own colour (water shades it per pixel)
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     // The inverse transpose of a rotation-and-scale matrix, without inverting: divide by the
     // squared scale of each axis, then apply the matrix.
     vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    vNormal = mat3(model) * (aNormal / s);
-    vWorld = world.xyz;
+    vec3 n = normalize(mat3(model) * (aNormal / s));
+    float facing = dot(n, uToSun);
+    vec3 ambient = mix(uGroundAmbient, uSkyZenith * 0.9 + 0.25, n.y * 0.5 + 0.5);
+    vBase = vec4(iColor.rgb * ambient * 0.5, iColor.a);
+    vSun = iColor.rgb * uSunColor * (max(facing, 0.0) * 0.85);
+    // The light's projection is orthographic: no division, and the map's coordinates are affine
+    // across the triangle.
+    vec3 light = (uLightViewProj * world).xyz * 0.5 + 0.5;
+    vLight = vec3(light.xy, light.z - (0.0015 + 0.004 * (1.0 - facing)));
+    vEye = world.xyz - uCameraPosition;
     vColor = iColor;
-    vLight = uLightViewProj * world;
     gl_Position = uViewProj * world;
 }
 )";
 
+// The shadow lookup: the map's outermost ring of texels is never drawn into, so a point outside
+// the map (which the lookup clamps to that ring) is lit. Fog: exp(-(distance * density)^2)
+// towards the horizon's colour, from the squared distance.
 const char* kFogAndShadow = R"(
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uSkyZenith;
 uniform vec3 uSkyHorizon;
-uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPosition;
-uniform float uFogDensity;
-uniform float uShadows;
+uniform float uFogDensitySquared;
 uniform sampler2DShadow uShadowMap;
-float Shadow(vec4 light, float slope) {
-    if (uShadows < 0.5) return 1.0;
-    vec3 p = light.xyz / light.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.004 * slope;
-    // One comparison with linear filtering: the driver blends the four nearest texels' results.
-    return texture(uShadowMap, vec3(p.xy, p.z - bias));
-}
-vec3 Fog(vec3 colour, vec3 world) {
-    float d = length(world - uCameraPosition) * uFogDensity;
-    return mix(colour, uSkyHorizon, 1.0 - exp(-d * d));
+float Shadow(vec3 light) { return texture(uShadowMap, light); }
+vec3 Fog(vec3 colour, vec3 fromEye) {
+    return mix(colour, uSkyHorizon, 1.0 - exp(-dot(fromEye, fromEye) * uFogDensitySquared));
 }
 )";
 
 const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLight;
+in vec3 vEye;
+in vec4 vBase;
+in vec3 vSun;
+in vec3 vLight;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float facing = dot(n, uToSun);
-    float diffuse = max(facing, 0.0);
-    float shadow = diffuse > 0.0 ? Shadow(vLight, 1.0 - facing) : 1.0;
-    vec3 ambient = mix(uGroundAmbient, uSkyZenith * 0.9 + 0.25, n.y * 0.5 + 0.5);
-    vec3 colour = vColor.rgb * (ambient * 0.5 + uSunColor * diffuse * shadow * 0.85);
-    fragColor = vec4(Fog(colour, vWorld), vColor.a);
+    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), vBase.a);
 }
 )";
 
 const char* kWaterFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+in vec3 vEye;
+in vec3 vLight;
 in vec4 vColor;
-in vec4 vLight;
+uniform vec3 uCameraPosition;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyZenith;
 uniform float uTime;
 out vec4 fragColor;
+// x^160 by squaring.
+float Pow160(float x) {
+    float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8, x32 = x16 * x16;
+    float x64 = x32 * x32;
+    return x64 * x64 * x32;
+}
 void main() {
-    vec2 p = vWorld.xz;
+    vec2 p = vEye.xz + uCameraPosition.xz;
     float t = uTime;
     // Two crossing ripple trains tilt the surface normal.
     vec2 slope = vec2(cos(p.x * 0.35 + t * 1.3) * 0.08 + cos((p.x + p.y) * 0.9 + t * 2.1) * 0.04,
                       cos(p.y * 0.42 - t * 1.1) * 0.08 + cos((p.x - p.y) * 0.7 + t * 1.7) * 0.04);
     vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    float fresnel = 0.08 + 0.92 * pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
+    vec3 toEye = normalize(-vEye);
+    float edge = 1.0 - max(dot(n, toEye), 0.0);
+    edge *= edge;
+    float fresnel = 0.08 + 0.92 * edge * edge;
     vec3 reflected = mix(uSkyHorizon, uSkyZenith, clamp(reflect(-toEye, n).y * 2.0, 0.0, 1.0));
-    float shadow = Shadow(vLight, 0.2);
+    float shadow = Shadow(vLight);
     vec3 body = vColor.rgb * (0.45 + 0.55 * shadow * max(dot(n, uToSun), 0.0));
-    vec3 halfway = normalize(toEye + uToSun);
-    float glint = pow(max(dot(n, halfway), 0.0), 160.0) * shadow;
+    float glint = Pow160(max(dot(n, normalize(toEye + uToSun)), 0.0)) * shadow;
     vec3 colour = mix(body, reflected, fresnel) + uSunColor * glint;
-    fragColor = vec4(Fog(colour, vWorld), clamp(vColor.a + fresnel * 0.3, 0.0, 1.0));
+    fragColor = vec4(Fog(colour, vEye), clamp(vColor.a + fresnel * 0.3, 0.0, 1.0));
 }
 )";
 
+// The sky: the direction through each pixel comes from the far plane's point, which is affine
+// across the triangle in homogeneous coordinates, so only the division is left per pixel.
 const char* kSkyVertex = R"(
-out vec2 vClip;
+uniform mat4 uInverseViewProj;
+out vec4 vFar;
 void main() {
     // One triangle that covers the screen.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vClip = p;
+    vFar = uInverseViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vClip;
-uniform mat4 uInverseViewProj;
+in vec4 vFar;
 uniform vec3 uCameraPosition;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
@@ -146,13 +158,15 @@ uniform vec3 uSkyZenith;
 uniform vec3 uSkyHorizon;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProj * vec4(vClip, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 colour = mix(uSkyHorizon, uSkyZenith, pow(up, 0.6));
     if (dir.y < 0.0) colour = uSkyHorizon * (1.0 + dir.y * 0.25);
-    float sun = max(dot(dir, uToSun), 0.0);
-    colour += uSunColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.25);
+    // The sun's disc (x^600) and its glow (x^12), by squaring.
+    float s = max(dot(dir, uToSun), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+    float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    colour += uSunColor * (s512 * s64 * s16 * s8 * 2.0 + s8 * s4 * 0.25);
     fragColor = vec4(colour, 1.0);
 }
 )";
@@ -174,17 +188,32 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-const char* kPlainFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLight;
+// The plain pass, the least a lit draw of the same instances can cost: the sun's light per
+// vertex, one colour to interpolate.
+const char* kPlainVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProj;
 uniform vec3 uToSun;
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-    float diffuse = max(dot(normalize(vNormal), uToSun), 0.0);
-    fragColor = vec4(vColor.rgb * (0.35 + 0.65 * diffuse), 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    float diffuse = max(dot(normalize(mat3(model) * (aNormal / s)), uToSun), 0.0);
+    vColor = iColor.rgb * (0.35 + 0.65 * diffuse);
+    gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
 }
+)";
+
+const char* kPlainFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 glm::vec3 ToGlm(Vec3 v) { return {v.x, v.y, v.z}; }
@@ -277,6 +306,7 @@ SceneRenderer::~SceneRenderer() {
     }
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (unshadowed_) glDeleteTextures(1, &unshadowed_);
     for (ShadowTarget* t : {&settledShadow_, &shadow_}) {
         if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
         if (t->texture) glDeleteTextures(1, &t->texture);
@@ -310,7 +340,7 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     const std::string water = std::string(kFogAndShadow) + kWaterFragment;
     if (!lit_.Build("lit", kInstancedVertex, lit, error) || !water_.Build("water", kInstancedVertex, water, error) ||
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) || !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
-        !plain_.Build("plain", kInstancedVertex, kPlainFragment, error))
+        !plain_.Build("plain", kPlainVertex, kPlainFragment, error))
         return false;
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
@@ -320,12 +350,22 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
         return false;
     }
     shadowShown_ = settledShadow_.texture;
+    // A one-texel map at the far depth: every lookup in it is lit.
+    const GLuint farthest = 0xFFFFFFFFu;
+    glGenTextures(1, &unshadowed_);
+    glBindTexture(GL_TEXTURE_2D, unshadowed_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &farthest);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
 
-SceneRenderer::Mesh& SceneRenderer::MeshFor(const MeshKey& key) {
-    if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
-    const MeshData data = BuildPrimitive(key.shape, key.capsuleRatio);
+SceneRenderer::Mesh& SceneRenderer::MeshFor(const MeshKey& key, MeshDetail detail) {
+    if (auto it = meshes_.find({key, detail}); it != meshes_.end()) return it->second;
+    const MeshData data = BuildPrimitive(key.shape, key.capsuleRatio, detail);
     Mesh mesh;
     glGenVertexArrays(1, &mesh.vao);
     glGenBuffers(1, &mesh.vertices);
@@ -345,7 +385,7 @@ SceneRenderer::Mesh& SceneRenderer::MeshFor(const MeshKey& key) {
     }
     glBindVertexArray(0);
     mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-    return meshes_.emplace(key, mesh).first->second;
+    return meshes_.emplace(std::make_pair(key, detail), mesh).first->second;
 }
 
 void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
@@ -365,7 +405,8 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
                 item.gpu[19] = in.color.a;
                 item.bounds = BoundsOf(in.model);
                 item.flat = !CastsShadow(key, in.model);
-                item.settled = opaque && !item.flat && settled_.Observe(in.identity, in.model);
+                item.caster = opaque && !item.flat && in.castsShadow;
+                item.settled = item.caster && settled_.Observe(in.identity, in.model);
                 items.push_back(item);
             }
     };
@@ -374,7 +415,7 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
     settled_.EndFrame();
 }
 
-std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<const ItemList*>& lists) {
+std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<const ItemList*>& lists, MeshDetail detail) {
     std::vector<std::vector<Batch>> out;
     uploadScratch_.clear();
     for (const ItemList* items : lists) {
@@ -382,7 +423,7 @@ std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::
         for (const Item* item : *items) keys.insert(item->key);
         std::vector<Batch>& batches = out.emplace_back();
         for (const MeshKey& key : keys) {
-            Batch batch{key, static_cast<GLintptr>(uploadScratch_.size() / kInstanceFloats), 0};
+            Batch batch{key, detail, static_cast<GLintptr>(uploadScratch_.size() / kInstanceFloats), 0};
             for (const Item* item : *items)
                 if (item->key == key) {
                     uploadScratch_.insert(uploadScratch_.end(), item->gpu.begin(), item->gpu.end());
@@ -401,7 +442,7 @@ std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::
 
 void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, DrawStats& stats) {
     for (const Batch& b : batches) {
-        Mesh& mesh = MeshFor(b.key);
+        Mesh& mesh = MeshFor(b.key, b.detail);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         const auto base = static_cast<std::size_t>(b.firstInstance) * kInstanceStride;
@@ -447,7 +488,7 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
 
 void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy,
                                 DrawStats& stats) {
-    const auto batches = Upload({&casters});
+    const auto batches = Upload({&casters}, MeshDetail::Coarse);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     if (base && !copy.Empty()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, base->fbo);
@@ -455,6 +496,9 @@ void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, c
     }
     glViewport(0, 0, shadowSize_, shadowSize_);
     if (!base) glClear(GL_DEPTH_BUFFER_BIT);
+    // The outermost ring stays clear: the lit shader's lookups outside the map land on it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
@@ -465,6 +509,7 @@ void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, c
     glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     DrawBatches(batches.front(), stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
@@ -493,7 +538,7 @@ void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
     const ViewVolume square(lightViewProj);
     ItemList settled, moving;
     for (const Item& item : opaqueItems_)
-        if (!item.flat && square.MayShow(item.bounds)) (item.settled ? settled : moving).push_back(&item);
+        if (item.caster && square.MayShow(item.bounds)) (item.settled ? settled : moving).push_back(&item);
     auto hashOf = [](const ItemList& items, std::uint64_t hash) {
         for (const Item* item : items) hash = HashBytes(hash, item->gpu.data(), 16 * sizeof(float));
         return hash ^ items.size();
@@ -546,10 +591,9 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
         SetLighting(p, view);
-        glUniform1f(p.Uniform("uFogDensity"), options.fog ? kFogDensity : 0.0f);
-        glUniform1f(p.Uniform("uShadows"), options.shadows ? 1.0f : 0.0f);
+        glUniform1f(p.Uniform("uFogDensitySquared"), options.fog ? kFogDensity * kFogDensity : 0.0f);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowShown_);
+        glBindTexture(GL_TEXTURE_2D, options.shadows ? shadowShown_ : unshadowed_);
         glUniform1i(p.Uniform("uShadowMap"), 0);
     };
     bindCommon(lit_);

@@ -10,11 +10,15 @@
 // eighth of their width) go last, in the order collected.
 //
 // Shadows: flat slabs cast none (their shadows would not show, and leaving them out of the
-// map spares its largest areas). The casters that have stood still for a while
+// map spares its largest areas), nor do renderers that say so (castShadows). The casters that have stood still for a while
 // (SettledInstances.h) are drawn into a map of their own, again only when that set changes or
 // the map's square moves; the square follows a point ahead of the camera but moves only once
 // that point has left its middle, in whole texels. The moving casters are drawn each frame
-// onto a copy of it, and not at all while nothing moved.
+// onto a copy of it, and not at all while nothing moved. Casters are drawn with coarse meshes:
+// at the map's texel size only their outline counts, and a software rasteriser sets up every
+// triangle on the drawing thread. Lighting is worked out per vertex and
+// the fragments are left one shadow lookup and the fog: the per-pixel work is what a software
+// rasteriser pays for most.
 //
 // A frame: Prepare() once with the frame's draw list, then Draw() for each view (the main
 // camera, the minimap) into the framebuffer bound at the call. Needs the GL context current
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/PrimitiveMesh.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/render/SettledInstances.h"
 #include "engine/render/ShaderProgram.h"
@@ -99,6 +104,7 @@ private:
     };
     struct Batch {
         MeshKey key;
+        MeshDetail detail = MeshDetail::Full;
         GLintptr firstInstance = 0;
         GLsizei count = 0;
     };
@@ -108,6 +114,7 @@ private:
         std::array<float, 20> gpu;  // the model matrix's columns, then the colour
         BoundingSphere bounds;
         bool flat = false;     // a slab: no shadow, drawn after the upright instances
+        bool caster = false;   // drawn into the shadow map: upright, and its renderer casts
         bool settled = false;  // its shadow can stay in the settled casters' map
     };
     // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last
@@ -130,10 +137,10 @@ private:
         ItemList upright, flat, water;
     };
 
-    Mesh& MeshFor(const MeshKey& key);
+    Mesh& MeshFor(const MeshKey& key, MeshDetail detail);
     // Uploads the lists' instances into one fresh instance store: for each list its batches of
     // one mesh each, the meshes in MeshKey order, each mesh's items in list order.
-    std::vector<std::vector<Batch>> Upload(const std::vector<const ItemList*>& lists);
+    std::vector<std::vector<Batch>> Upload(const std::vector<const ItemList*>& lists, MeshDetail detail = MeshDetail::Full);
     void DrawBatches(const std::vector<Batch>& batches, DrawStats& stats);
     ViewItems Visible(const ViewSetup& view, const glm::mat4& viewProj, bool fog, DrawStats& stats) const;
     void RenderShadowMap(const ViewSetup& view, DrawStats& stats);
@@ -144,7 +151,7 @@ private:
     bool MakeShadowTarget(ShadowTarget& target);
 
     ShaderProgram lit_, water_, sky_, depth_, plain_;
-    std::map<MeshKey, Mesh> meshes_;
+    std::map<std::pair<MeshKey, MeshDetail>, Mesh> meshes_;
     GLuint instanceBuffer_ = 0;
     GLuint skyVao_ = 0;
     int shadowSize_ = 0;
@@ -152,6 +159,7 @@ private:
     // caster moves, else its copy with the moving casters drawn in.
     ShadowTarget settledShadow_, shadow_;
     GLuint shadowShown_ = 0;
+    GLuint unshadowed_ = 0;  // what the lit shader reads for a view drawn without shadows
     bool shadowSquareSet_ = false;
     glm::vec3 shadowSquare_{0.0f};  // the middle of the map's square (and its depth) in the light's view
     glm::mat4 lightViewProj_{1.0f};

@@ -349,6 +349,7 @@ void SceneBuilder::BuildJetPack(GameObject& hero, const std::optional<RenderPart
     flameMesh->shape = engine::PrimitiveShape::Cylinder;
     flameMesh->size = {0.2f, 0.4f, 0.2f};
     flameMesh->SetSharedMaterials({std::make_shared<engine::Material>("flame", kFlameColor)});
+    flameMesh->castShadows = false;
     auto* fire = flame.AddComponent<JetPackFireN::JetPackFire>();
     openClose->m_JetPackFire = HandleOf(fire);
     fire->m_JetPack = HandleOf(openClose);

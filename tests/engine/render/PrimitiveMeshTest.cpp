@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "engine/render/PrimitiveMesh.h"
 
@@ -11,6 +12,7 @@ using engine::PrimitiveShape;
 using engine::Vec3;
 using engine::render::BuildPrimitive;
 using engine::render::MeshData;
+using engine::render::MeshDetail;
 
 struct ShapeCase {
     const char* name;
@@ -28,13 +30,14 @@ const ShapeCase kShapes[] = {
     {"plane", PrimitiveShape::Plane, 0, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
 };
 
-class PrimitiveMeshTest : public ::testing::TestWithParam<ShapeCase> {};
+// Each shape at each detail: the coarse meshes must hold to the same rules.
+class PrimitiveMeshTest : public ::testing::TestWithParam<std::tuple<ShapeCase, MeshDetail>> {};
 
 // The front-face rule of the renderer relies on every triangle winding outwards; a flipped
 // triangle would be culled from outside and leave a hole.
 TEST_P(PrimitiveMeshTest, EveryTriangleWindsOutwardsAndNormalsAreUnitAndOutwards) {
-    const ShapeCase& c = GetParam();
-    const MeshData m = BuildPrimitive(c.shape, c.capsuleRatio);
+    const auto& [c, detail] = GetParam();
+    const MeshData m = BuildPrimitive(c.shape, c.capsuleRatio, detail);
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0u);
     int degenerate = 0;
@@ -61,8 +64,8 @@ TEST_P(PrimitiveMeshTest, EveryTriangleWindsOutwardsAndNormalsAreUnitAndOutwards
 }
 
 TEST_P(PrimitiveMeshTest, FillsItsUnitExtentExactly) {
-    const ShapeCase& c = GetParam();
-    const MeshData m = BuildPrimitive(c.shape, c.capsuleRatio);
+    const auto& [c, detail] = GetParam();
+    const MeshData m = BuildPrimitive(c.shape, c.capsuleRatio, detail);
     Vec3 lo = m.vertices.front().position, hi = lo;
     for (const auto& v : m.vertices) {
         lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
@@ -76,13 +79,30 @@ TEST_P(PrimitiveMeshTest, FillsItsUnitExtentExactly) {
     EXPECT_NEAR(hi.z, c.extentMax.z, 1e-4f) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, PrimitiveMeshTest, ::testing::ValuesIn(kShapes),
+INSTANTIATE_TEST_SUITE_P(Shapes, PrimitiveMeshTest,
+                         ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Values(MeshDetail::Full, MeshDetail::Coarse)),
                          [](const auto& info) {
-                             std::string n = info.param.name;
+                             std::string n = std::get<0>(info.param).name;
                              for (char& ch : n)
                                  if (ch == ' ') ch = '_';
-                             return n;
+                             return n + (std::get<1>(info.param) == MeshDetail::Coarse ? "_coarse" : "");
                          });
+
+// The coarse spheres and capsules cost little more than a quarter of the triangles and the
+// cylinder half (what they are for); flat-sided shapes are the same at both details.
+TEST(PrimitiveMeshDetailTest, CoarseRoundShapesHaveAboutAQuarterOfTheTriangles) {
+    for (const ShapeCase& c : kShapes) {
+        const auto full = BuildPrimitive(c.shape, c.capsuleRatio).indices.size();
+        const auto coarse = BuildPrimitive(c.shape, c.capsuleRatio, MeshDetail::Coarse).indices.size();
+        const bool round = c.shape == PrimitiveShape::Sphere || c.shape == PrimitiveShape::Capsule;
+        if (round)
+            EXPECT_LE(coarse * 10, full * 3) << c.name;
+        else if (c.shape == PrimitiveShape::Cylinder)
+            EXPECT_EQ(coarse * 2, full) << c.name;
+        else
+            EXPECT_EQ(coarse, full) << c.name;
+    }
+}
 
 TEST(CapsuleRatioTest, IsRadiusOverHeightQuantisedAndClamped) {
     struct Case {

@@ -1,6 +1,7 @@
 // The scene renderer drawn for real under SDL's offscreen driver (the test sets it): the
 // shadows of settled and moving casters, kept between frames, against the same frame drawn at
-// once by a fresh renderer; the cached corner view against the view drawn straight in.
+// once by a fresh renderer; renderers that cast no shadow; the cached corner view against the
+// view drawn straight in.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -149,3 +150,27 @@ TEST_F(SceneRendererTest, ACachedViewShowsWhatWasDrawnAndRefreshesOnItsClock) {
 }
 
 }  // namespace
+
+// A ball high above the view, off to its side, throws its shadow onto a building in sight, unless its renderer
+// casts none: then the picture is the town's without it. (The ball itself is out of sight, which
+// the second check proves as well.)
+TEST_F(SceneRendererTest, OnlyRenderersThatCastShadowsDarkenTheGround) {
+    std::string error;
+    SceneRenderer r;
+    ASSERT_TRUE(r.Initialise(error, 512)) << error;
+    const Pixels town = Frame(r, Town(-10));
+    for (const bool casts : {true, false}) {
+        SceneDrawList list = Town(-10);
+        MeshInstance high = Placed({22, 30, -3.5f}, {2, 2, 2}, 5);
+        high.castsShadow = casts;
+        list.opaque[MeshKey{engine::PrimitiveShape::Sphere, 0}].push_back(high);
+        ++list.instanceCount;
+        SceneRenderer fresh;
+        ASSERT_TRUE(fresh.Initialise(error, 512)) << error;
+        const int differing = Differing(Frame(fresh, list), town);
+        if (casts)
+            EXPECT_GT(differing, 50);
+        else
+            EXPECT_EQ(differing, 0);
+    }
+}
