@@ -30,6 +30,9 @@ constexpr float kShadowReach = 70.0f;
 // the square moves to it: far enough that the settled casters' map is drawn again only every
 // few seconds of running, near enough that the shadows ahead of the camera stay in the map.
 constexpr float kShadowSlack = 8.0f;
+// Below this radius on the screen, in pixels, a round shape's coarse mesh is drawn: its outline
+// then strays from the true one by under a pixel.
+constexpr float kSmallOnScreen = 28.0f;
 
 // The lit vertex stage does the lighting that is the same across a face (the meshes' faces are
 // flat, or smooth enough at their vertex count): the ambient and the sun's share of the colour,
@@ -415,10 +418,10 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
     settled_.EndFrame();
 }
 
-std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<const ItemList*>& lists, MeshDetail detail) {
+std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<UploadList>& lists) {
     std::vector<std::vector<Batch>> out;
     uploadScratch_.clear();
-    for (const ItemList* items : lists) {
+    for (const auto& [items, detail] : lists) {
         std::set<MeshKey> keys;
         for (const Item* item : *items) keys.insert(item->key);
         std::vector<Batch>& batches = out.emplace_back();
@@ -456,8 +459,8 @@ void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, DrawStats& st
     glBindVertexArray(0);
 }
 
-SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm::mat4& viewProj, bool fog,
-                                                DrawStats& stats) const {
+SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm::mat4& viewProj, int viewportHeight,
+                                                bool fog, DrawStats& stats) const {
     const ViewVolume volume(viewProj);
     const glm::vec3 eye = ToGlm(view.position);
     const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
@@ -467,6 +470,14 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
         const bool shown = volume.MayShow(item.bounds) && glm::length(item.bounds.centre - eye) - item.bounds.radius < fogEnd;
         if (!shown) ++stats.culled;
         return shown;
+    };
+    // Pixels per world unit at unit distance (perspective) or anywhere (orthographic).
+    const float pixelsPerUnit = view.orthographic
+                                    ? static_cast<float>(viewportHeight) / (2 * view.orthographicHalfHeight)
+                                    : static_cast<float>(viewportHeight) / (2 * std::tan(glm::radians(view.verticalFovDegrees) / 2));
+    auto small = [&](const Item& item) {
+        const float distance = view.orthographic ? 1.0f : std::max(glm::length(item.bounds.centre - eye), 1e-3f);
+        return item.bounds.radius * pixelsPerUnit / distance < kSmallOnScreen;
     };
     ViewItems out;
     std::vector<std::pair<float, const Item*>> upright;
@@ -480,7 +491,7 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     // Nearest first. The flat slabs, which lie under everything else, keep the order they were
     // collected in, so of two slabs laid on one another the same one shows.
     std::stable_sort(upright.begin(), upright.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : upright) out.upright.push_back(entry.second);
+    for (const auto& entry : upright) (small(*entry.second) ? out.uprightSmall : out.upright).push_back(entry.second);
     for (const Item& item : waterItems_)
         if (shows(item)) out.water.push_back(&item);
     return out;
@@ -488,7 +499,7 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
 
 void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy,
                                 DrawStats& stats) {
-    const auto batches = Upload({&casters}, MeshDetail::Coarse);
+    const auto batches = Upload({{&casters, MeshDetail::Coarse}});
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     if (base && !copy.Empty()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, base->fbo);
@@ -578,8 +589,8 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
     const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
     const glm::mat4 viewProj = ViewProjection(view, aspect);
-    const ViewItems items = Visible(view, viewProj, options.fog, stats);
-    const auto batches = Upload({&items.upright, &items.flat, &items.water});
+    const ViewItems items = Visible(view, viewProj, viewport.height, options.fog, stats);
+    const auto batches = Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.water}});
     if (options.clear) {
         glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -597,8 +608,7 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         glUniform1i(p.Uniform("uShadowMap"), 0);
     };
     bindCommon(lit_);
-    DrawBatches(batches[0], stats);
-    DrawBatches(batches[1], stats);
+    for (int list = 0; list < 3; ++list) DrawBatches(batches[list], stats);
 
     // The sky after the opaque meshes, at the far plane: only the pixels nothing covers shade it.
     if (options.sky && !view.orthographic) {
@@ -616,14 +626,14 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         ++stats.drawCalls;
     }
 
-    if (!batches[2].empty()) {
+    if (!batches[3].empty()) {
         bindCommon(water_);
         glUniform1f(water_.Uniform("uTime"), static_cast<float>(std::fmod(seconds_, 1000.0)));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        DrawBatches(batches[2], stats);
+        DrawBatches(batches[3], stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -639,16 +649,15 @@ DrawStats SceneRenderer::DrawPlain(const ViewSetup& view, Viewport viewport) {
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
     const glm::mat4 viewProj = ViewProjection(view, aspect);
-    const ViewItems items = Visible(view, viewProj, true, stats);
-    const auto batches = Upload({&items.upright, &items.flat});
+    const ViewItems items = Visible(view, viewProj, viewport.height, true, stats);
+    const auto batches = Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}});
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UseOpaqueState();
     plain_.Use();
     glUniformMatrix4fv(plain_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     SetVec3(plain_, "uToSun", glm::normalize(kToSun));
-    DrawBatches(batches[0], stats);
-    DrawBatches(batches[1], stats);
+    for (int list = 0; list < 3; ++list) DrawBatches(batches[list], stats);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     return stats;

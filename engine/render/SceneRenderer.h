@@ -16,7 +16,8 @@
 // that point has left its middle, in whole texels. The moving casters are drawn each frame
 // onto a copy of it, and not at all while nothing moved. Casters are drawn with coarse meshes:
 // at the map's texel size only their outline counts, and a software rasteriser sets up every
-// triangle on the drawing thread. Lighting is worked out per vertex and
+// triangle on the drawing thread. For the same reason an upright instance that is small on the
+// screen (kSmallOnScreen) is drawn coarse too. Lighting is worked out per vertex and
 // the fragments are left one shadow lookup and the fog: the per-pixel work is what a software
 // rasteriser pays for most.
 //
@@ -134,15 +135,19 @@ private:
     using ItemList = std::vector<const Item*>;
     // What a view shows, each list in drawing order.
     struct ViewItems {
-        ItemList upright, flat, water;
+        ItemList upright, uprightSmall, flat, water;  // uprightSmall: small on the screen, drawn coarse
+    };
+    struct UploadList {
+        const ItemList* items;
+        MeshDetail detail = MeshDetail::Full;
     };
 
     Mesh& MeshFor(const MeshKey& key, MeshDetail detail);
     // Uploads the lists' instances into one fresh instance store: for each list its batches of
     // one mesh each, the meshes in MeshKey order, each mesh's items in list order.
-    std::vector<std::vector<Batch>> Upload(const std::vector<const ItemList*>& lists, MeshDetail detail = MeshDetail::Full);
+    std::vector<std::vector<Batch>> Upload(const std::vector<UploadList>& lists);
     void DrawBatches(const std::vector<Batch>& batches, DrawStats& stats);
-    ViewItems Visible(const ViewSetup& view, const glm::mat4& viewProj, bool fog, DrawStats& stats) const;
+    ViewItems Visible(const ViewSetup& view, const glm::mat4& viewProj, int viewportHeight, bool fog, DrawStats& stats) const;
     void RenderShadowMap(const ViewSetup& view, DrawStats& stats);
     // Draws `casters` into `target`: over a cleared map, or over `base`'s depth copied in `copy`.
     void DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy, DrawStats& stats);

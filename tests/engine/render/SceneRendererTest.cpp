@@ -1,13 +1,14 @@
 // The scene renderer drawn for real under SDL's offscreen driver (the test sets it): the
 // shadows of settled and moving casters, kept between frames, against the same frame drawn at
-// once by a fresh renderer; renderers that cast no shadow; the cached corner view against the
-// view drawn straight in.
+// once by a fresh renderer; renderers that cast no shadow; coarse meshes for what is small on the
+// screen; the cached corner view against the view drawn straight in.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderWindow.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
@@ -172,5 +173,32 @@ TEST_F(SceneRendererTest, OnlyRenderersThatCastShadowsDarkenTheGround) {
             EXPECT_GT(differing, 50);
         else
             EXPECT_EQ(differing, 0);
+    }
+}
+
+// A ball near the camera is drawn with its full mesh; far off, small on the screen, with the
+// coarse one: a quarter of the triangles for the same outline within a pixel.
+TEST_F(SceneRendererTest, RoundShapesSmallOnTheScreenAreDrawnCoarse) {
+    std::string error;
+    SceneRenderer r;
+    ASSERT_TRUE(r.Initialise(error, 512)) << error;
+    const auto full = engine::render::BuildPrimitive(engine::PrimitiveShape::Sphere).indices.size() / 3;
+    const auto coarse = engine::render::BuildPrimitive(engine::PrimitiveShape::Sphere, 0.25f, engine::render::MeshDetail::Coarse).indices.size() / 3;
+    ViewSetup view;
+    view.position = {0, 0, 0};
+    engine::render::DrawOptions bare;
+    bare.shadows = bare.sky = bare.fog = false;
+    struct Case {
+        float distance;
+        std::size_t triangles;
+    };
+    for (const Case& c : {Case{3, full}, Case{120, coarse}}) {
+        SceneDrawList list;
+        list.opaque[MeshKey{engine::PrimitiveShape::Sphere, 0}].push_back(Placed({0, 0, c.distance}, {2, 2, 2}, 1));
+        list.instanceCount = 1;
+        r.Prepare(list, 0);
+        const auto stats = r.Draw(view, {0, 0, kWidth, kHeight}, bare);
+        EXPECT_EQ(stats.instances, 1) << c.distance;
+        EXPECT_EQ(stats.triangles, static_cast<long long>(c.triangles)) << c.distance;
     }
 }
