@@ -17,6 +17,9 @@ public:
     // diameters; a cylinder's or capsule's diameters (X, Z) and height (Y, a capsule's caps
     // included); a plane's width (X) and depth (Z), lying in the XZ plane (Y unused).
     Vec3 size{1, 1, 1};
+
+    // The size the mesh is drawn at: `size`, unless a deforming mesh changes it.
+    virtual Vec3 DrawnSize() const { return size; }
 };
 
 }  // namespace engine

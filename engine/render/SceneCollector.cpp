@@ -67,9 +67,10 @@ SceneDrawList CollectScene(const World& world, int waterLayer) {
     for (const MeshRenderer* mesh : world.FindObjectsOfType<MeshRenderer>()) {
         if (!mesh->isActiveAndEnabled()) continue;
         const Transform& t = mesh->gameObject().transform();
-        MeshKey key{mesh->shape, mesh->shape == PrimitiveShape::Capsule ? CapsuleRatio(mesh->size) : 0.0f};
+        const Vec3 size = mesh->DrawnSize();
+        MeshKey key{mesh->shape, mesh->shape == PrimitiveShape::Capsule ? CapsuleRatio(size) : 0.0f};
         MeshInstance instance;
-        instance.model = matrices.Of(t) * SizeMatrix(key, mesh->size);
+        instance.model = matrices.Of(t) * SizeMatrix(key, size);
         if (Degenerate(instance.model)) continue;
         const Material* material = mesh->sharedMaterial();
         instance.color = material ? material->color : kDefaultMeshColor;

@@ -62,6 +62,9 @@ constexpr int kCutSceneShotPriority = 100;
 // The hero part that places and colours the folding jetpack.
 constexpr const char* kJetPackPart = "jetpack";
 constexpr engine::Color kFlameColor{1.0f, 0.55f, 0.1f, 1};
+// The folded jetpack's height and depth, of the unfolded one's.
+constexpr float kFoldedHeight = 0.35f;
+constexpr float kFoldedDepth = 0.5f;
 
 class SceneBuilder {
 public:
@@ -340,11 +343,16 @@ void SceneBuilder::BuildJetPack(GameObject& hero, const std::optional<RenderPart
         skin->size = {0.4f, 0.5f, 0.2f};
     }
     pack.transform().localScale = {0, 0, 0};
+    // Its one blend shape unfolds it: folded, it lies short and flat against the back; at weight
+    // 100 it has the content's size.
+    const engine::Vec3 open = skin->size;
+    skin->size = {open.x, open.y * kFoldedHeight, open.z * kFoldedDepth};
     skin->SetBlendShapeCount(1);
+    skin->SetBlendShapeSizeChange(0, open - skin->size);
     auto* openClose = pack.AddComponent<JetPackOpenClose>();
     // The exhaust comes out under the pack, as long as the pack is high.
     GameObject& flame = Make("flame", &pack, false);
-    flame.transform().localPosition = {0, -skin->size.y / 2 - 0.25f, 0};
+    flame.transform().localPosition = {0, -open.y / 2 - 0.25f, 0};
     auto* flameMesh = flame.AddComponent<engine::MeshRenderer>();
     flameMesh->shape = engine::PrimitiveShape::Cylinder;
     flameMesh->size = {0.2f, 0.4f, 0.2f};

@@ -118,6 +118,39 @@ TEST(SkinnedMeshRendererTest, WeightsOfTheMeshsBlendShapesAreKeptAndOthersRefuse
     EXPECT_EQ(skin->sharedMaterials()[1], face);
 }
 
+// Each shape moves the drawn size by its change in proportion to its weight, clamped to 0..100;
+// a plain mesh is drawn at its size.
+TEST(SkinnedMeshRendererTest, BlendShapesChangeTheDrawnSizeInProportionToTheirWeights) {
+    World world;
+    auto* skin = world.CreateObject("pack").AddComponent<SkinnedMeshRenderer>();
+    skin->size = {1, 0.4f, 0.5f};
+    skin->SetBlendShapeCount(2);
+    skin->SetBlendShapeSizeChange(0, {0, 0.6f, 0.5f});
+    skin->SetBlendShapeSizeChange(1, {2, 0, 0});
+    struct Case {
+        float unfold, widen;
+        Vec3 drawn;
+    };
+    const Case cases[] = {
+        {0, 0, {1, 0.4f, 0.5f}},    {50, 0, {1, 0.7f, 0.75f}},  {100, 0, {1, 1, 1}},
+        {100, 25, {1.5f, 1, 1}},    {250, 0, {1, 1, 1}},        {-40, 0, {1, 0.4f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        skin->SetBlendShapeWeight(0, c.unfold);
+        skin->SetBlendShapeWeight(1, c.widen);
+        const Vec3 d = skin->DrawnSize();
+        EXPECT_NEAR(d.x, c.drawn.x, 1e-5f) << c.unfold << " " << c.widen;
+        EXPECT_NEAR(d.y, c.drawn.y, 1e-5f) << c.unfold << " " << c.widen;
+        EXPECT_NEAR(d.z, c.drawn.z, 1e-5f) << c.unfold << " " << c.widen;
+    }
+    ScopedLogCapture log;
+    skin->SetBlendShapeSizeChange(5, {9, 9, 9});
+    EXPECT_EQ(log.Count("the size change of shape 5 is ignored"), 1);
+    auto* plain = world.CreateObject("box").AddComponent<MeshRenderer>();
+    plain->size = {2, 3, 4};
+    EXPECT_EQ(plain->DrawnSize(), (Vec3{2, 3, 4}));
+}
+
 TEST(SpriteRendererTest, ASpriteRendererIsARendererWithAPictureAndATint) {
     World world;
     auto* sprite = world.CreateObject("spark").AddComponent<SpriteRenderer>();

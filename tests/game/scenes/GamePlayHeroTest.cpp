@@ -122,7 +122,12 @@ TEST_F(GamePlayHero, TheJetpackUnfoldsOnTheBackInTheContentsPlaceAndColour) {
         EXPECT_EQ(pack.name(), "jetpack");
         auto* skin = pack.GetComponent<engine::SkinnedMeshRenderer>();
         ASSERT_NE(skin, nullptr);
-        EXPECT_EQ(skin->size, look->size);
+        // Folded (weight 0) it lies flatter than the content's pack; unfolded it is that pack.
+        EXPECT_LT(skin->DrawnSize().y, look->size.y);
+        EXPECT_LT(skin->DrawnSize().z, look->size.z);
+        skin->SetBlendShapeWeight(0, 100);
+        EXPECT_EQ(skin->DrawnSize(), look->size);
+        skin->SetBlendShapeWeight(0, 0);
         EXPECT_EQ(pack.transform().localPosition, look->offset);
         EXPECT_GT(look->offset.y, 1.0f);  // on the back, not at the knees
         EXPECT_LT(look->offset.z, 0.0f);
@@ -141,6 +146,7 @@ TEST_F(GamePlayHero, TheJetpackUnfoldsOnTheBackInTheContentsPlaceAndColour) {
     for (int i = 0; i < 120; ++i) world.Tick(1.0 / 60);
     EXPECT_EQ(pack.transform().localScale, (Vec3{1, 1, 1}));
     EXPECT_FLOAT_EQ(pack.GetComponent<engine::SkinnedMeshRenderer>()->GetBlendShapeWeight(0), 100.0f);
+    EXPECT_EQ(pack.GetComponent<engine::SkinnedMeshRenderer>()->DrawnSize(), PartNamed(content.heroes[0].render, "jetpack")->size);
     GameObject& flame = pack.transform().GetChild(0)->gameObject();
     EXPECT_TRUE(flame.activeInHierarchy());
     EXPECT_LT(flame.transform().position().y, pack.transform().position().y);
