@@ -21,6 +21,9 @@
 #include "game/gameplay/PluginCalls.h"
 #include "game/menus/PlayerBuyHandler.h"
 #include "game/menus/UI_Controller.h"
+#include "game/plugins/crosspromo/CrossPromoClientController.h"
+#include "game/plugins/crosspromo/CrossPromotionServerController.h"
+#include "game/scenes/CrossPromoScene.h"
 #include "game/scenes/GameScenes.h"
 #include "tests/support/TestSupport.h"
 
@@ -168,6 +171,79 @@ TEST_F(MainMenuScene, APlayerTapsFromTheMenuToALevel) {
     const std::vector<std::string> events = LoggedEvents();
     EXPECT_EQ(events, (std::vector<std::string>{"MainMenu_playBtn_clk", "Play_Btn_clk", "Black_Spider_Selected"}));
     EXPECT_EQ(RequestedInterstitials(), std::vector<std::string>{"Item_Store"});
+}
+
+// The cross-promotion icon (its own canvas, drawn over the menu's screens) is covered by every
+// popup and full-screen panel of the menu: drawn under its dimming, and a tap on it reaches the
+// popup and not the store.
+TEST_F(MainMenuScene, PopupsCoverTheCrossPromotionIconInDrawingAndInTheHitTest) {
+    world.BeginBatch();
+    GameObject& host = world.CreateObject("OrinAllPluginsDonotDestroy");
+    world.DontDestroyOnLoad(host);
+    BuildCrossPromotion(world, settings, kAssets, host.transform());
+    world.EndBatch();
+    Launch();
+    auto* icon = CrossPromoClientController::Instance(world);
+    ASSERT_TRUE(icon && icon->_crossPromoBtn);
+    auto apps = std::make_shared<std::vector<AppDetails>>();
+    apps->emplace_back(icon->storeBaseURL + "com.a", nullptr, "com.a");
+    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(apps);
+    Run(1.1);  // the loading pause, then the main menu
+    ASSERT_TRUE(Find("mainMenuPanel")->activeInHierarchy());
+    GameObject& iconObject = icon->_crossPromoBtn->gameObject();
+    ASSERT_TRUE(iconObject.activeInHierarchy());
+    const engine::Vec2 centre = engine::ScreenCenter(iconObject);
+
+    // Where the draw list puts the object's own image: -1 when it is not drawn.
+    auto drawnAt = [&](const GameObject& o) {
+        const auto items = ui.CollectDrawList();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (&items[i].graphic->gameObject() == &o && items[i].image) return static_cast<int>(i);
+        return -1;
+    };
+    auto within = [](const GameObject* o, const GameObject& top) {
+        for (const engine::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+            if (&t->gameObject() == &top) return true;
+        return false;
+    };
+    struct Case {
+        const char* popup;   // null: none open
+        const char* screen;  // a panel the popup is shown in, or null
+    };
+    const Case cases[] = {
+        {nullptr, nullptr},
+        {"settingPanel", nullptr},      {"shopPanel", nullptr},    {"dailyBonus", nullptr},
+        {"exit_Panel", nullptr},        {"rateUsPanel", nullptr},  {"moreGamePanel", nullptr},
+        {"gamesPanel", nullptr},        {"watchAdsPanel", nullptr}, {"privacypanel", nullptr},
+        {"newGamePopupPannel", nullptr}, {"levelSelection_Panel", nullptr}, {"loadingPanel", nullptr},
+        {"notSufficientCash", "playerSelectionPanel"},
+    };
+    const std::string store = icon->storeBaseURL + "com.a";
+    for (const Case& c : cases) {
+        const std::string what = c.popup ? c.popup : "no popup";
+        GameObject* screen = c.screen ? Find(c.screen) : nullptr;
+        GameObject* popup = c.popup ? Find(c.popup) : nullptr;
+        ASSERT_TRUE(!c.popup || popup) << what;
+        if (screen) screen->SetActive(true);
+        if (popup) popup->SetActive(true);
+        world.Tick(1.0 / 60);
+        world.application().ClearOpenedUrls();
+        const int iconAt = drawnAt(iconObject);
+        EXPECT_GE(iconAt, 0) << what;
+        const engine::TapResult tap = ui.Tap(centre);
+        if (popup) {
+            EXPECT_TRUE(engine::GetScreenRect(*popup).Contains(centre)) << what;
+            EXPECT_GT(drawnAt(*popup), iconAt) << what << " is drawn under the icon";
+            EXPECT_TRUE(within(tap.hit.Get(), *popup)) << what << ": the tap hit " << (tap.hit ? tap.hit->Path() : "nothing");
+            EXPECT_TRUE(world.application().openedUrls().empty()) << what;
+            popup->SetActive(false);
+        } else {
+            EXPECT_EQ(tap.hit.Get(), &iconObject) << what;
+            EXPECT_TRUE(tap.clicked) << what;
+            EXPECT_EQ(world.application().openedUrls(), std::vector<std::string>{store}) << what;
+        }
+        if (screen) screen->SetActive(false);
+    }
 }
 
 TEST_F(MainMenuScene, MissingOrBrokenContentIsLoggedAndTheMenuStillRuns) {
