@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,92 @@ TEST_F(MainMenuScene, PopupsCoverTheCrossPromotionIconInDrawingAndInTheHitTest) 
             EXPECT_EQ(world.application().openedUrls(), std::vector<std::string>{store}) << what;
         }
         if (screen) screen->SetActive(false);
+    }
+}
+
+TEST_F(MainMenuScene, TheShowcasesStandOnTheStageOfTheContent) {
+    Launch();
+    GameObject* stage = Find("showcaseStage");
+    ASSERT_NE(stage, nullptr);
+    EXPECT_GE(stage->transform().children().size(), 3u);
+    std::vector<const engine::MeshRenderer*> renderers;
+    std::function<void(const GameObject&)> collect = [&](const GameObject& o) {
+        if (const auto* r = o.GetComponent<engine::MeshRenderer>()) renderers.push_back(r);
+        for (const engine::Transform* child : o.transform().children()) collect(child->gameObject());
+    };
+    collect(*stage);
+    EXPECT_GE(renderers.size(), 3u);
+    // A piece of the stage lies under each showcase, its top at the showcase's feet.
+    for (const char* name : {"superHeroList", "vehicles"}) {
+        const engine::Vec3 at = Find(name)->transform().position();
+        bool under = false;
+        for (const engine::MeshRenderer* r : renderers) {
+            const engine::Transform& t = r->transform();
+            const engine::Vec3 local = t.rotation().Inverse() * (at - t.position());
+            const engine::Vec3 half = r->size * 0.5f;
+            under = under || (std::abs(local.x) <= half.x && std::abs(local.z) <= half.z && std::abs(local.y - half.y) < 0.02f);
+        }
+        EXPECT_TRUE(under) << name;
+    }
+}
+
+TEST_F(MainMenuScene, AnUnusableStageIsOneLinePerPieceAndTheRestIsBuilt) {
+    const std::string good = R"({"name": "good", "position": [1, 0, 2], "render": {"shape": "box", "size": [4, 0.1, 4], "colors": [[0.5, 0.5, 0.5]]}})";
+    struct Case {
+        const char* name;
+        std::string stage;  // the value of showcaseStage; empty: no key
+        const char* logged;  // null: no line about the stage
+        int built;           // pieces built
+    } cases[] = {
+        {"no stage", "", nullptr, -1},
+        {"one good piece", "[" + good + "]", nullptr, 1},
+        {"not a list", R"({"name": "street"})", "showcaseStage: not a list of pieces", -1},
+        {"a piece that is no object", "[7, " + good + "]", "showcaseStage[0]: not an object", 1},
+        {"a bad name", R"([{"name": 5, "render": {"shape": "box", "size": [1, 1, 1], "colors": [[1, 1, 1]]}}, )" + good + "]",
+         "showcaseStage[0].name", 1},
+        {"a bad position", R"([{"position": [1, 2], "render": {"shape": "box", "size": [1, 1, 1], "colors": [[1, 1, 1]]}}, )" + good + "]",
+         "showcaseStage[0].position", 1},
+        {"a bad rotation", "[" + good + R"(, {"rotation": "up", "render": {"shape": "box", "size": [1, 1, 1], "colors": [[1, 1, 1]]}}])",
+         "showcaseStage[1].rotation", 1},
+        {"no render", "[{}, " + good + "]", "showcaseStage[0].render: missing", 1},
+        {"a render without colours", R"([{"render": {"shape": "box", "size": [1, 1, 1], "colors": []}}, )" + good + "]",
+         "showcaseStage[0].render.colors", 1},
+        {"a bad part", R"([{"render": {"parts": [{"shape": "cone", "size": [1, 1, 1]}], "colors": [[1, 1, 1]]}}, )" + good + "]",
+         "showcaseStage[0].render.parts[0].shape", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hrtest::TempDir dir("hr-menu");
+        fs::create_directories(dir.path() / "scenes");
+        fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
+        hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json",
+                          R"({"ui": {"name": "MainMenuUI"})" + (c.stage.empty() ? "" : ", \"showcaseStage\": " + c.stage) + "}");
+        engine::ScopedLogCapture capture;
+        engine::World w;
+        w.AddSystem<engine::UISystem>(w);
+        w.AddSystem<engine::AudioSystem>();
+        RegisterGameScenes(w, settings, dir.path());
+        ASSERT_TRUE(w.LoadSceneNow("MainMenu"));
+        w.Tick(1.0 / 60);
+        int stageLines = 0;
+        for (const auto& line : capture.lines())
+            if (line.level == engine::LogLevel::Error && line.text.find("showcaseStage") != std::string::npos) ++stageLines;
+        EXPECT_EQ(stageLines, c.logged ? 1 : 0);
+        if (c.logged) {
+            EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, c.logged));
+        }
+        const auto stages = w.FindAllByName("showcaseStage");
+        if (c.built < 0) {
+            EXPECT_TRUE(stages.empty());
+            continue;
+        }
+        ASSERT_EQ(stages.size(), 1u);
+        EXPECT_EQ(stages[0]->transform().children().size(), static_cast<std::size_t>(c.built));
+        const auto built = w.FindAllByName("good");
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_EQ(built[0]->transform().localPosition, (engine::Vec3{1, 0, 2}));
+        EXPECT_NE(built[0]->GetComponent<engine::MeshRenderer>(), nullptr);
+        EXPECT_TRUE(w.FindObjectOfType<PlayerBuyHandler>() != nullptr);
     }
 }
 
