@@ -38,6 +38,23 @@ using engine::PlayerPrefs;
 
 const fs::path kAssets = fs::path(HR_SOURCE_DIR) / "assets";
 
+// The menu built from a content folder of its own: the packaged gameplay documents and `menu` as
+// scenes/MainMenu.json (no such file when null).
+struct MenuFromContent {
+    MenuFromContent(const AppSettings& settings, const std::string* menu) : dir("hr-menu") {
+        fs::create_directories(dir.path() / "scenes");
+        fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
+        if (menu) hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json", *menu);
+        w.AddSystem<engine::UISystem>(w);
+        w.AddSystem<engine::AudioSystem>();
+        RegisterGameScenes(w, settings, dir.path());
+        loaded = w.LoadSceneNow("MainMenu");
+    }
+    hrtest::TempDir dir;
+    engine::World w;
+    bool loaded = false;
+};
+
 class MainMenuScene : public ::testing::Test {
 protected:
     MainMenuScene() {
@@ -300,17 +317,12 @@ TEST_F(MainMenuScene, AnUnusableStageIsOneLinePerPieceAndTheRestIsBuilt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hrtest::TempDir dir("hr-menu");
-        fs::create_directories(dir.path() / "scenes");
-        fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
-        hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json",
-                          R"({"ui": {"name": "MainMenuUI"})" + (c.stage.empty() ? "" : ", \"showcaseStage\": " + c.stage) + "}");
+        const std::string menu =
+            R"({"ui": {"name": "MainMenuUI"})" + (c.stage.empty() ? "" : ", \"showcaseStage\": " + c.stage) + "}";
         engine::ScopedLogCapture capture;
-        engine::World w;
-        w.AddSystem<engine::UISystem>(w);
-        w.AddSystem<engine::AudioSystem>();
-        RegisterGameScenes(w, settings, dir.path());
-        ASSERT_TRUE(w.LoadSceneNow("MainMenu"));
+        MenuFromContent menuWorld(settings, &menu);
+        ASSERT_TRUE(menuWorld.loaded);
+        engine::World& w = menuWorld.w;
         w.Tick(1.0 / 60);
         int stageLines = 0;
         for (const auto& line : capture.lines())
@@ -346,16 +358,11 @@ TEST_F(MainMenuScene, MissingOrBrokenContentIsLoggedAndTheMenuStillRuns) {
                   "loadingDelay"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hrtest::TempDir dir("hr-menu");
-        fs::create_directories(dir.path() / "scenes");
-        fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
-        if (c.text) hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json", c.text);
+        const std::string menu = c.text ? c.text : "";
         engine::ScopedLogCapture capture;
-        engine::World w;
-        w.AddSystem<engine::UISystem>(w);
-        w.AddSystem<engine::AudioSystem>();
-        RegisterGameScenes(w, settings, dir.path());
-        ASSERT_TRUE(w.LoadSceneNow("MainMenu"));
+        MenuFromContent menuWorld(settings, c.text ? &menu : nullptr);
+        ASSERT_TRUE(menuWorld.loaded);
+        engine::World& w = menuWorld.w;
         for (int frame = 0; frame < 120; ++frame) w.Tick(1.0 / 60);
         EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, c.logged));
         EXPECT_NE(w.FindObjectOfType<UI_Controller>(), nullptr);
