@@ -212,7 +212,7 @@ struct UIDrawItem {
     const Graphic* graphic = nullptr;
     const Text* text = nullptr;    // set when the graphic is a Text
     const Image* image = nullptr;  // set when the graphic is an Image
-    const Canvas* canvas = nullptr;
+    const Canvas* canvas = nullptr;  // drawn at its order: the outermost or an overriding one
     Rect rect;                     // screen pixels
     Vec2 scale{1, 1};              // pixels per canvas unit along x and y, scales included
     float fillAmount = 1;          // an Image's, clamped to 0..1; 1 for others
