@@ -17,8 +17,8 @@
 // (x and y; z is ignored); its localPosition and localRotation play no part in UI layout. An
 // object without a RectTransform under a canvas takes its parent's rectangle unchanged, so
 // plain objects can group elements. The outermost object carrying a Canvas defines the
-// screen; a Canvas nested inside another is laid out and drawn as part of the outer one, its
-// own settings ignored.
+// screen; a Canvas nested inside another is laid out as part of the outer one, its own scale
+// settings ignored, and drawn in place unless it overrides the sorting (Canvas below).
 #pragma once
 
 #include <functional>
@@ -84,8 +84,13 @@ public:
     // Pixels per canvas unit in ConstantPixelSize mode.
     float scaleFactor = 1;
     // Canvases draw in ascending order: a higher order is drawn later, on top, and hit first.
-    // Equal orders keep creation order.
+    // Equal orders keep creation order, a nested canvas right after the one it is in.
     int sortingOrder = 0;
+    // For a canvas nested inside another: when set (and the canvas enabled), its subtree is
+    // taken out of the outer canvas's drawing and drawn, and hit, at this canvas's own
+    // sortingOrder among all canvases, still laid out in the outer one. A popup inside a
+    // screen's canvas uses it to cover another canvas drawn over that screen.
+    bool overrideSorting = false;
 
     // Pixels per canvas unit on `screen`. A screen or reference side below 1 counts as 1.
     float ComputeScaleFactor(Screen screen) const;
@@ -207,7 +212,7 @@ struct UIDrawItem {
     const Graphic* graphic = nullptr;
     const Text* text = nullptr;    // set when the graphic is a Text
     const Image* image = nullptr;  // set when the graphic is an Image
-    const Canvas* canvas = nullptr;
+    const Canvas* canvas = nullptr;  // drawn at its order: the outermost or an overriding one
     Rect rect;                     // screen pixels
     Vec2 scale{1, 1};              // pixels per canvas unit along x and y, scales included
     float fillAmount = 1;          // an Image's, clamped to 0..1; 1 for others
@@ -250,10 +255,11 @@ public:
     // Set by the front end when the window opens or is resized.
     void SetScreen(Screen screen) { screen_ = screen; }
 
-    // Every graphic to draw, back to front: canvases by sortingOrder, then depth first through
-    // each canvas's hierarchy (a parent before its children, later siblings on top), an
-    // object's graphics in the order they were added. Inactive objects, disabled graphics and
-    // canvases, and objects queued for destruction are left out.
+    // Every graphic to draw, back to front: canvases by sortingOrder (nested canvases that
+    // override the sorting among them), then depth first through each canvas's hierarchy (a
+    // parent before its children, later siblings on top), an object's graphics in the order
+    // they were added. Inactive objects, disabled graphics and canvases, and objects queued for
+    // destruction are left out.
     std::vector<UIDrawItem> CollectDrawList() const;
     // The object of the topmost drawn raycast target whose screen rectangle contains
     // `screenPoint`, or null.

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cassert>
+#include <utility>
+#include <vector>
 
 #include "engine/ui/UI.h"
 #include "engine/ui/detail/Layout.h"
@@ -7,8 +9,27 @@
 namespace engine {
 namespace {
 
-void Collect(const GameObject& object, const detail::LayoutFrame& frame, const Canvas& canvas, std::vector<UIDrawItem>& out) {
+// A canvas drawn at its own order: a root canvas, or a nested one that overrides the sorting
+// (laid out from `frame`, the frame of its object inside the outer canvas).
+struct Layer {
+    const Canvas* canvas;
+    detail::LayoutFrame frame;
+};
+
+bool OverridesSorting(const GameObject& object) {
+    const Canvas* c = object.GetComponent<Canvas>();
+    return c && c->enabled() && c->overrideSorting;
+}
+
+// Appends the graphics of `object`'s subtree; nested canvases that override the sorting are
+// left for later, in `nested`, in hierarchy order.
+void Collect(const GameObject& object, const detail::LayoutFrame& frame, const Canvas& canvas, bool layerTop,
+             std::vector<UIDrawItem>& out, std::vector<Layer>& nested) {
     if (!object.activeInHierarchy() || object.destroyPending()) return;
+    if (!layerTop && OverridesSorting(object)) {
+        nested.push_back({object.GetComponent<Canvas>(), frame});
+        return;
+    }
     for (const Graphic* graphic : object.GetComponents<Graphic>()) {
         if (!graphic->enabled()) continue;
         UIDrawItem item;
@@ -23,8 +44,22 @@ void Collect(const GameObject& object, const detail::LayoutFrame& frame, const C
     }
     for (const Transform* child : object.transform().children()) {
         const GameObject& c = child->gameObject();
-        Collect(c, detail::ChildFrame(frame, c), canvas, out);
+        Collect(c, detail::ChildFrame(frame, c), canvas, false, out, nested);
     }
+}
+
+struct CollectedLayer {
+    int order;
+    std::vector<UIDrawItem> items;
+};
+
+// Collects `layer` and then, in hierarchy order, the layers nested in it.
+void CollectLayer(const Layer& layer, std::vector<CollectedLayer>& out) {
+    std::vector<Layer> nested;
+    CollectedLayer collected{layer.canvas->sortingOrder, {}};
+    Collect(layer.canvas->gameObject(), layer.frame, *layer.canvas, true, collected.items, nested);
+    out.push_back(std::move(collected));
+    for (const Layer& n : nested) CollectLayer(n, out);
 }
 
 }  // namespace
@@ -36,12 +71,12 @@ UISystem& UISystem::Of(World& world) {
 }
 
 std::vector<UIDrawItem> UISystem::CollectDrawList() const {
-    std::vector<const Canvas*> roots;
+    std::vector<CollectedLayer> layers;
     for (const Canvas* c : world_->FindObjectsOfType<Canvas>())
-        if (c->enabled() && detail::OuterCanvas(c->gameObject()) == c) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        if (c->enabled() && detail::OuterCanvas(c->gameObject()) == c) CollectLayer({c, detail::CanvasFrame(*c, screen_)}, layers);
+    std::stable_sort(layers.begin(), layers.end(), [](const CollectedLayer& a, const CollectedLayer& b) { return a.order < b.order; });
     std::vector<UIDrawItem> out;
-    for (const Canvas* c : roots) Collect(c->gameObject(), detail::CanvasFrame(*c, screen_), *c, out);
+    for (const CollectedLayer& layer : layers) out.insert(out.end(), layer.items.begin(), layer.items.end());
     return out;
 }
 

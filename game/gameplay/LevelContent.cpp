@@ -890,6 +890,19 @@ std::vector<Pose> GameContent::RespawnPointsFor(int levelNumber) const {
     return {level->heroStart, level->vehicleStart};
 }
 
+std::optional<RenderDesc> ParseRenderDesc(const json& object, std::string_view file, std::string_view path,
+                                          std::string_view key) {
+    std::vector<std::string> lines;
+    Report report(lines);
+    Entry entry(report, std::string(file), "");
+    RenderDesc desc;
+    if (!object.is_object() || !entry.Render(object, path, key, desc)) {
+        if (lines.empty()) report.Line(file, Join(path, key) + ": not a render description");
+        return std::nullopt;
+    }
+    return desc;
+}
+
 GameContent ParseGameContent(const ContentTexts& texts, ContentLoadOptions options) {
     GameContent content;
     Report report(content.errors);

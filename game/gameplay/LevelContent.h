@@ -36,6 +36,7 @@
 
 #include <array>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -304,6 +305,12 @@ struct ContentTexts {
     std::optional<std::string> town, heroes, vehicles, levels;
 };
 GameContent ParseGameContent(const ContentTexts& texts, ContentLoadOptions options = {});
+
+// The render description `object[key]` of another document (in one of the forms above), for
+// scenes that describe their own objects; nullopt after one error line in the form above,
+// "Content FILE: PATH.KEY…: what", when it is missing or bad.
+std::optional<RenderDesc> ParseRenderDesc(const nlohmann::json& object, std::string_view file, std::string_view path,
+                                          std::string_view key);
 
 // The stored "SelectedPlayer" as a character index: 0..4 as they are; anything else gives one
 // error line and 0, the hero every player owns.

@@ -40,6 +40,14 @@ constexpr const char* kCloseButtons[] = {"NoEnoughCash_Off", "Exit_Panel_Off",  
                                          "MoreGAmePanel_Off", "gameDownloadPanel_Off", "WatchAdsPanel_Off",
                                          "PrivacyPolicyNo",   "downloadLater",      "CloseBtnClick"};
 
+// Three numbers, or nullopt.
+std::optional<engine::Vec3> Triple(const nlohmann::json& v) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) return std::nullopt;
+    return engine::Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+engine::Quat Turn(engine::Vec3 euler) { return engine::Quat::Euler(euler.x, euler.y, euler.z); }
+
 class MenuBuilder {
 public:
     MenuBuilder(engine::World& world, const AppSettings& settings, const fs::path& contentDir)
@@ -89,6 +97,7 @@ private:
     void BuildSound();
     void BuildUi();
     void BuildShowcases();
+    void BuildStage();
     void BuildController();
     void BuildCharacterSelection();
     void BuildLevelSelection();
@@ -121,12 +130,9 @@ engine::Vec3 MenuBuilder::Position(const char* key, engine::Vec3 fallback) {
 
 std::optional<engine::Vec3> MenuBuilder::OptionalTriple(const char* key) {
     if (!HasDocument() || !document_.contains(key)) return std::nullopt;
-    const auto& v = document_[key];
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-        ui_.Report(key, "not three numbers; left out");
-        return std::nullopt;
-    }
-    return engine::Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    const auto v = Triple(document_[key]);
+    if (!v) ui_.Report(key, "not three numbers; left out");
+    return v;
 }
 
 void MenuBuilder::BuildSound() {
@@ -161,15 +167,14 @@ void MenuBuilder::BuildShowcases() {
     cars.transform().localPosition = Position("vehicleShowcase", {1.6f, 0, 6});
     buyHandler_->superHeroList = HandleOf(&heroes);
     buyHandler_->vehicles = HandleOf(&cars);
-    auto turn = [](engine::Vec3 e) { return engine::Quat::Euler(e.x, e.y, e.z); };
-    if (const auto t = OptionalTriple("heroShowcaseTurn")) heroes.transform().localRotation = turn(*t);
-    if (const auto t = OptionalTriple("vehicleShowcaseTurn")) cars.transform().localRotation = turn(*t);
+    if (const auto t = OptionalTriple("heroShowcaseTurn")) heroes.transform().localRotation = Turn(*t);
+    if (const auto t = OptionalTriple("vehicleShowcaseTurn")) cars.transform().localRotation = Turn(*t);
     // A camera of the menu's own frames the showcases; without one the window shows an overview.
     if (const auto at = OptionalTriple("showcaseCamera")) {
         Make("showcaseCameraBrain").AddComponent<platform::camera_rig::CameraBrain>()->defaultBlend = 0;
         GameObject& shot = Make("showcaseShot");
         shot.transform().localPosition = *at;
-        if (const auto t = OptionalTriple("showcaseCameraTurn")) shot.transform().localRotation = turn(*t);
+        if (const auto t = OptionalTriple("showcaseCameraTurn")) shot.transform().localRotation = Turn(*t);
         shot.AddComponent<platform::camera_rig::VirtualCamera>();
     }
 
@@ -192,6 +197,50 @@ void MenuBuilder::BuildShowcases() {
             price = i == 0 ? 0 : std::numeric_limits<int>::max();
         }
         buyHandler_->playerPrice.push_back(price);
+    }
+}
+
+// The ground the showcases stand on, from `showcaseStage` (MainMenuScene.h): without the key
+// there is none; a bad piece is one line and left out.
+void MenuBuilder::BuildStage() {
+    if (!HasDocument()) return;
+    const auto it = document_.find("showcaseStage");
+    if (it == document_.end()) return;
+    if (!it->is_array()) {
+        ui_.Report("showcaseStage", "not a list of pieces; the showcases stand on nothing");
+        return;
+    }
+    GameObject& stage = Make("showcaseStage");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        std::string where = "showcaseStage[";
+        where += std::to_string(i);
+        where += ']';
+        const nlohmann::json& piece = (*it)[i];
+        if (!piece.is_object()) {
+            ui_.Report(where, "not an object; left out");
+            continue;
+        }
+        const auto name = piece.find("name");
+        if (name != piece.end() && (!name->is_string() || name->get_ref<const std::string&>().empty())) {
+            ui_.Report(where + ".name", "not a name; the piece is left out");
+            continue;
+        }
+        const auto position = piece.contains("position") ? Triple(piece["position"]) : engine::Vec3{};
+        if (!position) {
+            ui_.Report(where + ".position", "not three numbers; the piece is left out");
+            continue;
+        }
+        const auto rotation = piece.contains("rotation") ? Triple(piece["rotation"]) : engine::Vec3{};
+        if (!rotation) {
+            ui_.Report(where + ".rotation", "not three numbers; the piece is left out");
+            continue;
+        }
+        const std::optional<RenderDesc> render = ParseRenderDesc(piece, file_.string(), where, "render");
+        if (!render) continue;  // its line is written
+        GameObject& o = Make(name != piece.end() ? name->get<std::string>() : where, &stage);
+        o.transform().localPosition = *position;
+        o.transform().localRotation = Turn(*rotation);
+        AddRenderers(world_, o, *render);
     }
 }
 
@@ -350,6 +399,7 @@ void MenuBuilder::Build() {
     BuildSound();
     BuildUi();
     BuildShowcases();
+    BuildStage();
     BuildController();
     BuildCharacterSelection();
     BuildLevelSelection();

@@ -221,11 +221,12 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
     if (const auto it = element.find("canvas"); it != element.end()) {
         auto* canvas = object.AddComponent<engine::Canvas>();
         Reader r(*this, *it, where + ".canvas",
-                 {"referenceResolution", "matchWidthOrHeight", "sortingOrder"});
+                 {"referenceResolution", "matchWidthOrHeight", "sortingOrder", "overrideSorting"});
         r.Vector("referenceResolution", canvas->referenceResolution);
         r.Number("matchWidthOrHeight", canvas->matchWidthOrHeight, 0, 1);
         r.Int("sortingOrder", canvas->sortingOrder, std::numeric_limits<int>::min(),
               std::numeric_limits<int>::max());
+        r.Bool("overrideSorting", canvas->overrideSorting);
     }
     if (const auto it = element.find("rect"); it != element.end()) {
         auto* rt = object.AddComponent<engine::RectTransform>();

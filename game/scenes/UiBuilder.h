@@ -13,7 +13,8 @@
 //     "rect": {"anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y],
 //              "anchoredPosition": [x, y], "sizeDelta": [w, h]},
 //                                // or "rect": "fill", stretched over the parent
-//     "canvas": {"referenceResolution": [w, h], "matchWidthOrHeight": 0..1, "sortingOrder": n},
+//     "canvas": {"referenceResolution": [w, h], "matchWidthOrHeight": 0..1, "sortingOrder": n,
+//                "overrideSorting": false},  // nested: drawn at its own sortingOrder
 //     "image": {"color": [r, g, b, a], "raycastTarget": true},
 //     "text": {"text": "…", "fontSize": 14, "alignment": "MiddleCenter",
 //              "color": [r, g, b, a], "raycastTarget": true},

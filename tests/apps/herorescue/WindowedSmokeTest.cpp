@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -130,6 +131,17 @@ protected:
         return found.empty() ? host->world().CreateObject("missing " + name) : *found.front();
     }
 
+    // Where the camera the window uses sees the world point `p`, in window pixels of a 1280x720
+    // window (x, y from the top); the point must lie in front of the camera.
+    engine::Vec2 Projected(engine::Vec3 p) {
+        const auto list = engine::render::CollectScene(host->world());
+        app::ActiveCamera camera;
+        const auto view = camera.Pick(host->world(), list);
+        const glm::vec4 clip = engine::render::ViewProjection(view, 1280.0f / 720) * glm::vec4(p.x, p.y, p.z, 1);
+        EXPECT_GT(clip.w, 0) << "behind the camera";
+        return {(clip.x / clip.w * 0.5f + 0.5f) * 1280, (0.5f - clip.y / clip.w * 0.5f) * 720};
+    }
+
     // Window pixel (x, y from the top) of a UI screen point.
     int Row(float screenY) const { return front->window().height() - 1 - static_cast<int>(screenY); }
 
@@ -241,6 +253,31 @@ TEST_F(WindowedGame, SplashAndMainMenuScreens) {
     Keep("main_menu", menu);
     EXPECT_GT(DistinctColours(menu), 3);
     ExpectPanelColours(CaptureWithoutText(), CaptureScene());
+
+    // The showcases stand on the menu's stage: just in front of the hero's and the car's feet
+    // the camera sees the stage, and the sky there once the stage is hidden.
+    const Pixels onStage = CaptureScene();
+    Keep("main_menu_scene", onStage);
+    engine::GameObject& stage = Named("showcaseStage");
+    stage.SetActive(false);
+    const Pixels noStage = CaptureScene();
+    stage.SetActive(true);
+    for (const char* name : {"superHeroesList[0]", "vehiclesList[0]"}) {
+        engine::GameObject& shown = Named(name);
+        ASSERT_TRUE(shown.activeInHierarchy()) << name;
+        engine::Vec3 front = shown.transform().position();
+        const engine::Vec3 camera = Named("showcaseShot").transform().position();
+        const engine::Vec3 toCamera{camera.x - front.x, 0, camera.z - front.z};
+        const float length = std::sqrt(toCamera.x * toCamera.x + toCamera.z * toCamera.z);
+        const float reach = std::string(name).starts_with("vehicles") ? 2.6f : 0.4f;  // past the car's flank
+        front = front + engine::Vec3{toCamera.x / length * reach, 0, toCamera.z / length * reach};
+        const engine::Vec2 at = Projected(front);
+        ASSERT_TRUE(at.x >= 0 && at.x < 1280 && at.y >= 0 && at.y < 720) << name;
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        EXPECT_FALSE(Near(At(onStage, x, y), At(noStage, x, y), 12))
+            << name << " at " << x << ", " << y << ": " << Describe(At(onStage, x, y)) << " with the stage, "
+            << Describe(At(noStage, x, y)) << " without";
+    }
 }
 
 TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
@@ -263,13 +300,8 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
     for (const auto& o : host->world().objects())
         if (o->tag == "Player" && o->activeInHierarchy()) hero = o.get();
     ASSERT_TRUE(hero);
-    const auto list = engine::render::CollectScene(host->world());
-    app::ActiveCamera camera;
-    const auto view = camera.Pick(host->world(), list);
-    const engine::Vec3 chest = hero->transform().position() + engine::Vec3{0, 1, 0};
-    const glm::vec4 clip = engine::render::ViewProjection(view, 1280.0f / 720) * glm::vec4(chest.x, chest.y, chest.z, 1);
-    ASSERT_GT(clip.w, 0) << "the hero is behind the camera";
-    const float heroX = (clip.x / clip.w * 0.5f + 0.5f) * 1280, heroY = (0.5f - clip.y / clip.w * 0.5f) * 720;
+    const engine::Vec2 heroAt = Projected(hero->transform().position() + engine::Vec3{0, 1, 0});
+    const float heroX = heroAt.x, heroY = heroAt.y;
     const Pixels withHero = CaptureScene();
     hero->SetActive(false);
     const Pixels withoutHero = CaptureScene();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,77 @@ TEST_F(TapTest, TappingAnElementsScreenCentreFollowsItWhenTheScreenChanges) {
     EXPECT_TRUE(r.clicked);
     EXPECT_EQ(clicks, std::vector<std::string>{"okBtn"});
     EXPECT_FALSE(ui->Tap({150, 150}).clicked) << "the old position is empty background now";
+}
+
+// A screen canvas under an icon's canvas, with popups nested in the screen that override the
+// sorting to cover the icon.
+TEST(UISystem, NestedCanvasesThatOverrideTheSortingDrawAndTakeTapsAtTheirOwnOrder) {
+    World world;
+    UISystem& ui = world.AddSystem<UISystem>(world);
+    ui.SetScreen({2560, 1440});  // canvas scale 2: the popups are laid out in the screen's canvas
+    GameObject& screen = MakeCanvas(world, "screen", 0);
+    MakeImage(world, "background", screen, {0, 0, 1280, 720});
+    GameObject& group = MakeImage(world, "group", screen, {100, 100, 800, 500});
+    GameObject& popup = MakeImage(world, "popup", group, {0, 0, 800, 500});  // the dimming
+    Canvas& popupCanvas = *popup.AddComponent<Canvas>();
+    popupCanvas.overrideSorting = true;
+    popupCanvas.sortingOrder = 10;
+    popupCanvas.referenceResolution = {100, 100};  // a nested canvas's scale settings play no part
+    MakeImage(world, "dialog", popup, {100, 100, 200, 200});
+    GameObject& inner = MakeImage(world, "inner", popup, {400, 100, 100, 100});
+    Canvas& innerCanvas = *inner.AddComponent<Canvas>();
+    innerCanvas.overrideSorting = true;
+    innerCanvas.sortingOrder = 10;  // an equal order: right after the canvas it is in
+    GameObject& flat = MakeImage(world, "flat", group, {0, 0, 50, 50});
+    flat.AddComponent<Canvas>()->sortingOrder = 50;  // no override: drawn in place
+    MakeImage(world, "after", screen, {0, 0, 50, 50});
+    GameObject& icon = MakeCanvas(world, "iconCanvas", 5);
+    GameObject& iconBtn = MakeImage(world, "icon", icon, {150, 150, 60, 60});
+    iconBtn.AddComponent<Button>();
+
+    for (const auto& item : ui.CollectDrawList()) {
+        EXPECT_TRUE(hrtest::RectNear(item.rect, GetScreenRect(item.graphic->gameObject()))) << item.graphic->gameObject().name();
+        EXPECT_EQ(item.scale, (Vec2{2, 2})) << item.graphic->gameObject().name();
+    }
+    EXPECT_TRUE(hrtest::RectNear(GetScreenRect(popup), {200, 200, 1600, 1000}));
+    const auto items = ui.CollectDrawList();
+    EXPECT_EQ(items[5].canvas, &popupCanvas);
+    EXPECT_EQ(items[7].canvas, &innerCanvas);
+    EXPECT_EQ(items[2].canvas, screen.GetComponent<Canvas>());
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* hit;  // at the icon's centre
+        std::vector<std::string> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"the popup covers the icon drawn over its screen", [] {}, "popup",
+         {"background", "group", "flat", "after", "icon", "popup", "dialog", "inner"}},
+        {"a popup hidden uncovers it", [&] { popup.SetActive(false); }, "icon",
+         {"background", "group", "flat", "after", "icon"}},
+        {"a popup's canvas disabled draws it in place, under the icon", [&] {
+             popup.SetActive(true);
+             popupCanvas.SetEnabled(false);
+         }, "icon", {"background", "group", "popup", "dialog", "flat", "after", "icon", "inner"}},
+        {"without the override too", [&] {
+             popupCanvas.SetEnabled(true);
+             popupCanvas.overrideSorting = false;
+         }, "icon", {"background", "group", "popup", "dialog", "flat", "after", "icon", "inner"}},
+        {"an order below the icon's puts it under the icon", [&] {
+             popupCanvas.overrideSorting = true;
+             popupCanvas.sortingOrder = 3;
+         }, "icon", {"background", "group", "flat", "after", "popup", "dialog", "icon", "inner"}},
+        {"and below the screen's, under the screen", [&] { popupCanvas.sortingOrder = -1; }, "icon",
+         {"popup", "dialog", "background", "group", "flat", "after", "icon", "inner"}},
+    };
+    const Vec2 iconCentre = ScreenCenter(iconBtn);
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(DrawnNames(ui), c.drawn) << c.what;
+        EXPECT_EQ(NameOf(Handle<GameObject>(ui.Raycast(iconCentre))), c.hit) << c.what;
+        EXPECT_EQ(ui.Tap(iconCentre).clicked, std::string(c.hit) == "icon") << c.what;
+    }
 }
 
 class LabelOnGUI : public Component {

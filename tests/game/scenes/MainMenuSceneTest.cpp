@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@
 #include "game/gameplay/PluginCalls.h"
 #include "game/menus/PlayerBuyHandler.h"
 #include "game/menus/UI_Controller.h"
+#include "game/plugins/crosspromo/CrossPromoClientController.h"
+#include "game/plugins/crosspromo/CrossPromotionServerController.h"
+#include "game/scenes/CrossPromoScene.h"
 #include "game/scenes/GameScenes.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,6 +37,23 @@ using engine::GameObject;
 using engine::PlayerPrefs;
 
 const fs::path kAssets = fs::path(HR_SOURCE_DIR) / "assets";
+
+// The menu built from a content folder of its own: the packaged gameplay documents and `menu` as
+// scenes/MainMenu.json (no such file when null).
+struct MenuFromContent {
+    MenuFromContent(const AppSettings& settings, const std::string* menu) : dir("hr-menu") {
+        fs::create_directories(dir.path() / "scenes");
+        fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
+        if (menu) hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json", *menu);
+        w.AddSystem<engine::UISystem>(w);
+        w.AddSystem<engine::AudioSystem>();
+        RegisterGameScenes(w, settings, dir.path());
+        loaded = w.LoadSceneNow("MainMenu");
+    }
+    hrtest::TempDir dir;
+    engine::World w;
+    bool loaded = false;
+};
 
 class MainMenuScene : public ::testing::Test {
 protected:
@@ -170,6 +192,160 @@ TEST_F(MainMenuScene, APlayerTapsFromTheMenuToALevel) {
     EXPECT_EQ(RequestedInterstitials(), std::vector<std::string>{"Item_Store"});
 }
 
+// The cross-promotion icon (its own canvas, drawn over the menu's screens) is covered by every
+// popup and full-screen panel of the menu: drawn under its dimming, and a tap on it reaches the
+// popup and not the store.
+TEST_F(MainMenuScene, PopupsCoverTheCrossPromotionIconInDrawingAndInTheHitTest) {
+    world.BeginBatch();
+    GameObject& host = world.CreateObject("OrinAllPluginsDonotDestroy");
+    world.DontDestroyOnLoad(host);
+    BuildCrossPromotion(world, settings, kAssets, host.transform());
+    world.EndBatch();
+    Launch();
+    auto* icon = CrossPromoClientController::Instance(world);
+    ASSERT_TRUE(icon && icon->_crossPromoBtn);
+    auto apps = std::make_shared<std::vector<AppDetails>>();
+    apps->emplace_back(icon->storeBaseURL + "com.a", nullptr, "com.a");
+    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(apps);
+    Run(1.1);  // the loading pause, then the main menu
+    ASSERT_TRUE(Find("mainMenuPanel")->activeInHierarchy());
+    GameObject& iconObject = icon->_crossPromoBtn->gameObject();
+    ASSERT_TRUE(iconObject.activeInHierarchy());
+    const engine::Vec2 centre = engine::ScreenCenter(iconObject);
+
+    // Where the draw list puts the object's own image: -1 when it is not drawn.
+    auto drawnAt = [&](const GameObject& o) {
+        const auto items = ui.CollectDrawList();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (&items[i].graphic->gameObject() == &o && items[i].image) return static_cast<int>(i);
+        return -1;
+    };
+    auto within = [](const GameObject* o, const GameObject& top) {
+        for (const engine::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+            if (&t->gameObject() == &top) return true;
+        return false;
+    };
+    struct Case {
+        const char* popup;   // null: none open
+        const char* screen;  // a panel the popup is shown in, or null
+    };
+    const Case cases[] = {
+        {nullptr, nullptr},
+        {"settingPanel", nullptr},      {"shopPanel", nullptr},    {"dailyBonus", nullptr},
+        {"exit_Panel", nullptr},        {"rateUsPanel", nullptr},  {"moreGamePanel", nullptr},
+        {"gamesPanel", nullptr},        {"watchAdsPanel", nullptr}, {"privacypanel", nullptr},
+        {"newGamePopupPannel", nullptr}, {"levelSelection_Panel", nullptr}, {"loadingPanel", nullptr},
+        {"notSufficientCash", "playerSelectionPanel"},
+    };
+    const std::string store = icon->storeBaseURL + "com.a";
+    for (const Case& c : cases) {
+        const std::string what = c.popup ? c.popup : "no popup";
+        GameObject* screen = c.screen ? Find(c.screen) : nullptr;
+        GameObject* popup = c.popup ? Find(c.popup) : nullptr;
+        ASSERT_TRUE(!c.popup || popup) << what;
+        if (screen) screen->SetActive(true);
+        if (popup) popup->SetActive(true);
+        world.Tick(1.0 / 60);
+        world.application().ClearOpenedUrls();
+        const int iconAt = drawnAt(iconObject);
+        EXPECT_GE(iconAt, 0) << what;
+        const engine::TapResult tap = ui.Tap(centre);
+        if (popup) {
+            EXPECT_TRUE(engine::GetScreenRect(*popup).Contains(centre)) << what;
+            EXPECT_GT(drawnAt(*popup), iconAt) << what << " is drawn under the icon";
+            EXPECT_TRUE(within(tap.hit.Get(), *popup)) << what << ": the tap hit " << (tap.hit ? tap.hit->Path() : "nothing");
+            EXPECT_TRUE(world.application().openedUrls().empty()) << what;
+            popup->SetActive(false);
+        } else {
+            EXPECT_EQ(tap.hit.Get(), &iconObject) << what;
+            EXPECT_TRUE(tap.clicked) << what;
+            EXPECT_EQ(world.application().openedUrls(), std::vector<std::string>{store}) << what;
+        }
+        if (screen) screen->SetActive(false);
+    }
+}
+
+TEST_F(MainMenuScene, TheShowcasesStandOnTheStageOfTheContent) {
+    Launch();
+    GameObject* stage = Find("showcaseStage");
+    ASSERT_NE(stage, nullptr);
+    EXPECT_GE(stage->transform().children().size(), 3u);
+    std::vector<const engine::MeshRenderer*> renderers;
+    std::function<void(const GameObject&)> collect = [&](const GameObject& o) {
+        if (const auto* r = o.GetComponent<engine::MeshRenderer>()) renderers.push_back(r);
+        for (const engine::Transform* child : o.transform().children()) collect(child->gameObject());
+    };
+    collect(*stage);
+    EXPECT_GE(renderers.size(), 3u);
+    // A piece of the stage lies under each showcase, its top at the showcase's feet.
+    for (const char* name : {"superHeroList", "vehicles"}) {
+        const engine::Vec3 at = Find(name)->transform().position();
+        bool under = false;
+        for (const engine::MeshRenderer* r : renderers) {
+            const engine::Transform& t = r->transform();
+            const engine::Vec3 local = t.rotation().Inverse() * (at - t.position());
+            const engine::Vec3 half = r->size * 0.5f;
+            under = under || (std::abs(local.x) <= half.x && std::abs(local.z) <= half.z && std::abs(local.y - half.y) < 0.02f);
+        }
+        EXPECT_TRUE(under) << name;
+    }
+}
+
+TEST_F(MainMenuScene, AnUnusableStageIsOneLinePerPieceAndTheRestIsBuilt) {
+    const std::string good = R"({"name": "good", "position": [1, 0, 2], "render": {"shape": "box", "size": [4, 0.1, 4], "colors": [[0.5, 0.5, 0.5]]}})";
+    struct Case {
+        const char* name;
+        std::string stage;  // the value of showcaseStage; empty: no key
+        const char* logged;  // null: no line about the stage
+        int built;           // pieces built
+    } cases[] = {
+        {"no stage", "", nullptr, -1},
+        {"one good piece", "[" + good + "]", nullptr, 1},
+        {"not a list", R"({"name": "street"})", "showcaseStage: not a list of pieces", -1},
+        {"a piece that is no object", "[7, " + good + "]", "showcaseStage[0]: not an object", 1},
+        {"a bad name", R"([{"name": 5, "render": {"shape": "box", "size": [1, 1, 1], "colors": [[1, 1, 1]]}}, )" + good + "]",
+         "showcaseStage[0].name", 1},
+        {"a bad position", R"([{"position": [1, 2], "render": {"shape": "box", "size": [1, 1, 1], "colors": [[1, 1, 1]]}}, )" + good + "]",
+         "showcaseStage[0].position", 1},
+        {"a bad rotation", "[" + good + R"(, {"rotation": "up", "render": {"shape": "box", "size": [1, 1, 1], "colors": [[1, 1, 1]]}}])",
+         "showcaseStage[1].rotation", 1},
+        {"no render", "[{}, " + good + "]", "showcaseStage[0].render: missing", 1},
+        {"a render without colours", R"([{"render": {"shape": "box", "size": [1, 1, 1], "colors": []}}, )" + good + "]",
+         "showcaseStage[0].render.colors", 1},
+        {"a bad part", R"([{"render": {"parts": [{"shape": "cone", "size": [1, 1, 1]}], "colors": [[1, 1, 1]]}}, )" + good + "]",
+         "showcaseStage[0].render.parts[0].shape", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string menu =
+            R"({"ui": {"name": "MainMenuUI"})" + (c.stage.empty() ? "" : ", \"showcaseStage\": " + c.stage) + "}";
+        engine::ScopedLogCapture capture;
+        MenuFromContent menuWorld(settings, &menu);
+        ASSERT_TRUE(menuWorld.loaded);
+        engine::World& w = menuWorld.w;
+        w.Tick(1.0 / 60);
+        int stageLines = 0;
+        for (const auto& line : capture.lines())
+            if (line.level == engine::LogLevel::Error && line.text.find("showcaseStage") != std::string::npos) ++stageLines;
+        EXPECT_EQ(stageLines, c.logged ? 1 : 0);
+        if (c.logged) {
+            EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, c.logged));
+        }
+        const auto stages = w.FindAllByName("showcaseStage");
+        if (c.built < 0) {
+            EXPECT_TRUE(stages.empty());
+            continue;
+        }
+        ASSERT_EQ(stages.size(), 1u);
+        EXPECT_EQ(stages[0]->transform().children().size(), static_cast<std::size_t>(c.built));
+        const auto built = w.FindAllByName("good");
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_EQ(built[0]->transform().localPosition, (engine::Vec3{1, 0, 2}));
+        EXPECT_NE(built[0]->GetComponent<engine::MeshRenderer>(), nullptr);
+        EXPECT_TRUE(w.FindObjectOfType<PlayerBuyHandler>() != nullptr);
+    }
+}
+
 TEST_F(MainMenuScene, MissingOrBrokenContentIsLoggedAndTheMenuStillRuns) {
     struct Case {
         const char* name;
@@ -182,16 +358,11 @@ TEST_F(MainMenuScene, MissingOrBrokenContentIsLoggedAndTheMenuStillRuns) {
                   "loadingDelay"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hrtest::TempDir dir("hr-menu");
-        fs::create_directories(dir.path() / "scenes");
-        fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
-        if (c.text) hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json", c.text);
+        const std::string menu = c.text ? c.text : "";
         engine::ScopedLogCapture capture;
-        engine::World w;
-        w.AddSystem<engine::UISystem>(w);
-        w.AddSystem<engine::AudioSystem>();
-        RegisterGameScenes(w, settings, dir.path());
-        ASSERT_TRUE(w.LoadSceneNow("MainMenu"));
+        MenuFromContent menuWorld(settings, c.text ? &menu : nullptr);
+        ASSERT_TRUE(menuWorld.loaded);
+        engine::World& w = menuWorld.w;
         for (int frame = 0; frame < 120; ++frame) w.Tick(1.0 / 60);
         EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, c.logged));
         EXPECT_NE(w.FindObjectOfType<UI_Controller>(), nullptr);

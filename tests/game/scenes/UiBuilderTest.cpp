@@ -34,6 +34,7 @@ TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
         {"name": "pausePanel",
          "rect": {"anchorMin": [0.1, 0.2], "anchorMax": [0.9, 0.8], "pivot": [0, 1],
                   "anchoredPosition": [5, -6], "sizeDelta": [-10, -20]},
+         "canvas": {"overrideSorting": true, "sortingOrder": 7},
          "image": {"color": [0.2, 0.4, 0.6], "raycastTarget": false},
          "children": [
            {"name": "Resume", "rect": "fill", "button": {"interactable": false},
@@ -54,6 +55,7 @@ TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
     EXPECT_EQ(canvas->referenceResolution.y, 1080);
     EXPECT_EQ(canvas->matchWidthOrHeight, 0.5f);
     EXPECT_EQ(canvas->sortingOrder, 3);
+    EXPECT_FALSE(canvas->overrideSorting);
     EXPECT_EQ(root->GetComponent<engine::RectTransform>(), nullptr) << "no rect was described";
 
     engine::GameObject* panel = ui.Find("pausePanel");
@@ -71,6 +73,10 @@ TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
     EXPECT_EQ(rt->anchoredPosition.y, -6);
     EXPECT_EQ(rt->sizeDelta.x, -10);
     EXPECT_EQ(rt->sizeDelta.y, -20);
+    auto* panelCanvas = panel->GetComponent<engine::Canvas>();
+    ASSERT_NE(panelCanvas, nullptr);
+    EXPECT_TRUE(panelCanvas->overrideSorting);
+    EXPECT_EQ(panelCanvas->sortingOrder, 7);
     auto* panelImage = panel->GetComponent<engine::Image>();
     ASSERT_NE(panelImage, nullptr);
     EXPECT_EQ(panelImage->color, (engine::Color{0.2f, 0.4f, 0.6f, 1}));
@@ -192,6 +198,9 @@ const BadValue kBadValues[] = {
      [](engine::GameObject& o) {
          return Get<engine::Canvas>(o).matchWidthOrHeight == kCanvas.matchWidthOrHeight;
      }},
+    {"OverrideSortingNumber", R"({"name": "e", "canvas": {"overrideSorting": 1}})",
+     "e.canvas.overrideSorting",
+     [](engine::GameObject& o) { return Get<engine::Canvas>(o).overrideSorting == kCanvas.overrideSorting; }},
     {"InteractableWord", R"({"name": "e", "button": {"interactable": "no"}})",
      "e.button.interactable",
      [](engine::GameObject& o) { return Get<engine::Button>(o).interactable; }},
