@@ -34,11 +34,9 @@ constexpr float kShadowSlack = 8.0f;
 // then strays from the true one by under a pixel.
 constexpr float kSmallOnScreen = 28.0f;
 
-// The lit vertex stage does the lighting that is the same across a face (the meshes' faces are
-// flat, or smooth enough at their vertex count): the ambient and the sun's share of the colour,
-// and where the point falls in the shadow map with its bias. The fragment stage is left one
-// shadow lookup and the fog, which llvmpipe pays for per pixel.
-const char* kInstancedVertex = R"(
+// What every instanced vertex stage starts from: the mesh's vertex, the instance's model matrix
+// and colour, and the vertex's normal turned into world space.
+const char* kInstanceInputs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iModel0;
@@ -46,6 +44,20 @@ layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
+mat4 Model() { return mat4(iModel0, iModel1, iModel2, iModel3); }
+// The inverse transpose of a rotation-and-scale matrix, without inverting: divide by the
+// squared scale of each axis, then apply the matrix.
+vec3 WorldNormal(mat4 model) {
+    vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    return normalize(mat3(model) * (aNormal / s));
+}
+)";
+
+// The lit vertex stage does the lighting that is the same across a face (the meshes' faces are
+// flat, or smooth enough at their vertex count): the ambient and the sun's share of the colour,
+// and where the point falls in the shadow map with its bias. The fragment stage is left one
+// shadow lookup and the fog, which llvmpipe pays for per pixel.
+const char* kLitVertex = R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uToSun;
@@ -59,12 +71,9 @@ out vec3 vSun;    // what the sun adds where it is not shadowed
 out vec3 vLight;  // the point in the shadow map: texel coordinates, then its biased depth
 out vec4 vColor;  // the instance's own colour (water shades it per pixel)
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat4 model = Model();
     vec4 world = model * vec4(aPosition, 1.0);
-    // The inverse transpose of a rotation-and-scale matrix, without inverting: divide by the
-    // squared scale of each axis, then apply the matrix.
-    vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    vec3 n = normalize(mat3(model) * (aNormal / s));
+    vec3 n = WorldNormal(model);
     float facing = dot(n, uToSun);
     vec3 ambient = mix(uGroundAmbient, uSkyZenith * 0.9 + 0.25, n.y * 0.5 + 0.5);
     vBase = vec4(iColor.rgb * ambient * 0.5, iColor.a);
@@ -175,15 +184,8 @@ void main() {
 )";
 
 const char* kDepthVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
 uniform mat4 uLightViewProj;
-void main() {
-    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
-}
+void main() { gl_Position = uLightViewProj * Model() * vec4(aPosition, 1.0); }
 )";
 
 const char* kDepthFragment = R"(
@@ -194,20 +196,12 @@ void main() { fragColor = vec4(1.0); }
 // The plain pass, the least a lit draw of the same instances can cost: the sun's light per
 // vertex, one colour to interpolate.
 const char* kPlainVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uToSun;
 out vec3 vColor;
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    float diffuse = max(dot(normalize(mat3(model) * (aNormal / s)), uToSun), 0.0);
+    mat4 model = Model();
+    float diffuse = max(dot(WorldNormal(model), uToSun), 0.0);
     vColor = iColor.rgb * (0.35 + 0.65 * diffuse);
     gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
 }
@@ -341,9 +335,10 @@ bool SceneRenderer::MakeShadowTarget(ShadowTarget& target) {
 bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     const std::string lit = std::string(kFogAndShadow) + kLitFragment;
     const std::string water = std::string(kFogAndShadow) + kWaterFragment;
-    if (!lit_.Build("lit", kInstancedVertex, lit, error) || !water_.Build("water", kInstancedVertex, water, error) ||
-        !sky_.Build("sky", kSkyVertex, kSkyFragment, error) || !depth_.Build("depth", kDepthVertex, kDepthFragment, error) ||
-        !plain_.Build("plain", kPlainVertex, kPlainFragment, error))
+    const std::string inputs = kInstanceInputs;
+    if (!lit_.Build("lit", inputs + kLitVertex, lit, error) || !water_.Build("water", inputs + kLitVertex, water, error) ||
+        !sky_.Build("sky", kSkyVertex, kSkyFragment, error) || !depth_.Build("depth", inputs + kDepthVertex, kDepthFragment, error) ||
+        !plain_.Build("plain", inputs + kPlainVertex, kPlainFragment, error))
         return false;
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
