@@ -27,6 +27,9 @@
 //
 // Bad input: Enqueue refuses an empty id, an id over kMaxIdBytes, and a line that is not one
 // JSON value on one line of at most kMaxLineBytes, with one log line each; nothing is queued.
+// Rows read back from the queue file get the same check before they are sent: a bad one (the
+// file edited or damaged) is set aside in the file (EventQueue::SetAside) with one log line,
+// counted in stats().setAside, and the rest go on.
 //
 // Thread model:
 // - Enqueue: any thread (in the game the main thread, during a frame). It checks the event,
@@ -74,10 +77,11 @@ struct DeliveryStats {
     std::uint64_t delivered = 0;  // events in batches answered with 2xx
     std::uint64_t dropped = 0;    // oldest events dropped past the cap
     std::uint64_t rejected = 0;   // single events the collector refused (400, 413, 422)
+    std::uint64_t setAside = 0;   // queued rows read back unfit to send (not JSON, a line break …)
     std::uint64_t attempts = 0;   // POSTs sent
     std::uint64_t failures = 0;   // POSTs without a 2xx answer
     std::size_t queued = 0;       // events in the queue after the worker's last step
-    bool queueOnDisk = false;     // the queue file is in use (false: in memory)
+    bool queueOnDisk = false;     // the queue file takes writes (false: in memory, or waiting for the file)
 };
 
 class AnalyticsDelivery {
