@@ -92,16 +92,23 @@ bool AnalyticsService::LogEvent(std::string_view name) {
     AcceptedEvent event{launchToken_ + "-" + std::to_string(++sequence_), std::string(name),
                         world_.time().unscaledTime, world_.time().time};
     const std::string line = Serialize(event);
+    const std::string id = event.id;
+    if (auto it = counts_.find(event.name); it != counts_.end()) ++it->second;
+    else counts_.emplace(event.name, 1);
     events_.push_back(std::move(event));
     WriteLine(line);
-    if (sink_) sink_(events_.back().id, line);
+    if (sink_) sink_(id, line);
     return true;
 }
 
 int AnalyticsService::Count(std::string_view name) const {
-    int count = 0;
-    for (const AcceptedEvent& e : events_) count += e.name == name;
-    return count;
+    const auto it = counts_.find(name);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+void AnalyticsService::ClearEvents() {
+    events_.clear();
+    counts_.clear();
 }
 
 std::string AnalyticsService::Serialize(const AcceptedEvent& event) {

@@ -12,7 +12,7 @@
 // Events: LogEvent accepts an event while data collection is switched on (the switch is off
 // until SetAnalyticsCollectionEnabled(true)) and drops it otherwise. Each accepted event gets a
 // unique id ("<launch token>-<sequence>") and the real and game time of the world, is kept in
-// memory (events()), is serialised once to one JSON line
+// memory (events(): the most recent kRecentEvents; Count counts them all), is serialised once to one JSON line
 //   {"id":"3f…-1","name":"GameLaunch_com.orin.herorescue","realTime":0,"gameTime":0}
 // and that line goes to the events file (when one is set) and to the accepted-event sink (when
 // one is set; durable delivery hooks in there). The file is opened for appending (O_APPEND) and
@@ -30,12 +30,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/core/RecentList.h"
 #include "engine/core/WorldSystem.h"
 
 namespace engine {
@@ -91,10 +93,14 @@ public:
     // Logs an event by name; accepted only while collection is on. Returns whether it was.
     bool LogEvent(std::string_view name);
 
-    // Accepted events since the start or the last ClearEvents.
-    const std::vector<AcceptedEvent>& events() const { return events_; }
+    // How many accepted events events() keeps (the most recent).
+    static constexpr std::size_t kRecentEvents = 4096;
+    // Accepted events since the start or the last ClearEvents: the most recent kRecentEvents.
+    const engine::RecentList<AcceptedEvent>& events() const { return events_; }
+    // How many events `name` were accepted since the start or the last ClearEvents (all of them,
+    // also those events() no longer keeps).
     int Count(std::string_view name) const;
-    void ClearEvents() { events_.clear(); }
+    void ClearEvents();
 
     // Appends accepted events to `path` from now on (empty: no file), ending a cut-short last
     // line first. False, after one error line, when it cannot be opened.
@@ -130,7 +136,8 @@ private:
 
     std::string launchToken_;
     unsigned long long sequence_ = 0;
-    std::vector<AcceptedEvent> events_;
+    engine::RecentList<AcceptedEvent> events_{kRecentEvents};
+    std::map<std::string, int, std::less<>> counts_;  // by name; one entry a distinct name
     AcceptedSink sink_;
 
     std::string eventsPath_;
