@@ -20,8 +20,9 @@
 // and delivered (or dropped) ones are hidden, and the file is tried again after 0.25 s, doubled
 // up to 8 s, and at every Checkpoint; the first write that succeeds stores what waited and
 // removes what was delivered meanwhile (one information line). So a committed row is never lost
-// and a removed one is never handed out again, in this run or the next. Only events waiting in
-// memory when the process dies are lost (a queue destroyed still waiting says how many).
+// and a removed one is never handed out again. Only a file that stays locked until the queue is
+// destroyed (which tries once more, and says so) loses the events waiting in memory and keeps the
+// rows delivered meanwhile, which the next launch sends again (the collector counts an id once).
 //
 // Rows that cannot be sent as they are (SetAside: the caller checks what it reads) move to the
 // file's `aside` table, out of the queue.
