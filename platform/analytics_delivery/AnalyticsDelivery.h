@@ -42,7 +42,8 @@
 //   (as soon as it wakes when idle, every 20 ms while a batch is in flight), trims to the
 //   cap, sends, removes delivered batches, and writes every log line but Enqueue's.
 // An event is durable (survives kill -9) once the worker has committed it; stats().stored counts
-// those. Only the worker touches the queue and the HTTP client, so they need no locks.
+// those, while stats().queueOnDisk holds (a queue waiting for a locked file holds them in memory
+// until the file takes them: EventQueue.h). Only the worker touches the queue and the HTTP client, so they need no locks.
 #pragma once
 
 #include "platform/analytics_delivery/EventQueue.h"
@@ -73,7 +74,8 @@ struct DeliveryOptions {
 struct DeliveryStats {
     std::uint64_t accepted = 0;   // events Enqueue took
     std::uint64_t refused = 0;    // events Enqueue refused (bad input, or after Stop)
-    std::uint64_t stored = 0;     // events committed to the queue (or found already queued)
+    std::uint64_t stored = 0;     // events taken into the queue (or found already queued): committed
+                                  // to its file while queueOnDisk, else held in memory
     std::uint64_t delivered = 0;  // events in batches answered with 2xx
     std::uint64_t dropped = 0;    // oldest events dropped past the cap
     std::uint64_t rejected = 0;   // single events the collector refused (400, 413, 422)

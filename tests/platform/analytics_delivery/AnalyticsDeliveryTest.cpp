@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "tools/standin_server/StandInServer.h"
+#include "tests/platform/analytics_delivery/QueueLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,31 @@ TEST_F(Delivery, RowsUnfitToSendAreSetAsideAndTheRestDelivered) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     EXPECT_EQ(aside, (std::vector<std::string>{rows[1].line, rows[2].line, rows[4].line, rows[5].line}));
+}
+
+TEST_F(Delivery, AQueueFileLockedElsewhereIsWaitedForAndNothingIsSentTwice) {
+    AnalyticsDelivery delivery(Options());
+    delivery.Start();
+    EnqueueRange(delivery, 0, 5);
+    ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 5; }));
+    {
+        hrtest::QueueLock lock(dir_ / "queue.sqlite");
+        ASSERT_TRUE(lock.held());
+        EnqueueRange(delivery, 5, 15);
+        // Sent from memory meanwhile; the file is not given up.
+        ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 15; }));
+        EXPECT_FALSE(delivery.stats().queueOnDisk);
+        lock.Release();
+        // The worker tries the file again by itself and stores what came since.
+        ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.queueOnDisk; }));
+        EXPECT_TRUE(lock.IdsInFile().empty());
+    }
+    EnqueueRange(delivery, 15, 20);
+    ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 20; }));
+    delivery.Stop();
+    EXPECT_EQ(ArrivalsById(), Once(0, 20));
+    // The next launch has nothing left to send again.
+    EXPECT_EQ(EventQueue::Open(dir_ / "queue.sqlite", 100)->size(), 0u);
 }
 
 TEST_F(Delivery, StopCommitsWhatWasHandedOverEvenBeforeStart) {

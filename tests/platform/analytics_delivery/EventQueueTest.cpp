@@ -1,6 +1,7 @@
 #include "platform/analytics_delivery/EventQueue.h"
 
 #include "engine/core/Log.h"
+#include "tests/platform/analytics_delivery/QueueLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -181,36 +182,12 @@ TEST(EventQueueFile, UnusableFilesNeverStopTheQueue) {
     }
 }
 
-// Another process holds the queue's write lock longer than the busy wait.
-class QueueLock {
-public:
-    explicit QueueLock(const fs::path& file) {
-        sqlite3_open(file.c_str(), &db_);
-        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~QueueLock() { sqlite3_close(db_); }
-    bool held() const { return held_; }
-    void Release() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
-    std::vector<std::string> IdsInFile() {
-        std::vector<std::string> ids;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT id FROM events ORDER BY seq", -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        return ids;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
-
 TEST(EventQueueFile, ALockedFileIsWaitedForAndGetsEveryChangeOnceItIsFree) {
     hrtest::TempDir dir;
     const fs::path file = dir / "queue.sqlite";
     auto queue = EventQueue::Open(file, 100);
     queue->Append(Events(0, 4));
-    QueueLock lock(file);
+    hrtest::QueueLock lock(file);
     ASSERT_TRUE(lock.held());
     {
         engine::ScopedLogCapture log;
