@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,17 @@ void BM_Enqueue(benchmark::State& state) {
     state.counters["stored"] = double(delivery.stats().stored);
 }
 BENCHMARK(BM_Enqueue);
+
+// The worker's read of the next batch: the 200 oldest of 10,000 queued events.
+void BM_QueueOldestBatch(benchmark::State& state) {
+    BenchFile file("hr-bench-delivery-oldest.sqlite");
+    auto queue = platform::analytics_delivery::EventQueue::Open(file.path(), 100000);
+    std::vector<platform::analytics_delivery::EventQueue::NewEvent> events;
+    for (int i = 0; i < 10000; ++i) events.push_back({std::to_string(i), kLine});
+    queue->Append(events);
+    for (auto _ : state) benchmark::DoNotOptimize(queue->Oldest(200, 256 * 1024));
+}
+BENCHMARK(BM_QueueOldestBatch);
 
 void BM_JsonCheckOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::accept(kLine));

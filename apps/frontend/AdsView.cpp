@@ -1,5 +1,6 @@
 #include "apps/frontend/AdsView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -97,21 +98,16 @@ void AdsView::Note(std::string what) {
 }
 
 void AdsView::Observe() {
+    // Entries are numbered for the life of the lists: what is new has a number not read yet.
     const auto& requests = game::PluginRequests();
-    if (game::PluginRequestClears() != requestClears_) {  // cleared since: every entry is new
-        requestClears_ = game::PluginRequestClears();
-        seenRequests_ = 0;
-    }
-    for (; seenRequests_ < requests.size(); ++seenRequests_)
-        if (std::string line = DescribeRequest(requests[seenRequests_]); !line.empty()) Note(std::move(line));
+    for (seenRequests_ = std::max(seenRequests_, requests.firstNumber()); seenRequests_ < requests.total(); ++seenRequests_)
+        if (std::string line = DescribeRequest(requests[seenRequests_ - requests.firstNumber()]); !line.empty())
+            Note(std::move(line));
 
     if (MediationSdk* sdk = MediationSdk::Of(*world_)) {
         const auto& calls = sdk->calls();
-        if (sdk->recordClears() != sdkClears_) {
-            sdkClears_ = sdk->recordClears();
-            seenSdkCalls_ = 0;
-        }
-        for (; seenSdkCalls_ < calls.size(); ++seenSdkCalls_) Note("SDK: " + DescribeCall(calls[seenSdkCalls_]));
+        for (seenSdkCalls_ = std::max(seenSdkCalls_, calls.firstNumber()); seenSdkCalls_ < calls.total(); ++seenSdkCalls_)
+            Note("SDK: " + DescribeCall(calls[seenSdkCalls_ - calls.firstNumber()]));
         if (sdk->shownPlacement() != onScreen_) {
             if (!onScreen_.empty()) Note("SDK: ad " + onScreen_ + " gone");
             if (!sdk->shownPlacement().empty())
@@ -179,7 +175,7 @@ engine::DevSection AdsView::Analytics() const {
     }
     const auto& events = service->events();
     s.rows.emplace_back("collection", service->collectionEnabled() ? "on" : "off (events are refused)");
-    s.rows.emplace_back("accepted", std::to_string(events.size()));
+    s.rows.emplace_back("accepted", std::to_string(events.total()));
     const std::size_t first = events.size() > kKeptLines ? events.size() - kKeptLines : 0;
     for (std::size_t i = first; i < events.size(); ++i)
         s.lines.push_back(Seconds(events[i].realTime) + " (game " + Seconds(events[i].gameTime) + ")  " + events[i].name);

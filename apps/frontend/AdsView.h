@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -38,10 +39,8 @@ private:
     void Note(std::string what);
 
     engine::World* world_;
-    std::size_t seenRequests_ = 0;
-    int requestClears_ = 0;
-    std::size_t seenSdkCalls_ = 0;
-    int sdkClears_ = 0;
+    std::uint64_t seenRequests_ = 0;  // the number of the next request / SDK call to note
+    std::uint64_t seenSdkCalls_ = 0;
     std::string onScreen_;  // the SDK's ad on screen at the last Observe
     bool crossPromoShown_ = false;
     std::deque<std::string> lines_;

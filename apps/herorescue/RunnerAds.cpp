@@ -17,7 +17,7 @@ MediationSdk* Sdk(ScriptSession& s, const ScriptCommand& c) {
     return sdk;
 }
 
-std::string List(const std::vector<std::string>& names) {
+std::string List(const engine::RecentList<std::string>& names) {
     std::string list;
     for (const auto& n : names) list += (list.empty() ? "\"" : ", \"") + n + "\"";
     return list.empty() ? "none" : list;

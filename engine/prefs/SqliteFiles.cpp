@@ -1,6 +1,10 @@
 #include "engine/prefs/SqliteFiles.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <ctime>
 #include <system_error>
@@ -20,7 +24,34 @@ std::string UtcStamp() {
     return buffer;
 }
 
+const char* KindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
 }  // namespace
+
+bool RegularOrAbsent(const fs::path& path, std::string& why) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string name = path.native() + suffix;
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            why = name + " cannot be inspected: " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            why = name + " is " + KindOf(st.st_mode) + ", not a regular file";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool IsCorruption(int rc) {
     const int primary = rc & 0xff;

@@ -16,6 +16,10 @@ namespace engine::sqlite_files {
 bool IsCorruption(int rc);
 // Runs sql to completion; the first column of every row goes to *rows when asked. SQLite's result code.
 int Exec(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr);
+// True when path and its -wal, -shm and -journal companions are each a regular file or absent
+// (links are not followed: a link is refused); else false with `why` ("… is a symbolic link, not
+// a regular file").
+bool RegularOrAbsent(const std::filesystem::path& path, std::string& why);
 // Renames path to "<path>.corrupt-<UTC time>" (with -1, -2 … when taken), with its -wal, -shm
 // and -journal companions (a stale -wal beside a fresh file would be replayed into it). The new
 // name, or nothing with error set.

@@ -11,13 +11,13 @@
 namespace game {
 namespace {
 
-std::vector<PluginRequest>& Requests() {
-    static std::vector<PluginRequest> requests;
+engine::RecentList<PluginRequest>& Requests() {
+    static engine::RecentList<PluginRequest> requests(kRecentRequests);
     return requests;
 }
 
-std::vector<OnRewardedComplete>& RewardedCallbacks() {
-    static std::vector<OnRewardedComplete> callbacks;
+engine::RecentList<OnRewardedComplete>& RewardedCallbacks() {
+    static engine::RecentList<OnRewardedComplete> callbacks(kRecentRewardedCallbacks);
     return callbacks;
 }
 
@@ -80,7 +80,7 @@ void LogFPSEvent(engine::World& world) {
     if (manager) manager->LogFPSEvent();
 }
 
-const std::vector<PluginRequest>& PluginRequests() { return Requests(); }
+const engine::RecentList<PluginRequest>& PluginRequests() { return Requests(); }
 
 namespace {
 int clears = 0;
@@ -94,7 +94,7 @@ void ClearPluginRequests() {
     RewardedCallbacks().clear();
 }
 
-const std::vector<OnRewardedComplete>& RewardedVideoCallbacks() { return RewardedCallbacks(); }
+const engine::RecentList<OnRewardedComplete>& RewardedVideoCallbacks() { return RewardedCallbacks(); }
 
 std::vector<std::string> RequestedInterstitials() { return NamesOf(PluginRequest::Kind::Interstitial); }
 

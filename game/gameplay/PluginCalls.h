@@ -1,7 +1,8 @@
 // The calls the level makes into the ad manager and the analytics manager. Each goes to the
 // manager's `Instance` when one exists in the world and is skipped otherwise, so the game runs
-// without either. Every request, made or skipped, is kept in a list (for tests and for the
-// scenario runner) until cleared.
+// without either. Every request, made or skipped, is kept in a list (for tests, the scenario
+// runner and the developer overlay) until cleared: the most recent kRecentRequests of them, so a
+// long session stays within a fixed size.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/RecentList.h"
 #include "game/plugins/ads/OrinAdTypes.h"
 
 namespace engine {
@@ -40,8 +42,12 @@ void LogEvent(engine::World& world, std::string_view name);
 // Asks the analytics manager to measure and report the frame rate.
 void LogFPSEvent(engine::World& world);
 
-// Every request since the last clear, in order.
-const std::vector<PluginRequest>& PluginRequests();
+// How many requests, and rewarded-video callbacks, the lists keep.
+inline constexpr std::size_t kRecentRequests = 1024;
+inline constexpr std::size_t kRecentRewardedCallbacks = 64;
+
+// The requests since the last clear, in order: the most recent kRecentRequests of them.
+const engine::RecentList<PluginRequest>& PluginRequests();
 void ClearPluginRequests();
 // How many times the list was cleared (so a reader of it can tell a cleared and refilled list
 // from the one it read).
@@ -50,8 +56,8 @@ int PluginRequestClears();
 std::vector<std::string> RequestedInterstitials();
 std::vector<std::string> LoggedEvents();
 std::vector<std::string> RequestedRewardedVideos();
-// The callbacks passed with the rewarded videos requested since the last clear, in order, so a
-// test can answer an offer as the ad manager would.
-const std::vector<OnRewardedComplete>& RewardedVideoCallbacks();
+// The callbacks passed with the rewarded videos requested since the last clear, in order (the
+// most recent kRecentRewardedCallbacks), so a test can answer an offer as the ad manager would.
+const engine::RecentList<OnRewardedComplete>& RewardedVideoCallbacks();
 
 }  // namespace game

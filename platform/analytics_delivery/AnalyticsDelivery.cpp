@@ -194,7 +194,7 @@ DeliveryStats AnalyticsDelivery::stats() const {
 void AnalyticsDelivery::Impl::PublishQueued() {
     std::lock_guard lock(mutex);
     stats.queued = queue->size();
-    stats.queueOnDisk = queue->mode() == EventQueue::Mode::Disk;
+    stats.queueOnDisk = queue->mode() == EventQueue::Mode::Disk && !queue->waitingForFile();
 }
 
 bool AnalyticsDelivery::Impl::CommitHandedOver() {
@@ -217,6 +217,7 @@ bool AnalyticsDelivery::Impl::CommitHandedOver() {
     stats.stored += taken.size();
     stats.dropped += dropped;
     stats.queued = queue->size();
+    stats.queueOnDisk = queue->mode() == EventQueue::Mode::Disk && !queue->waitingForFile();
     return true;
 }
 
@@ -232,8 +233,29 @@ Clock::time_point AnalyticsDelivery::Impl::NextWake() const {
 }
 
 Answer AnalyticsDelivery::Impl::SendBatch(Clock::time_point deadline) {
-    const std::vector<EventQueue::Event> batch = queue->Oldest(batchLimit, options.maxBatchBytes);
-    if (batch.empty()) return Answer::Delivered;
+    std::vector<EventQueue::Event> batch = queue->Oldest(batchLimit, options.maxBatchBytes);
+    // Rows read back from the file are checked again: one that cannot be sent would have the
+    // collector refuse every batch it is in.
+    std::size_t setAside = 0;
+    std::erase_if(batch, [&](const EventQueue::Event& e) {
+        const char* why = Refusal(e.id, e.line);
+        if (!why) return false;
+        engine::Log::Error(std::string(kLogPrefix) + "queued event \"" + Printable(e.id) + "\" is set aside (" + why +
+                           "); the others go on");
+        queue->SetAside(e.seq);
+        ++setAside;
+        return true;
+    });
+    if (setAside > 0) {
+        std::lock_guard lock(mutex);
+        stats.setAside += setAside;
+        stats.queued = queue->size();
+    }
+    if (batch.empty()) {
+        // Nothing readable now while events wait (the file cannot be read): wait as after a failure.
+        if (setAside == 0 && queue->size() > 0) AfterFailure();
+        return setAside > 0 ? Answer::Delivered : Answer::Failed;
+    }
     std::string body;
     for (const EventQueue::Event& e : batch) {
         const std::string id = nlohmann::json(e.id).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -338,6 +360,10 @@ void AnalyticsDelivery::Impl::Run() {
     PublishQueued();
     for (;;) {
         CommitHandedOver();
+        if (queue->waitingForFile()) {
+            queue->RetryWhenDue();
+            PublishQueued();
+        }
         std::uint64_t ticket = 0;
         Clock::time_point deadline;
         {
@@ -347,7 +373,7 @@ void AnalyticsDelivery::Impl::Run() {
                 ticket = flushRequested;
                 deadline = flushDeadline;
             } else if (!SendIsDue(Clock::now()) && handedOver.empty()) {
-                const Clock::time_point wake = NextWake();
+                const Clock::time_point wake = std::min(NextWake(), queue->retryAt());
                 const auto ready = [&] { return stopping || !handedOver.empty() || flushRequested > flushHandled; };
                 if (wake == kNever) wakeWorker.wait(lock, ready);
                 else wakeWorker.wait_until(lock, wake, ready);

@@ -27,6 +27,9 @@
 //
 // Bad input: Enqueue refuses an empty id, an id over kMaxIdBytes, and a line that is not one
 // JSON value on one line of at most kMaxLineBytes, with one log line each; nothing is queued.
+// Rows read back from the queue file get the same check before they are sent: a bad one (the
+// file edited or damaged) is set aside in the file (EventQueue::SetAside) with one log line,
+// counted in stats().setAside, and the rest go on.
 //
 // Thread model:
 // - Enqueue: any thread (in the game the main thread, during a frame). It checks the event,
@@ -39,7 +42,8 @@
 //   (as soon as it wakes when idle, every 20 ms while a batch is in flight), trims to the
 //   cap, sends, removes delivered batches, and writes every log line but Enqueue's.
 // An event is durable (survives kill -9) once the worker has committed it; stats().stored counts
-// those. Only the worker touches the queue and the HTTP client, so they need no locks.
+// those, while stats().queueOnDisk holds (a queue waiting for a locked file holds them in memory
+// until the file takes them: EventQueue.h). Only the worker touches the queue and the HTTP client, so they need no locks.
 #pragma once
 
 #include "platform/analytics_delivery/EventQueue.h"
@@ -70,14 +74,16 @@ struct DeliveryOptions {
 struct DeliveryStats {
     std::uint64_t accepted = 0;   // events Enqueue took
     std::uint64_t refused = 0;    // events Enqueue refused (bad input, or after Stop)
-    std::uint64_t stored = 0;     // events committed to the queue (or found already queued)
+    std::uint64_t stored = 0;     // events taken into the queue (or found already queued): committed
+                                  // to its file while queueOnDisk, else held in memory
     std::uint64_t delivered = 0;  // events in batches answered with 2xx
     std::uint64_t dropped = 0;    // oldest events dropped past the cap
     std::uint64_t rejected = 0;   // single events the collector refused (400, 413, 422)
+    std::uint64_t setAside = 0;   // queued rows read back unfit to send (not JSON, a line break …)
     std::uint64_t attempts = 0;   // POSTs sent
     std::uint64_t failures = 0;   // POSTs without a 2xx answer
     std::size_t queued = 0;       // events in the queue after the worker's last step
-    bool queueOnDisk = false;     // the queue file is in use (false: in memory)
+    bool queueOnDisk = false;     // the queue file takes writes (false: in memory, or waiting for the file)
 };
 
 class AnalyticsDelivery {

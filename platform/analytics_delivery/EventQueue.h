@@ -10,13 +10,27 @@
 // - not an SQLite database, or our queue failing its quick check: renamed to
 //   "<path>.corrupt-<UTC time>" (with its -wal and -shm), and a fresh queue made at the path;
 // - a database of another program (tables, none of them ours): left untouched, queue in memory;
-// - cannot be opened or written (also a write failing mid-run): queue in memory, holding what it
-//   held; events already on disk stay there for the next launch.
+// - not a regular file (a link, a folder, a device), or a companion (-wal, -shm, -journal) that is
+//   not one: refused, left untouched, queue in memory; nothing is created outside the folder;
+// - cannot be opened: queue in memory.
 // A queue in memory keeps the same rules for this run only.
+//
+// A write that fails mid-run (a lock another process holds longer than the 1 s busy wait, a
+// full disk) never moves the queue off its file: one error line, then new events wait in memory
+// and delivered (or dropped) ones are hidden, and the file is tried again after 0.25 s, doubled
+// up to 8 s, and at every Checkpoint; the first write that succeeds stores what waited and
+// removes what was delivered meanwhile (one information line). So a committed row is never lost
+// and a removed one is never handed out again. Only a file that stays locked until the queue is
+// destroyed (which tries once more, and says so) loses the events waiting in memory and keeps the
+// rows delivered meanwhile, which the next launch sends again (the collector counts an id once).
+//
+// Rows that cannot be sent as they are (SetAside: the caller checks what it reads) move to the
+// file's `aside` table, out of the queue.
 //
 // NOTE: not thread-safe: one thread opens and uses a queue (AnalyticsDelivery's worker).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -25,6 +39,7 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace platform::analytics_delivery {
@@ -60,25 +75,47 @@ public:
     std::vector<Event> Oldest(std::size_t maxEvents, std::size_t maxBytes);
     // Removes the events with first <= seq <= last.
     void Remove(std::int64_t first, std::int64_t last);
-    // Writes the file through to the medium (a WAL checkpoint); nothing in memory mode.
+    // Moves the event `seq` out of the queue into the file's aside table.
+    void SetAside(std::int64_t seq);
+    // Writes the file through to the medium (a WAL checkpoint), after trying a file that failed
+    // a write again at once; nothing in memory mode.
     void Checkpoint();
+    // Tries a file that failed a write again: now, whatever the back-off / once the back-off is over.
+    void RetryNow();
+    void RetryWhenDue();
+    // When RetryWhenDue next tries the file (time_point::max() when nothing waits for it).
+    std::chrono::steady_clock::time_point retryAt() const;
 
     std::size_t size() const;
     std::size_t capacity() const { return capacity_; }
     Mode mode() const { return disk_ ? Mode::Disk : Mode::Memory; }
+    // The file failed a write and changes wait in memory for it.
+    bool waitingForFile() const { return stalled_; }
 
 private:
     struct Disk;
     std::size_t TrimToCapacity();
-    void FallBackToMemory(const std::string& what);
+    // A write or read of the file failed: from now on changes wait in memory (one error line).
+    void Stall(const std::string& what, int rc);
+    // Writes what waits in memory to the file, when the back-off is over (or `now`).
+    void Recover(bool now);
+    // The row is out of the queue but still in the file (waiting for it).
+    bool Hidden(std::int64_t seq) const;
 
     std::size_t capacity_;
     std::unique_ptr<Disk> disk_;
     std::filesystem::path path_;
-    // Memory mode only.
-    std::deque<Event> memory_;
-    std::unordered_set<std::string> memoryIds_;
     std::int64_t nextSeq_ = 1;
+    // Events not in the file: the whole queue without a file, else those that came while waiting.
+    std::deque<Event> pending_;
+    std::unordered_set<std::string> pendingIds_;
+    // While waiting for the file: rows removed from the queue but still in it.
+    bool stalled_ = false;
+    std::vector<std::pair<std::int64_t, std::int64_t>> unremoved_;
+    std::vector<std::int64_t> asidePending_;
+    std::size_t hiddenOnDisk_ = 0;
+    std::chrono::steady_clock::time_point retryAt_{};
+    std::chrono::milliseconds retryDelay_{0};
 };
 
 }  // namespace platform::analytics_delivery

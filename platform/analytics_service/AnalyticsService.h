@@ -12,12 +12,16 @@
 // Events: LogEvent accepts an event while data collection is switched on (the switch is off
 // until SetAnalyticsCollectionEnabled(true)) and drops it otherwise. Each accepted event gets a
 // unique id ("<launch token>-<sequence>") and the real and game time of the world, is kept in
-// memory (events()), is serialised once to one JSON line
+// memory (events(): the most recent kRecentEvents; Count counts them all), is serialised once to one JSON line
 //   {"id":"3f…-1","name":"GameLaunch_com.orin.herorescue","realTime":0,"gameTime":0}
 // and that line goes to the events file (when one is set) and to the accepted-event sink (when
-// one is set; durable delivery hooks in there). The file is appended to, one line an event,
-// and flushed by Flush (the host calls it at pause and quit). A file that cannot be opened or
-// written is one error line in the engine log; events are then kept in memory only.
+// one is set; durable delivery hooks in there). The file is opened for appending (O_APPEND) and
+// each line goes out whole, line break included, in one write as the event is accepted, so a
+// kill -9 leaves every accepted event in the file as one whole line. A file found ending in the
+// middle of a line (an earlier run stopped mid-write) gets that line ended first, with one error
+// line, so new events start on a line of their own. Flush syncs the file to the medium (the host
+// calls it at pause and quit). A file that cannot be opened or written is one error line in the
+// engine log; events are then kept in memory only.
 //
 // Threads: everything but the readiness completion runs on the main thread. The collection
 // switch is atomic because the completion sets it from the worker.
@@ -25,14 +29,15 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/core/RecentList.h"
 #include "engine/core/WorldSystem.h"
 
 namespace engine {
@@ -71,7 +76,7 @@ struct AnalyticsApp {
 class AnalyticsService : public engine::WorldSystem {
 public:
     AnalyticsService(engine::World& world, ServiceSettings settings = {});
-    // Cancels a pending check (its completion is not called), then flushes the events file.
+    // Cancels a pending check (its completion is not called), then syncs and closes the events file.
     ~AnalyticsService() override;
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
@@ -88,16 +93,20 @@ public:
     // Logs an event by name; accepted only while collection is on. Returns whether it was.
     bool LogEvent(std::string_view name);
 
-    // Accepted events since the start or the last ClearEvents.
-    const std::vector<AcceptedEvent>& events() const { return events_; }
+    // How many accepted events events() keeps (the most recent).
+    static constexpr std::size_t kRecentEvents = 4096;
+    // Accepted events since the start or the last ClearEvents: the most recent kRecentEvents.
+    const engine::RecentList<AcceptedEvent>& events() const { return events_; }
+    // How many events `name` were accepted since the start or the last ClearEvents (all of them,
+    // also those events() no longer keeps).
     int Count(std::string_view name) const;
-    void ClearEvents() { events_.clear(); }
+    void ClearEvents();
 
-    // Appends accepted events to `path` from now on (empty: no file). False, after one error
-    // line, when it cannot be opened.
+    // Appends accepted events to `path` from now on (empty: no file), ending a cut-short last
+    // line first. False, after one error line, when it cannot be opened.
     bool SetEventsFile(const std::string& path);
     const std::string& eventsFile() const { return eventsPath_; }
-    // Writes buffered lines of the events file out.
+    // Syncs the events file to the medium (its lines are written as they come).
     void Flush();
 
     // Receives (id, JSON line) of each accepted event, on the main thread.
@@ -112,6 +121,7 @@ public:
 private:
     void JoinWorker();
     void WriteLine(const std::string& line);
+    void CloseEventsFile();
     void ReportFileError(const char* what);
 
     engine::World& world_;
@@ -126,11 +136,12 @@ private:
 
     std::string launchToken_;
     unsigned long long sequence_ = 0;
-    std::vector<AcceptedEvent> events_;
+    engine::RecentList<AcceptedEvent> events_{kRecentEvents};
+    std::map<std::string, int, std::less<>> counts_;  // by name; one entry a distinct name
     AcceptedSink sink_;
 
     std::string eventsPath_;
-    std::FILE* eventsFile_ = nullptr;
+    int eventsFd_ = -1;
 };
 
 }  // namespace platform::analytics_service

@@ -66,18 +66,21 @@ MediationSdk* MediationSdk::Of(engine::World& world) { return world.GetSystem<Me
 double MediationSdk::Now() const { return world_->time().unscaledTime; }
 
 void MediationSdk::Record(std::string name, std::string argument) {
+    ++callCounts_[name];
     calls_.push_back({std::move(name), std::move(argument)});
 }
 
 void MediationSdk::Queue(std::function<void()> raise) { queued_.push_back(std::move(raise)); }
 
 int MediationSdk::CallCount(const std::string& name) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const SdkCall& c) { return c.name == name; }));
+    const auto it = callCounts_.find(name);
+    return it == callCounts_.end() ? 0 : it->second;
 }
 
 void MediationSdk::ClearRecords() {
     ++recordClears_;
     calls_.clear();
+    callCounts_.clear();
     shownInterstitials_.clear();
     shownRewarded_.clear();
 }

@@ -13,10 +13,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/RecentList.h"
 #include "engine/core/World.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/ui/UI.h"
@@ -184,10 +186,16 @@ public:
     // The ad on screen: "" when none.
     const std::string& shownPlacement() const { return shown_.placement; }
     bool showingRewarded() const { return !shown_.placement.empty() && shown_.rewarded; }
-    // Every interstitial / rewarded video shown, by placement, in order.
-    const std::vector<std::string>& shownInterstitials() const { return shownInterstitials_; }
-    const std::vector<std::string>& shownRewarded() const { return shownRewarded_; }
-    const std::vector<SdkCall>& calls() const { return calls_; }
+    // How many shown ads and calls the records keep (the most recent).
+    static constexpr std::size_t kRecentShown = 256;
+    static constexpr std::size_t kRecentCalls = 1024;
+    // The interstitials / rewarded videos shown, by placement, in order (the most recent kRecentShown).
+    const engine::RecentList<std::string>& shownInterstitials() const { return shownInterstitials_; }
+    const engine::RecentList<std::string>& shownRewarded() const { return shownRewarded_; }
+    // The calls received, in order (the most recent kRecentCalls).
+    const engine::RecentList<SdkCall>& calls() const { return calls_; }
+    // How many calls `name` came since the start or the last ClearRecords (all of them, also
+    // those calls() no longer keeps).
     int CallCount(const std::string& name) const;
     void ClearRecords();
     // How many times ClearRecords ran (a reader of calls() tells a cleared and refilled list by it).
@@ -244,9 +252,10 @@ private:
     engine::Handle<engine::Text> countdownLabel_;
     bool reportedAvailability_ = false;
     std::vector<std::function<void()>> queued_;
-    std::vector<std::string> shownInterstitials_;
-    std::vector<std::string> shownRewarded_;
-    std::vector<SdkCall> calls_;
+    engine::RecentList<std::string> shownInterstitials_{kRecentShown};
+    engine::RecentList<std::string> shownRewarded_{kRecentShown};
+    engine::RecentList<SdkCall> calls_{kRecentCalls};
+    std::map<std::string, int, std::less<>> callCounts_;
     int recordClears_ = 0;
 };
 

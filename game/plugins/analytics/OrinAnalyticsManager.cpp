@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,7 @@
 namespace game {
 
 std::atomic<bool> OrinAnalyticsManager::isFirebaseReady{false};
+std::atomic<bool> OrinAnalyticsManager::readinessFailed{false};
 engine::Handle<OrinAnalyticsManager> OrinAnalyticsManager::instance_;
 
 namespace {
@@ -51,6 +53,7 @@ void OrinAnalyticsManager::Awake() {
     if (!isFromAwake) instance_ = engine::HandleOf(this);
     isFromAwake = true;
     isFirebaseReady.store(false);
+    readinessFailed.store(false);
 }
 
 void OrinAnalyticsManager::OnEnable() {
@@ -81,6 +84,8 @@ void OrinAnalyticsManager::Start() {
     LogEvent(getStringFromEventType(OrinAnalyticsEvent::VersionNo, 0) + "_" + application.version);
 }
 
+void OrinAnalyticsManager::Update() { SettleHeldEvents(); }
+
 void OrinAnalyticsManager::OnApplicationQuit() { LogEvent(OrinAnalyticsEvent::OnApplicationQuit); }
 
 void OrinAnalyticsManager::OrinAnalyticsServerController_onPopulateOrinAdsParmsCallback() { IntializeNetworks(); }
@@ -95,6 +100,8 @@ void OrinAnalyticsManager::IntializeNetworks() {
     }
     // Runs on the service's worker thread: touches only the atomic flag, the service's atomic
     // switch and the (thread-safe) engine log; never the manager, which may be gone by then.
+    readinessFailed.store(false);
+    readinessPending_ = true;
     service->CheckAndFixDependenciesAsync([service](const std::string& status) {
         if (status == platform::analytics_service::kStatusAvailable) {
             (void)service->DefaultInstance();
@@ -103,6 +110,7 @@ void OrinAnalyticsManager::IntializeNetworks() {
         } else {
             isFirebaseReady.store(false);
             engine::Log::Error("Could not resolve all Firebase dependencies: " + status);
+            readinessFailed.store(true);
         }
     });
 }
@@ -121,8 +129,34 @@ void OrinAnalyticsManager::LogEvent(const std::string& EventName) {
     }
     if (!ShouldProceedForAnalytics()) return;
     if (_DebugMode) OrinLogsManager::DebugLog(*this, "OrinAnalytics EVENT: " + EventName);
-    if (!isFirebaseReady.load()) return;
-    if (auto* service = world().GetSystem<platform::analytics_service::AnalyticsService>()) service->LogEvent(EventName);
+    SettleHeldEvents();
+    if (isFirebaseReady.load()) {
+        if (auto* service = world().GetSystem<platform::analytics_service::AnalyticsService>()) service->LogEvent(EventName);
+        return;
+    }
+    if (!readinessPending_) return;
+    if (heldEvents_.size() < kHeldEventsMax) {
+        heldEvents_.push_back(EventName);
+    } else if (!std::exchange(heldOverflowSaid_, true)) {
+        OrinLogsManager::DebugLog(*this, "the analytics service is not ready yet and " + std::to_string(kHeldEventsMax) +
+                                             " events are held for it; later ones are dropped until it is");
+    }
+}
+
+void OrinAnalyticsManager::SettleHeldEvents() {
+    if (!readinessPending_) return;
+    if (isFirebaseReady.load()) {
+        readinessPending_ = false;
+        auto* service = world().GetSystem<platform::analytics_service::AnalyticsService>();
+        for (const std::string& name : heldEvents_)
+            if (service) service->LogEvent(name);
+    } else if (readinessFailed.load()) {
+        readinessPending_ = false;  // dropped: the failure was logged when the check ended
+    } else {
+        return;
+    }
+    heldEvents_.clear();
+    heldEvents_.shrink_to_fit();
 }
 
 void OrinAnalyticsManager::LogEvent(OrinAnalyticsEvent event) { LogEvent(getStringFromEventType(event, 0)); }

@@ -4,8 +4,13 @@
 // and VersionNo_<version>. Every event then goes through LogEvent, which refuses it on a manager
 // that has not run its creation step, drops it while analytics are disabled, echoes it to the
 // log in debug mode and hands it to the analytics service once the service reported ready.
-// Nothing is queued or retried. LogFPSEvent measures the frame rate for 10 s of game time and
-// sends "FPS_" + the rate rounded half to even.
+// While the service's readiness check is still under way (it takes about 0.25 s, so the launch
+// events always come first) an event is held, up to kHeldEventsMax of them in order, and handed
+// to the service, before any later event, as soon as the main thread sees it ready (at the next
+// LogEvent or the manager's next frame); a failed check drops what is held (its failure line is
+// the one said). Without a check under way (no service, or none started) an event not ready is
+// dropped. LogFPSEvent measures the frame rate for 10 s of game time and sends "FPS_" + the rate
+// rounded half to even (not held: it is sent 10 s later, ready or not).
 //
 // The manager sits on the persistent plugin host; other code reaches it through Instance and
 // skips its call when there is none. The service is the world's
@@ -13,14 +18,16 @@
 // ready and events are dropped.
 //
 // Threads: the service's readiness completion runs on its worker thread and writes only
-// isFirebaseReady (an atomic: the main thread reads it without a lock) and the service's own
-// atomic collection switch. Everything else is main-thread only.
+// isFirebaseReady and readinessFailed (atomics: the main thread reads them without a lock) and
+// the service's own atomic collection switch. Everything else, the held events included, is
+// main-thread only.
 #pragma once
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
@@ -46,6 +53,10 @@ public:
     bool _DebugMode = false;         // echo each event name to the log
     // The service reported ready; written by the readiness completion on the service's worker.
     static std::atomic<bool> isFirebaseReady;
+    // The readiness check completed with a failure; written by the completion on the worker.
+    static std::atomic<bool> readinessFailed;
+    // Events held while the readiness check is under way.
+    static constexpr std::size_t kHeldEventsMax = 32;
     std::shared_ptr<OrinAdAnalyticsIDS> _adAnalyticsIDS = std::make_shared<OrinAdAnalyticsIDS>();
     bool isCalculatingDeltaTime = false;
     float deltaTime = 0;  // smoothed frame time in seconds; kept between measurements
@@ -94,7 +105,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void Update() override;
     void OnApplicationQuit() override;
+
+    // The events held until the service is ready, oldest first.
+    const std::vector<std::string>& heldEvents() const { return heldEvents_; }
 
 private:
     engine::Routine CalculateDeltaTime();
@@ -102,8 +117,14 @@ private:
     // The handler subscribed as OrinAnalyticsServerController_onPopulateOrinAdsParmsCallback.
     void OrinAnalyticsServerController_onPopulateOrinAdsParmsCallback();
 
+    // Once the readiness check has ended: hands the held events to the service, or drops them.
+    void SettleHeldEvents();
+
     static engine::Handle<OrinAnalyticsManager> instance_;
     int subscription_ = 0;
+    bool readinessPending_ = false;  // a check was started and has not been seen to end
+    std::vector<std::string> heldEvents_;
+    bool heldOverflowSaid_ = false;
 };
 
 }  // namespace game

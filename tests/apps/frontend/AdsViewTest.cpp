@@ -209,5 +209,47 @@ TEST_F(AdsViewTest, AcceptedAnalyticsEventsAreListedWithTheirTimes) {
     EXPECT_EQ(s.lines[1], "1.50 s (game 1.00 s)  cp_inter_Impr_com.orin.sample");
 }
 
+// A long session: the records stay within their bounds, and the overlay (which reads them by
+// entry number) still notes the newest requests and calls and shows the newest events.
+TEST_F(AdsViewTest, ALongSessionKeepsBoundedRecordsAndTheOverlayShowsTheLatest) {
+    engine::World world;
+    auto& sdk = world.AddSystem<platform::mediation::MediationSdk>(world);
+    auto& service = world.AddSystem<platform::analytics_service::AnalyticsService>(world);
+    service.SetAnalyticsCollectionEnabled(true);
+    AdsView view(world);
+    const int rounds[] = {1500, 3000};  // looked at once in the middle, once at the end
+    int made = 0;
+    for (const int upTo : rounds) {
+        const int from = made;
+        for (; made < upTo; ++made) {
+            game::ShowInterstitial(world, "P_" + std::to_string(made));  // no ad manager: recorded, skipped
+            service.LogEvent("E_" + std::to_string(made));
+            service.LogEvent("E_" + std::to_string(made) + "_again");
+        }
+        const std::string last = "_" + std::to_string(made - 1);
+        view.Observe();
+        engine::DevSection ads = view.Ads();
+        ASSERT_FALSE(ads.lines.empty());
+        EXPECT_NE(ads.lines.back().find("game asks: interstitial P" + last), std::string::npos) << ads.lines.back();
+        for (int i = from; i < upTo; ++i) sdk.ShowInterstitial("S_" + std::to_string(i));
+        view.Observe();
+        ads = view.Ads();
+        EXPECT_NE(ads.lines.back().find("SDK: show interstitial S" + last), std::string::npos) << ads.lines.back();
+        const engine::DevSection analytics = view.Analytics();
+        EXPECT_EQ(Row(analytics, "accepted"), std::to_string(2 * made));
+        EXPECT_NE(analytics.lines.back().find("E" + last + "_again"), std::string::npos);
+    }
+    EXPECT_EQ(game::PluginRequests().size(), game::kRecentRequests);
+    EXPECT_EQ(game::PluginRequests().back().name, "P_2999");
+    EXPECT_EQ(sdk.calls().size(), platform::mediation::MediationSdk::kRecentCalls);
+    EXPECT_EQ(service.events().size(), platform::analytics_service::AnalyticsService::kRecentEvents);
+    // What the runner's expectations ask stays exact over the whole session.
+    EXPECT_EQ(sdk.CallCount("showInterstitial"), 3000);
+    EXPECT_EQ(service.Count("E_0"), 1);
+    EXPECT_EQ(service.Count("E_2999_again"), 1);
+    service.ClearEvents();
+    EXPECT_EQ(service.Count("E_2999"), 0);
+}
+
 }  // namespace
 }  // namespace app

@@ -144,7 +144,9 @@ TEST(AnalyticsCommands, AcceptedEventsAreExpectedUntilCleared) {
 
 namespace {
 
-TEST(GameHostAnalytics, TheEventsFileIsWrittenOutAtPauseAndQuit) {
+// Each event is in the file, as a whole line, once it is accepted: a kill -9 at any point loses
+// none (pause and quit only sync the file).
+TEST(GameHostAnalytics, TheEventsFileGetsEachEventAsItIsAccepted) {
     hrtest::TempDir dir;
     app::HostConfig config;
     config.seed = 1;
@@ -156,7 +158,7 @@ TEST(GameHostAnalytics, TheEventsFileIsWrittenOutAtPauseAndQuit) {
     ASSERT_TRUE(host.Launch(error)) << error;
     host.analytics().SetAnalyticsCollectionEnabled(true);
     ASSERT_TRUE(host.analytics().LogEvent("first"));
-    EXPECT_EQ(hrtest::ReadFile(config.eventsPath), "") << "lines wait for the pause or the quit";
+    EXPECT_EQ(hrtest::ReadFile(config.eventsPath), host.analytics().Serialize(host.analytics().events()[0]) + "\n");
     host.SetPaused(true);
     EXPECT_EQ(hrtest::ReadFile(config.eventsPath), host.analytics().Serialize(host.analytics().events()[0]) + "\n");
     host.SetPaused(false);

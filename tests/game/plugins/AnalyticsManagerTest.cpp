@@ -1,10 +1,12 @@
 // The analytics manager's gateway rules: event names, refusal before the creation step, the
-// disabled and not-ready drops, the debug echo, readiness from the service's worker, the
+// disabled drop, events held until the service is ready, the debug echo, readiness from the service's worker, the
 // frame-rate measurement and the quit events.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "game/plugins/analytics/OrinAnalyticsServerController.h"
@@ -117,7 +119,7 @@ TEST(OrinAnalyticsManager, AManagerThatDidNotRunItsCreationStepRefusesEvents) {
     EXPECT_FALSE(manager->isCalculatingDeltaTime);
 }
 
-TEST(OrinAnalyticsManager, EventsAreEchoedButDroppedBeforeTheServiceIsReady) {
+TEST(OrinAnalyticsManager, EventsAreEchoedAndHeldNotSentBeforeTheServiceIsReady) {
     Enabled a(ReadinessMode::Never, /*debug=*/true);
     engine::ScopedLogCapture log;
     a.manager->LogEvent("Level_1_Play");
@@ -125,6 +127,40 @@ TEST(OrinAnalyticsManager, EventsAreEchoedButDroppedBeforeTheServiceIsReady) {
     EXPECT_FALSE(OrinAnalyticsManager::isFirebaseReady.load());
     EXPECT_FALSE(a.manager->ShouldProceedForFireBase());
     EXPECT_TRUE(a.service->events().empty());
+    // Held, at most kHeldEventsMax, the first ones kept; one line when it fills.
+    for (int i = 0; i < 100; ++i) a.manager->LogEvent("Tap_" + std::to_string(i));
+    ASSERT_EQ(a.manager->heldEvents().size(), OrinAnalyticsManager::kHeldEventsMax);
+    EXPECT_EQ(a.manager->heldEvents()[0], "GameLaunch_com.example.game");
+    EXPECT_EQ(a.manager->heldEvents()[3], "Tap_0");
+    EXPECT_EQ(log.Count("events are held for it; later ones are dropped"), 1);
+}
+
+// The readiness check takes about 0.25 s, so the launch events always come before it ends.
+TEST(OrinAnalyticsManager, EventsSentBeforeReadinessAreHandedOverOnceItArrives) {
+    struct Case {
+        const char* status;
+        bool handedOver;
+    };
+    for (const Case c : {Case{"Available", true}, Case{"UnavailableMissing", false}}) {
+        engine::ScopedLogCapture log;
+        Enabled a(ReadinessMode::Delayed, /*debug=*/false, c.status);
+        a.manager->LogEvent("Level_1_Play");
+        EXPECT_TRUE(a.service->events().empty()) << c.status;
+        // Frames go on until the check has ended and the manager has seen it.
+        ASSERT_TRUE(hrtest::SpinUntil([&] {
+            a.world.Tick(1.0 / 60);
+            return a.manager->heldEvents().empty();
+        })) << c.status;
+        std::vector<std::string> names;
+        for (const auto& e : a.service->events()) names.push_back(e.name);
+        const std::vector<std::string> launch = {"GameLaunch_com.example.game", "VersionNo_1.0.3", "Level_1_Play"};
+        EXPECT_EQ(names, c.handedOver ? launch : std::vector<std::string>{}) << c.status;
+        EXPECT_EQ(log.Count("Could not resolve all Firebase dependencies: "), c.handedOver ? 0 : 1) << c.status;
+        // Later events go straight through (or are dropped) as before.
+        a.manager->LogEvent("After");
+        EXPECT_EQ(a.service->Count("After"), c.handedOver ? 1 : 0) << c.status;
+        EXPECT_TRUE(a.manager->heldEvents().empty()) << c.status;
+    }
 }
 
 TEST(OrinAnalyticsManager, AFailedReadinessCheckIsLoggedOnceAndLaterEventsAreDropped) {
@@ -153,23 +189,25 @@ TEST(OrinAnalyticsManager, DisabledAnalyticsDropEveryEventWithTheDisabledMessage
 }
 
 // The service reports readiness from its worker while the main thread keeps sending: events
-// before the flag turns are dropped, events after it are accepted. Run under ThreadSanitizer too.
+// before the flag turns are held and handed over in order, events after it go straight to the
+// service; none is lost or sent twice. Run under ThreadSanitizer too.
 TEST(OrinAnalyticsManager, ReadinessArrivesFromTheWorkerWhileTheMainThreadSends) {
     Enabled a(ReadinessMode::Delayed);
-    // Whether each send was accepted: dropped ones first, then, once the flag turned, all.
-    std::vector<bool> accepted;
+    // 20 sends over about 0.3 s of real time: they straddle the check's 0.25 s.
+    constexpr int kSends = 20;
+    int sent = 0;
     ASSERT_TRUE(hrtest::SpinUntil([&] {
-        const int before = a.service->Count("Tick");
-        a.manager->LogEvent("Tick");
-        accepted.push_back(a.service->Count("Tick") > before);
+        if (sent < kSends) a.manager->LogEvent("Tick_" + std::to_string(sent++));
         a.world.Tick(1.0 / 60);
-        return a.service->Count("Tick") >= 5;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        return a.service->events().size() >= 2u + kSends;
     }));
     EXPECT_TRUE(OrinAnalyticsManager::isFirebaseReady.load());
     EXPECT_TRUE(a.service->collectionEnabled());
-    const auto firstAccepted = std::find(accepted.begin(), accepted.end(), true);
-    EXPECT_TRUE(std::all_of(firstAccepted, accepted.end(), [](bool b) { return b; }));
-    EXPECT_EQ(std::count(accepted.begin(), accepted.end(), true), 5);
+    std::vector<std::string> names, expected = {"GameLaunch_com.example.game", "VersionNo_1.0.3"};
+    for (const auto& e : a.service->events()) names.push_back(e.name);
+    for (int i = 0; i < sent; ++i) expected.push_back("Tick_" + std::to_string(i));
+    EXPECT_EQ(names, expected);
 }
 
 TEST(OrinAnalyticsManager, FrameRateIsMeasuredOverTenSecondsOfGameTime) {

@@ -3,10 +3,12 @@
 
 #include "engine/core/Log.h"
 #include "tools/standin_server/StandInServer.h"
+#include "tests/platform/analytics_delivery/QueueLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -319,6 +321,82 @@ TEST_F(Delivery, EnqueueRefusesBadInputWithOneLineEach) {
     engine::ScopedLogCapture log;
     EXPECT_FALSE(delivery.Enqueue("late", "{}"));
     EXPECT_TRUE(log.Contains("delivery has stopped"));
+}
+
+TEST_F(Delivery, RowsUnfitToSendAreSetAsideAndTheRestDelivered) {
+    struct Row {
+        const char* id;
+        std::string line;
+        const char* why;  // empty: a good row
+    };
+    const Row rows[] = {
+        {"0", Line(0), ""},
+        {"1", "not json", "not one JSON value"},
+        {"2", "{\"a\":\n1}", "line break"},
+        {"3", Line(3), ""},
+        {"", Line(4), "id is empty"},
+        {"5", std::string(20000, ' ') + "1", "longer than 16 KiB"},
+        {"6", Line(6), ""},
+    };
+    {
+        // What an earlier run, a damaged file or a hand edit left in the queue.
+        auto queue = EventQueue::Open(dir_ / "queue.sqlite", 100);
+        std::vector<EventQueue::NewEvent> events;
+        for (const Row& r : rows) events.push_back({r.id, r.line});
+        queue->Append(events);
+    }
+    engine::ScopedLogCapture log;
+    AnalyticsDelivery delivery(Options());
+    delivery.Start();
+    ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 3 && s.setAside == 4; }));
+    EXPECT_EQ(ArrivalsById(), (std::map<std::string, int>{{"0", 1}, {"3", 1}, {"6", 1}}));
+    const DeliveryStats s = delivery.stats();
+    EXPECT_EQ(s.failures, 0u);  // no batch the collector had to refuse
+    EXPECT_EQ(s.queued, 0u);
+    for (const Row& r : rows) {
+        if (*r.why == 0) continue;
+        bool said = false;
+        for (const auto& line : log.lines())
+            said |= line.level == engine::LogLevel::Error && line.text.find("is set aside") != std::string::npos &&
+                    line.text.find(r.why) != std::string::npos;
+        EXPECT_TRUE(said) << r.why;
+    }
+    delivery.Stop();
+    // Kept in the file, out of the queue.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "queue.sqlite").c_str(), &db), SQLITE_OK);
+    std::vector<std::string> aside;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT line FROM aside ORDER BY seq", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) aside.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_EQ(aside, (std::vector<std::string>{rows[1].line, rows[2].line, rows[4].line, rows[5].line}));
+}
+
+TEST_F(Delivery, AQueueFileLockedElsewhereIsWaitedForAndNothingIsSentTwice) {
+    AnalyticsDelivery delivery(Options());
+    delivery.Start();
+    EnqueueRange(delivery, 0, 5);
+    ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 5; }));
+    {
+        hrtest::QueueLock lock(dir_ / "queue.sqlite");
+        ASSERT_TRUE(lock.held());
+        EnqueueRange(delivery, 5, 15);
+        // Sent from memory meanwhile; the file is not given up.
+        ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 15; }));
+        EXPECT_FALSE(delivery.stats().queueOnDisk);
+        lock.Release();
+        // The worker tries the file again by itself and stores what came since.
+        ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.queueOnDisk; }));
+        EXPECT_TRUE(lock.IdsInFile().empty());
+    }
+    EnqueueRange(delivery, 15, 20);
+    ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 20; }));
+    delivery.Stop();
+    EXPECT_EQ(ArrivalsById(), Once(0, 20));
+    // The next launch has nothing left to send again.
+    EXPECT_EQ(EventQueue::Open(dir_ / "queue.sqlite", 100)->size(), 0u);
 }
 
 TEST_F(Delivery, StopCommitsWhatWasHandedOverEvenBeforeStart) {

@@ -1,6 +1,7 @@
 #include "platform/analytics_delivery/EventQueue.h"
 
 #include "engine/core/Log.h"
+#include "tests/platform/analytics_delivery/QueueLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +127,32 @@ TEST(EventQueueFile, UnusableFilesNeverStopTheQueue) {
          },
          EventQueue::Mode::Memory, "database of another program", false},
         {"a folder in its place", [](const fs::path& p) { fs::create_directories(p); }, EventQueue::Mode::Memory,
-         "cannot be used", false},
+         "a directory, not a regular file", false},
+        // Links: SQLite would put its -journal / -wal beside whatever the link leads to.
+        {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+         EventQueue::Mode::Memory, "is a symbolic link, not a regular file", false},
+        {"a link to a queue in another folder",
+         [](const fs::path& p) {
+             EventQueue::Open(p.parent_path() / "outside" / "real.sqlite", 10)->Append(Events(7, 8));
+             fs::create_symlink(p.parent_path() / "outside" / "real.sqlite", p);
+         },
+         EventQueue::Mode::Memory, "is a symbolic link, not a regular file", false},
+        {"a -wal companion that is a link",
+         [](const fs::path& p) {
+             hrtest::WriteFile(p.parent_path() / "outside" / "elsewhere", "");
+             fs::create_symlink(p.parent_path() / "outside" / "elsewhere", p.native() + "-wal");
+         },
+         EventQueue::Mode::Memory, "-wal is a symbolic link", false},
     };
+    const bool devNullJournalBefore = fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal");
     for (const Case& c : cases) {
         hrtest::TempDir dir;
         const fs::path file = dir / "queue.sqlite";
+        fs::create_directories(dir / "outside");
         c.prepare(file);
         const std::string before = fs::is_regular_file(file) ? hrtest::ReadFile(file) : "";
+        std::vector<fs::path> outside;
+        for (const auto& entry : fs::directory_iterator(dir / "outside")) outside.push_back(entry.path());
         engine::ScopedLogCapture log;
         auto queue = EventQueue::Open(file, 100);
         EXPECT_EQ(queue->mode(), c.mode) << c.name;
@@ -151,5 +171,49 @@ TEST(EventQueueFile, UnusableFilesNeverStopTheQueue) {
         }
         queue->Append(Events(0, 2));
         EXPECT_EQ(Ids(queue->Oldest(10, 1 << 20)), IdRange(0, 2)) << c.name;
+        // Nothing was made beside a link's target (while the queue is open, its -wal would be).
+        std::vector<fs::path> outsideAfter;
+        for (const auto& entry : fs::directory_iterator(dir / "outside")) outsideAfter.push_back(entry.path());
+        EXPECT_EQ(outsideAfter.size(), outside.size()) << c.name;
+        queue.reset();
     }
+    if (!devNullJournalBefore) {
+        EXPECT_FALSE(fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal"));
+    }
+}
+
+TEST(EventQueueFile, ALockedFileIsWaitedForAndGetsEveryChangeOnceItIsFree) {
+    hrtest::TempDir dir;
+    const fs::path file = dir / "queue.sqlite";
+    auto queue = EventQueue::Open(file, 100);
+    queue->Append(Events(0, 4));
+    hrtest::QueueLock lock(file);
+    ASSERT_TRUE(lock.held());
+    {
+        engine::ScopedLogCapture log;
+        queue->Append(Events(4, 7));  // waits out the busy time-out once, then goes on in memory
+        EXPECT_TRUE(queue->waitingForFile());
+        EXPECT_EQ(queue->mode(), EventQueue::Mode::Disk);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the file is tried again"));
+        // Oldest first across the file and memory; two delivered meanwhile.
+        auto all = queue->Oldest(100, 1 << 20);
+        EXPECT_EQ(Ids(all), IdRange(0, 7));
+        queue->Remove(all[0].seq, all[1].seq);
+        EXPECT_EQ(Ids(queue->Oldest(100, 1 << 20)), IdRange(2, 7));
+        EXPECT_EQ(queue->size(), 5u);
+        // A kill -9 now finds every committed row still in the file.
+        EXPECT_EQ(lock.IdsInFile(), IdRange(0, 4));
+    }
+    lock.Release();
+    engine::ScopedLogCapture log;
+    queue->RetryNow();
+    EXPECT_FALSE(queue->waitingForFile());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "takes writes again"));
+    // The file has what waited and lost what was delivered: nothing goes twice next launch.
+    EXPECT_EQ(lock.IdsInFile(), IdRange(2, 7));
+    queue->Append(Events(7, 8));
+    queue.reset();
+    auto next = EventQueue::Open(file, 100);
+    EXPECT_EQ(Ids(next->Oldest(100, 1 << 20)), IdRange(2, 8));
 }

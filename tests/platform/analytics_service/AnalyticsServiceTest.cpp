@@ -141,6 +141,59 @@ TEST(AnalyticsServiceEvents, EachEventIsOneJsonLineInTheFileAndTheSinkAlike) {
     EXPECT_EQ(Lines(hrtest::ReadFile(path)).size(), 4u);
 }
 
+TEST(AnalyticsServiceEvents, EachEventIsWholeInTheFileOnceAcceptedWithoutAFlush) {
+    // What a kill -9 finds: no flush ever runs, so the file must already hold every line whole.
+    hrtest::TempDir dir;
+    const auto path = (dir.path() / "events.ndjson").string();
+    engine::World world;
+    AnalyticsService service(world, Readiness(ReadinessMode::Never));
+    ASSERT_TRUE(service.SetEventsFile(path));
+    service.SetAnalyticsCollectionEnabled(true);
+    // Lines long enough that a 4096-byte buffer would have cut one of them.
+    const std::string padding(700, 'p');
+    for (int i = 1; i <= 12; ++i) {
+        service.LogEvent("Event_" + std::to_string(i) + "_" + padding);
+        const std::string text = hrtest::ReadFile(path);
+        ASSERT_FALSE(text.empty()) << i;
+        EXPECT_EQ(text.back(), '\n') << i;
+        const auto lines = Lines(text);
+        ASSERT_EQ(lines.size(), std::size_t(i));
+        EXPECT_EQ(lines.back(), AnalyticsService::Serialize(service.events().back()));
+    }
+}
+
+TEST(AnalyticsServiceEvents, AFileEndingMidLineIsEndedBeforeTheNextEvent) {
+    struct Case {
+        const char* name;
+        std::string before;  // what an earlier run left
+        std::string kept;    // what stays in front of the new line
+        bool reported;
+    };
+    const std::string whole = "{\"id\":\"a-1\",\"name\":\"x\",\"realTime\":0,\"gameTime\":0}\n";
+    const std::string torn = whole + std::string("{\"id\":\"a-2\",\"na");
+    const Case cases[] = {
+        {"no file", "", "", false},
+        {"whole lines", whole, whole, false},
+        {"a torn last line", torn, torn + "\n", true},
+        {"only a torn line", "{\"id", "{\"id\n", true},
+        {"cut at a 4096-byte boundary", std::string(4096, 'z'), std::string(4096, 'z') + "\n", true},
+    };
+    for (const Case& c : cases) {
+        hrtest::TempDir dir;
+        const auto path = (dir.path() / "events.ndjson").string();
+        if (!c.before.empty()) hrtest::WriteFile(path, c.before);
+        engine::ScopedLogCapture log;
+        engine::World world;
+        AnalyticsService service(world, Readiness(ReadinessMode::Never));
+        ASSERT_TRUE(service.SetEventsFile(path)) << c.name;
+        service.SetAnalyticsCollectionEnabled(true);
+        service.LogEvent("next");
+        EXPECT_EQ(hrtest::ReadFile(path), c.kept + AnalyticsService::Serialize(service.events()[0]) + "\n") << c.name;
+        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "ended in the middle of a line"), c.reported) << c.name;
+        EXPECT_EQ(log.lines().size(), c.reported ? 1u : 0u) << c.name;
+    }
+}
+
 TEST(AnalyticsServiceEvents, AnUnwritableFileIsOneErrorLineAndEventsStayInMemory) {
     hrtest::TempDir dir;
     const std::string cases[] = {(dir.path() / "missing" / "events.ndjson").string(), dir.path().string(), "/dev/full"};
