@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "apps/herorescue/NumberWords.h"
 #include "apps/herorescue/RunnerCommands.h"
 
 namespace app {
@@ -30,7 +31,7 @@ double MaxSeconds(const ArgSpec& argSpec, double frameSeconds) {
 }
 
 ArgCheck ReadWholeNumber(const ArgSpec& argSpec, const std::string& word, ArgValue& value) {
-    if (argSpec.kind == ArgKind::Count && (word.empty() || word[0] == '-' || word[0] == '+')) return ArgCheck::Malformed;
+    if (!IsWholeNumber(word, argSpec.kind == ArgKind::Integer)) return ArgCheck::Malformed;
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(word.c_str(), &end, 10);
@@ -46,6 +47,8 @@ ArgCheck ReadDecimal(const ArgSpec& argSpec, const std::string& word, double fra
     errno = 0;
     double v = std::strtod(word.c_str(), &end);
     if (end == word.c_str() || *end != '\0') return ArgCheck::Malformed;
+    // What strtod reads beyond decimal notation (0x10, 1e3, inf) is refused with the range.
+    if (!IsDecimalNumber(word)) return ArgCheck::OutOfRange;
     double max = argSpec.kind == ArgKind::Seconds ? MaxSeconds(argSpec, frameSeconds) : argSpec.max;
     if (errno == ERANGE || !std::isfinite(v) || v < argSpec.min || v > max) return ArgCheck::OutOfRange;
     value.number = v;
@@ -226,7 +229,7 @@ bool CheckCommand(const std::string& line, double frameSeconds, ScriptCommand& c
     size_t best = 0;
     for (size_t i = 0; i < table.size(); ++i) best = std::max(best, matched[i] = MatchedLeadingWords(table[i], words));
     if (best == 0) {
-        problem = "unknown command " + Quote(EscapeControlBytes(words[0]));
+        problem = "unknown command " + Quote(EchoOf(words[0]));
         return false;
     }
 
@@ -256,7 +259,7 @@ bool CheckCommand(const std::string& line, double frameSeconds, ScriptCommand& c
         for (const CommandRow* row : partial)
             if (std::find(known.begin(), known.end(), row->args[best].token) == known.end())
                 known.push_back(row->args[best].token);
-        problem = "unknown command " + Quote(EscapeControlBytes(head + " " + words[best])) + " (" + head + " takes";
+        problem = "unknown command " + Quote(EchoOf(head + " " + words[best])) + " (" + head + " takes";
         for (size_t i = 0; i < known.size(); ++i) problem += (i ? ", " : " ") + known[i];
         problem += ")";
     } else {

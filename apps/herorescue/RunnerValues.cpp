@@ -28,6 +28,32 @@ std::string EscapeControlBytes(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// The bytes up to `maxChars` characters (UTF-8 sequences count as one), each written by
+// `write`, then "…" when there were more.
+template <typename Write>
+std::string CutAt(std::string_view bytes, std::size_t maxChars, Write write) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const bool continuation = (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+        if (!continuation && chars++ == maxChars) return out + "\u2026";
+        write(out, bytes.substr(i, 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string EchoOf(std::string_view bytes, std::size_t maxChars) {
+    return CutAt(bytes, maxChars, [](std::string& out, std::string_view b) { out += EscapeControlBytes(b); });
+}
+
+std::string CutOff(std::string_view text, std::size_t maxChars) {
+    return CutAt(text, maxChars, [](std::string& out, std::string_view b) { out += b; });
+}
+
 std::string FormatNumber(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", v);

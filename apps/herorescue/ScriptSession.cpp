@@ -36,7 +36,8 @@ void ScriptSession::Quit() {
 }
 
 bool ScriptSession::Fail(const ScriptCommand& command, const std::string& expected, const std::string& got) {
-    err_ << fileName_ << ":" << command.line << ": expected " << EscapeControlBytes(expected) << ", got " << got << "\n";
+    err_ << fileName_ << ":" << command.line << ": expected " << EchoOf(expected, kEchoValueChars) << ", got "
+         << CutOff(got, kEchoValueChars) << "\n";
     return false;
 }
 
