@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <utility>
+
+#include "apps/herorescue/RunnerValues.h"
 
 namespace app {
 namespace {
@@ -23,12 +27,27 @@ const char* KindOf(mode_t mode) {
 }
 
 std::string NotRegular(const std::string& what, const std::string& path, mode_t mode) {
-    return what + " " + path + " is " + KindOf(mode) + ", not a regular file";
+    return what + " " + EchoOf(path) + " is " + KindOf(mode) + ", not a regular file";
+}
+
+// False, with one line, when `path` is longer than a file name can be (the refusal echoes the
+// start of it, not the whole argument).
+bool NameFits(const char* what, const std::string& path, std::string& error) {
+    if (path.size() < PATH_MAX) return true;
+    error = std::string(what) + ": the file name is too long (" + std::to_string(path.size()) + " bytes): " + EchoOf(path);
+    return false;
 }
 
 }  // namespace
 
 bool CheckNamedFiles(const Options& options, std::string& error) {
+    const std::pair<const char*, const std::string*> named[] = {{"--script", &options.scriptPath},
+                                                                {"--settings", &options.settingsPath},
+                                                                {"--prefs", &options.prefsPath},
+                                                                {"--log", &options.logPath},
+                                                                {"--events", &options.eventsPath}};
+    for (const auto& [what, path] : named)
+        if (!NameFits(what, *path, error)) return false;
     struct stat st {};
     if (!options.settingsPath.empty() && ::stat(options.settingsPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         error = NotRegular("--settings", options.settingsPath, st.st_mode);
@@ -47,17 +66,17 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     // Non-blocking, so that opening a FIFO returns at once and fstat can refuse it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot read script " + path + ": " + std::strerror(errno);
+        error = "cannot read script " + EchoOf(path) + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        error = "cannot read script " + path + ": " + std::strerror(errno);
+        error = "cannot read script " + EchoOf(path) + ": " + std::strerror(errno);
         ::close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = "cannot read script " + path + ": " + KindOf(st.st_mode) + ", not a regular file";
+        error = "cannot read script " + EchoOf(path) + ": " + KindOf(st.st_mode) + ", not a regular file";
         ::close(fd);
         return false;
     }
@@ -70,7 +89,7 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            error = "cannot read script " + path + ": " + std::strerror(errno);
+            error = "cannot read script " + EchoOf(path) + ": " + std::strerror(errno);
             ::close(fd);
             return false;
         }
@@ -82,7 +101,7 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
 std::FILE* OpenLogFile(const std::string& path, std::string& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = "cannot write log file " + path + ": " + std::strerror(errno);
+        error = "cannot write log file " + EchoOf(path) + ": " + std::strerror(errno);
         return nullptr;
     }
     // Writes block as usual once open (a FIFO with a slow reader is not a lost log).
@@ -90,7 +109,7 @@ std::FILE* OpenLogFile(const std::string& path, std::string& error) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, "w");
     if (!file) {
-        error = "cannot write log file " + path + ": " + std::strerror(errno);
+        error = "cannot write log file " + EchoOf(path) + ": " + std::strerror(errno);
         ::close(fd);
     }
     return file;

@@ -1,9 +1,9 @@
 #include "apps/herorescue/Options.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
+#include "apps/herorescue/NumberWords.h"
 #include "apps/herorescue/RunnerCommands.h"
 #include "game/boot/AppSettings.h"
 
@@ -73,7 +73,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--server") {
             if (!value(o.serverURL)) return std::nullopt;
             if (!game::IsServerBaseURL(o.serverURL)) {
-                error = "--server: expected an http(s) URL ending in \"/\", got \"" + o.serverURL + "\"";
+                error = "--server: expected an http(s) URL ending in \"/\", got \"" + EchoOf(o.serverURL) + "\"";
                 return std::nullopt;
             }
         } else if (a == "--frame-ms") {
@@ -81,8 +81,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             char* end = nullptr;
             errno = 0;
             double ms = std::strtod(v.c_str(), &end);
-            if (errno != 0 || end == v.c_str() || *end != '\0' || !std::isfinite(ms) || ms <= 0 || ms > 1000) {
-                error = "--frame-ms: expected a number of milliseconds in (0, 1000], got \"" + v + "\"";
+            if (errno != 0 || end == v.c_str() || *end != '\0' || !IsDecimalNumber(v) || ms <= 0 || ms > 1000) {
+                error = "--frame-ms: expected a number of milliseconds in (0, 1000], got \"" + EchoOf(v) + "\"";
                 return std::nullopt;
             }
             o.frameSeconds = ms / 1000.0;
@@ -102,9 +102,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             char* end = nullptr;
             errno = 0;
             shot.seconds = std::strtod(v.c_str(), &end);
-            if (errno != 0 || end == v.c_str() || *end != '\0' || !std::isfinite(shot.seconds) || shot.seconds < 0 ||
+            if (errno != 0 || end == v.c_str() || *end != '\0' || !IsDecimalNumber(v) || shot.seconds < 0 ||
                 shot.seconds > 86400) {
-                error = "--screenshot: expected SECONDS from 0 to 86400, got \"" + v + "\"";
+                error = "--screenshot: expected SECONDS from 0 to 86400, got \"" + EchoOf(v) + "\"";
                 return std::nullopt;
             }
             if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -118,13 +118,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             char* end = nullptr;
             errno = 0;
             unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
-            if (errno != 0 || end == v.c_str() || *end != '\0' || v[0] == '-') {
-                error = "--seed: expected a non-negative integer, got \"" + v + "\"";
+            if (errno != 0 || end == v.c_str() || *end != '\0' || !IsWholeNumber(v, false)) {
+                error = "--seed: expected a non-negative integer, got \"" + EchoOf(v) + "\"";
                 return std::nullopt;
             }
             o.seed = seed;
         } else {
-            error = "unknown option \"" + a + "\" (see --help)";
+            error = "unknown option \"" + EchoOf(a) + "\" (see --help)";
             return std::nullopt;
         }
     }

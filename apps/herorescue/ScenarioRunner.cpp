@@ -29,7 +29,7 @@ bool ScenarioRunner::Parse(const std::string& fileName, const std::string& scrip
         c.raw = line;
         std::string problem;
         if (!CheckCommand(line, frameSeconds, c, problem)) {
-            err_ << fileName << ":" << lineNo << ": " << problem << ": " << EscapeControlBytes(line) << "\n";
+            err_ << fileName << ":" << lineNo << ": " << problem << ": " << EchoOf(line) << "\n";
             return false;
         }
         out.push_back(std::move(c));
@@ -41,12 +41,12 @@ bool ScenarioRunner::Parse(const std::string& fileName, const std::string& scrip
         const std::string& first = c.row->args[0].token;
         if (first == "analytics" && ranFrames) {
             err_ << fileName << ":" << c.line << ": analytics must come before the first command that runs frames"
-                 << " (run, frames, wait, goto): " << EscapeControlBytes(c.raw) << "\n";
+                 << " (run, frames, wait, goto): " << EchoOf(c.raw) << "\n";
             return false;
         }
         if (first == "analytics" && c.args[1].word == "fail" && c.args[2].word == platform::analytics_service::kStatusAvailable) {
             err_ << fileName << ":" << c.line << ": analytics fail takes a failure status, not Available: "
-                 << EscapeControlBytes(c.raw) << "\n";
+                 << EchoOf(c.raw) << "\n";
             return false;
         }
         ranFrames = ranFrames || first == "run" || first == "frames" || first == "wait" || first == "goto";

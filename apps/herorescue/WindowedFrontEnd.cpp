@@ -33,13 +33,6 @@ std::string TimestampedName() {
 
 }  // namespace
 
-bool HasDisplay(std::string& why) {
-    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* v = std::getenv(name); v && *v) return true;
-    why = "no display (DISPLAY and WAYLAND_DISPLAY are unset; SDL_VIDEODRIVER=offscreen draws without one)";
-    return false;
-}
-
 WindowedOptions WindowedOptionsFrom(const Options& options) {
     WindowedOptions w;
     w.screenshots = options.screenshots;

@@ -68,9 +68,6 @@ struct FrameReport {
     bool minimapShown = false;
 };
 
-// Whether a window could be shown: SDL_VIDEODRIVER names a driver (offscreen included), or
-// DISPLAY or WAYLAND_DISPLAY is set. Otherwise false, with one line in `why`.
-bool HasDisplay(std::string& why);
 // The windowed part of the command line; F12 pictures go beside the default preference store,
 // in screenshots/.
 WindowedOptions WindowedOptionsFrom(const Options& options);

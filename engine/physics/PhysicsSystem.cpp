@@ -214,6 +214,16 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, 4.4 MB that
+// it clears when the world is made: half of a headless launch's page faults. Past these smaller
+// pools Bullet takes further ones from the heap, with the same results.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 }  // namespace
 
 class PhysicsWorld {
@@ -229,7 +239,7 @@ public:
             if (p->inWorld) world.removeCollisionObject(p->object.get());
     }
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace {
@@ -152,9 +153,9 @@ TEST_F(GameBinary, LogFileHoldsTheEngineLog) {
 
 TEST_F(GameBinary, BadCommandLines) {
     struct Case {
-        const char* args;
+        std::string args;
         int status;
-        const char* errStart;
+        std::string errStart;
     };
     const Case cases[] = {
         {"--headless --frobnicate", 2, "herorescue: unknown option \"--frobnicate\""},
@@ -172,12 +173,25 @@ TEST_F(GameBinary, BadCommandLines) {
         {"--headless --scene MainMenu --level 3", 2, "herorescue: --level: needs --scene GamePlay"},
         {"--headless --autoplay --script /nonexistent/s.txt", 2, "herorescue: --autoplay and --script cannot be combined"},
         {"--headless --script /nonexistent/s.txt --autoplay", 2, "herorescue: --autoplay and --script cannot be combined"},
+        // Decimal notation only: what strtod and strtoull would also read is refused.
+        {"--headless --frame-ms 0x10", 2, "herorescue: --frame-ms: expected a number of milliseconds in (0, 1000], got \"0x10\""},
+        {"--headless --frame-ms 1e1", 2, "herorescue: --frame-ms:"},
+        {"--headless --frame-ms ' 16'", 2, "herorescue: --frame-ms:"},
+        {"--headless --screenshot 0x10 a.png", 2, "herorescue: --screenshot: expected SECONDS from 0 to 86400, got \"0x10\""},
+        {"--headless --screenshot 1e2 a.png", 2, "herorescue: --screenshot:"},
+        {"--headless --seed ' -1'", 2, "herorescue: --seed: expected a non-negative integer, got \" -1\""},
+        {"--headless --seed +5", 2, "herorescue: --seed:"},
+        // A long argument is echoed cut.
+        {"--headless --" + std::string(100000, 'x'), 2, "herorescue: unknown option \"--" + std::string(78, 'x') + "\u2026\" (see --help)"},
+        {"--headless --script " + std::string(5000, 'y'), 2, "herorescue: --script: the file name is too long (5000 bytes): " + std::string(80, 'y') + "\u2026"},
     };
     for (const auto& c : cases) {
         Outcome o = Play(c.args);
-        EXPECT_EQ(o.status, c.status) << c.args;
-        EXPECT_EQ(o.err.rfind(c.errStart, 0), 0u) << c.args << " → " << o.err;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.args << " → " << o.err;
+        const std::string args = c.args.substr(0, 120);
+        EXPECT_EQ(o.status, c.status) << args;
+        EXPECT_EQ(o.err.rfind(c.errStart, 0), 0u) << args << " → " << o.err.substr(0, 400);
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << args << " → " << o.err.substr(0, 400);
+        EXPECT_LT(o.err.size(), 400u) << args;
     }
     Outcome help = Play("--help");
     EXPECT_EQ(help.status, 0);
@@ -254,6 +268,54 @@ TEST_F(GameBinary, ALogThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
     Outcome failing = Play("--headless --log /dev/full --script " + path);
     EXPECT_EQ(failing.status, 1);
     EXPECT_EQ(failing.err, said + path + ":2: expected scene MainMenu, got scene Splash\n");
+}
+
+// Under a file-size limit a write past it fails (EFBIG) instead of killing the game with
+// SIGXFSZ: the log says so once and the script plays on to its verdict.
+TEST_F(GameBinary, AWritePastTheFileSizeLimitIsSaidAndTheGameGoesOn) {
+    const std::string log = (dir_.path() / "game.log").string();
+    // /bin/sh counts the limit in 512-byte blocks: 512 bytes, less than the launch's log.
+    Outcome o = hrtest::RunGame("--headless --seed 3 --log " + log + " --script " + Write("s.txt", "run 1\nexpect scene Splash\n"),
+                                dir_.path(), "ulimit -f 1;");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("herorescue: cannot write log file " + log + ": File too large; the log goes on without it\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(fs::file_size(log), 512u);
+}
+
+// The headless program loads no window, sound or GL library: they belong to the windowed
+// program, which `herorescue` starts only without --headless.
+TEST(HeadlessProgram, LinksNoWindowSoundOrGlLibrary) {
+    const std::regex windowed("libSDL|libGL|libEGL|libepoxy|libX11|libxcb|libwayland|libpulse|libasound|libdrm|libgbm|imgui");
+    auto libraries = [](const std::string& program) {
+        hrtest::TempDir dir{"hr-ldd"};
+        const std::string listed = (dir.path() / "ldd.txt").string();
+        EXPECT_EQ(std::system(("ldd " + program + " >" + listed + " 2>&1").c_str()), 0) << program;
+        return hrtest::ReadFile(listed);
+    };
+    const std::string headless = libraries(HR_GAME_BINARY);
+    EXPECT_NE(headless.find("libc.so"), std::string::npos) << headless;
+    EXPECT_FALSE(std::regex_search(headless, windowed)) << headless;
+    // The windowed program beside it has them (the pattern finds what it looks for).
+    const std::string windowedProgram = (fs::path(HR_GAME_BINARY).parent_path() / "herorescue-windowed").string();
+    EXPECT_TRUE(std::regex_search(libraries(windowedProgram), windowed));
+}
+
+// Without --headless and with a display, herorescue hands the launch to the windowed program;
+// when that program is missing it says so in one line and plays headless.
+TEST_F(GameBinary, AMissingWindowedProgramIsOneLineAndAHeadlessRun) {
+    const fs::path alone = dir_.path() / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(HR_GAME_BINARY, alone / "herorescue");
+    const std::string script = Write("s.txt", "expect scene Splash\n");
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen HERORESCUE_ASSETS=" + std::string(HR_SOURCE_DIR) + "/assets " +
+                            (alone / "herorescue").string() + " --script " + script + " 2>" + (dir_.path() / "err.txt").string();
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(hrtest::ReadFile(dir_.path() / "err.txt"), "herorescue: cannot start the windowed program " +
+                                                              (alone / "herorescue-windowed").string() +
+                                                              " (No such file or directory); running headless\n");
 }
 
 }  // namespace

@@ -267,7 +267,25 @@ TEST(ScenarioRunner, ArgumentRangesAreCheckedBeforeTheRun) {
     const Case cases[] = {
         {"run 0\nrun 86400\nframes 0\nframes 10000000\nwait scene X 0\nwait active a 86400\n", ""},
         {"set pref A -2147483648\nset pref A +2147483647\nexpect pref A absent\n", ""},
-        {"expect timescale 0\nexpect timescale 100\nexpect timescale 1e-2\n", ""},
+        {"expect timescale 0\nexpect timescale 100\nexpect timescale 0.01\nexpect timescale .5\nexpect timescale 5.\n", ""},
+        {"run +1.5\nclock forward 0.25\nad viewer finish 2\nexpect events A 007\n", ""},
+        // Only decimal notation: hexadecimal, exponents and white space that strtod would read
+        // are refused, as are signs and hexadecimal in whole numbers.
+        {"run 0x10\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run 0x10\n"},
+        {"run 1e3\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run 1e3\n"},
+        {"run 1.5.5\n", "t.txt:1: usage: run SECONDS: run 1.5.5\n"},
+        {"run .\n", "t.txt:1: usage: run SECONDS: run .\n"},
+        {"run \t5\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run \\t5\n"},
+        {"wait active a 0X1p3\n", "t.txt:1: usage: wait active NAME SECONDS (seconds from 0 to 86400): wait active a 0X1p3\n"},
+        {"ad viewer close 2E0\n", "t.txt:1: usage: ad viewer close SECONDS (seconds from 0 to 86400): ad viewer close 2E0\n"},
+        {"expect timescale 1e-2\n", "t.txt:1: usage: expect timescale NUMBER (a number from 0 to 100): expect timescale 1e-2\n"},
+        {"clock forward 0x18\n", "t.txt:1: usage: clock forward HOURS (a number from 0 to 8760): clock forward 0x18\n"},
+        {"frames 0x10\n", "t.txt:1: usage: frames N: frames 0x10\n"},
+        {"frames \t5\n", "t.txt:1: usage: frames N: frames \\t5\n"},
+        {"expect events A +1\n", "t.txt:1: usage: expect events NAME N: expect events A +1\n"},
+        {"set pref A 0x10\n", "t.txt:1: usage: set pref KEY VALUE: set pref A 0x10\n"},
+        {"set pref A \t5\n", "t.txt:1: usage: set pref KEY VALUE: set pref A \\t5\n"},
+        {"expect pref A 1e3\n", "t.txt:1: usage: expect pref KEY VALUE|absent: expect pref A 1e3\n"},
         {"run 1e18\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run 1e18\n"},
         {"run 86400.5\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run 86400.5\n"},
         {"run -1\n", "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run -1\n"},
@@ -325,6 +343,31 @@ TEST(ScenarioRunner, ScriptTextInVerdictsIsEchoedWithControlBytesEscaped) {
     EXPECT_EQ(text.err, "t.txt:1: expected text \"OK\\nthen\\tnow\", got \"OK\nnow \\ then\"\n");
     Played log = Play("expect log \x1b[31m\n");
     EXPECT_EQ(log.err, "t.txt:1: expected a log line containing \"\\x1B[31m\", got none\n");
+}
+
+// A line echoes at most 80 characters of the script line or of a word, an expectation at most
+// 240 of what it wanted and of what the game had: a 10 MB argument is not written back whole.
+TEST(ScenarioRunner, LongArgumentsAreCutInErrorLines) {
+    const std::string huge(10 * 1024 * 1024, '7');
+    const std::string ellipsis = "\u2026";
+    EXPECT_EQ(Check("run " + huge + "\n"),
+              "t.txt:1: usage: run SECONDS (seconds from 0 to 86400): run " + std::string(76, '7') + ellipsis + "\n");
+    EXPECT_EQ(Check(huge + "\n"),
+              "t.txt:1: unknown command \"" + std::string(80, '7') + ellipsis + "\": " + std::string(80, '7') + ellipsis + "\n");
+    // Characters, not bytes: a UTF-8 sequence or an escaped control byte counts as one and is
+    // never cut in two.
+    std::string accents, escapes;
+    for (int i = 0; i < 100; ++i) accents += "\u00e9", escapes += "\x01";
+    std::string accentsEcho, escapesEcho;
+    for (int i = 0; i < 73; ++i) accentsEcho += "\u00e9";
+    for (int i = 0; i < 76; ++i) escapesEcho += "\\x01";
+    EXPECT_EQ(Check("frames " + accents + "\n"), "t.txt:1: usage: frames N: frames " + accentsEcho + ellipsis + "\n");
+    EXPECT_EQ(Check("tap " + escapes + "\n"),
+              "t.txt:1: usage: tap NAME (a name without control bytes): tap " + escapesEcho + ellipsis + "\n");
+
+    Played text = Play("expect text okBtn " + huge + "\n");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "t.txt:1: expected text \"" + std::string(234, '7') + ellipsis + ", got \"OK\nnow \\ then\"\n");
 }
 
 TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {

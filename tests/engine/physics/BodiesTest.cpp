@@ -58,6 +58,25 @@ TEST(PhysicsBodies, BodiesComeToRestOnAStaticBoxAtTheHeightOfTheirShape) {
     }
 }
 
+// More resting contacts than the world's contact pool holds (512): the ones past it come from
+// the heap and behave the same.
+TEST(PhysicsBodies, MoreContactsThanThePoolHoldsAllComeToRest) {
+    PhysicsWorldTest t;
+    t.StaticBox("Ground", {0, -0.5f, 0}, {80, 1, 80});
+    std::vector<Rigidbody*> bodies;
+    for (int x = 0; x < 25; ++x)
+        for (int z = 0; z < 25; ++z) {
+            GameObject& o = t.Object("Box", {-36.0f + 3 * x, 0.6f, -36.0f + 3 * z});
+            o.AddComponent<BoxCollider>();
+            bodies.push_back(o.AddComponent<Rigidbody>());
+        }
+    t.Step(60);
+    for (Rigidbody* rb : bodies) {
+        EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.02f);
+        EXPECT_NEAR(rb->velocity.y, 0, 0.05f);
+    }
+}
+
 TEST(PhysicsBodies, FreeFallFollowsGravityStepByStep) {
     PhysicsWorldTest t;
     Rigidbody& rb = t.Body<SphereCollider>("Ball", {0, 100, 0});
