@@ -1,6 +1,7 @@
 // Loading the gameplay content: the four documents read and checked, the completability check
 // alone, and, beside them, nlohmann-json parsing the same texts into bare documents.
 #include "game/gameplay/LevelContent.h"
+#include "game/gameplay/LevelCompletability.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,5 @@
 #include "game/gameplay/LevelContent.h"
+#include "game/gameplay/LevelCompletability.h"
 #include "game/gameplay/CutSceneShots.h"
 
 #include "engine/core/Log.h"
