@@ -1,4 +1,5 @@
 #include "platform/daily_rewards/DailyPrizes.h"
+#include "engine/json/JsonParse.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -53,7 +54,12 @@ DailyPrize ReadPrize(const json& entry, int day, std::string_view source) {
 }  // namespace
 
 std::vector<DailyPrize> ParseDailyPrizes(std::string_view text, std::string_view source) {
-    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const engine::ParsedJson parsed = engine::ParseJson(text);
+    const json& doc = parsed.value;
+    if (parsed.fault == engine::JsonFault::TooDeep) {
+        Report(source, parsed.error + "; no daily prizes");
+        return {};
+    }
     if (doc.is_discarded()) {
         Report(source, "not valid JSON; no daily prizes");
         return {};
