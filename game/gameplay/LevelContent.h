@@ -16,8 +16,8 @@
 //   - A bad hero or vehicle entry keeps the built-in default look and handling with
 //     usable = false; a mat1 list shorter than nine entries reuses the hero's first material
 //     for the missing second one.
-//   - An unreadable file or bad JSON is one line; everything from that file is then default
-//     and unusable.
+//   - An unreadable file, bad JSON or JSON nested deeper than engine::kMaxJsonDepth is one
+//     line; everything from that file is then default and unusable.
 //
 // Coordinates: metres, Y up, ground at y = 0; rotations are Euler degrees [x, y, z] (yaw 0
 // faces +Z). A position of a building, water volume, marker or box-shaped point is the centre
