@@ -31,7 +31,7 @@ bool ContentEntry::ColorValue(const json& v, std::string_view field, Color& out)
 }
 
 bool ContentEntry::PoseValue(const json& obj, std::string_view path, std::string_view key, Pose& out,
-                         std::string_view missingNote) {
+                             std::string_view missingNote) {
     const json* p = Object(obj, path, key, true, missingNote);
     if (!p) return false;
     std::string at = engine::JoinJsonPath(path, key);
@@ -40,7 +40,7 @@ bool ContentEntry::PoseValue(const json& obj, std::string_view path, std::string
 }
 
 bool ContentEntry::Render(const json& obj, std::string_view path, std::string_view key, RenderDesc& out,
-                      std::string_view colorsKey, int reservedSlots) {
+                          std::string_view colorsKey, int reservedSlots) {
     const json* r = Object(obj, path, key);
     if (!r) return false;
     std::string at = engine::JoinJsonPath(path, key);

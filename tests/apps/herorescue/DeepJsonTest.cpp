@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         DeepCase{"SoundRecipes", "audio/clips.json", Deep("{\"clips\":", kLevels, "}"),
                  "clips.json is nested deeper than 64 levels; every clip is a short beep"},
         DeepCase{"DailyPrizes", "daily_rewards.json", Deep("{\"prizes\":", kLevels, "}"),
-                 "daily_rewards.json: nested deeper than 64 levels; no daily prizes", "set pref FirstTimePlay 1\nset pref MainCutScene 1\n"}),
+                 "daily_rewards.json: nested deeper than 64 levels; no daily prizes",
+                 // A returning player who saw the opening: the menu, which reads the prizes.
+                 "set pref FirstTimePlay 1\nset pref MainCutScene 1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The settings, the runner's own input: refused at start with exit status 2 and one line.
