@@ -1,6 +1,9 @@
 // Loading the gameplay content: the four documents read and checked, the completability check
-// alone, and, beside them, nlohmann-json parsing the same texts into bare documents.
+// alone, and, beside them, nlohmann-json parsing the same texts into bare documents, bare and
+// through engine::ParseJson's depth limit.
+#include "engine/json/JsonParse.h"
 #include "game/gameplay/LevelContent.h"
+#include "game/gameplay/LevelCompletability.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -49,6 +52,15 @@ void BM_BareJsonParse(benchmark::State& state) {
             benchmark::DoNotOptimize(nlohmann::json::parse(**t));
 }
 BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
+
+// The same texts through engine::ParseJson: the depth scan before the parse.
+void BM_ParseJsonDepthChecked(benchmark::State& state) {
+    const game::ContentTexts texts = Texts();
+    for (auto _ : state)
+        for (const auto* t : {&texts.town, &texts.heroes, &texts.vehicles, &texts.levels})
+            benchmark::DoNotOptimize(engine::ParseJson(**t));
+}
+BENCHMARK(BM_ParseJsonDepthChecked)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

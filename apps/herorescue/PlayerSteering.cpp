@@ -34,7 +34,9 @@ public:
 };
 
 const game::TownData& Town() {
-    static const game::GameContent content = game::LoadGameContent(std::string(FindAssetsDir()) + "/gameplay");
+    // Only the roads are read here; the game scene's own load reports what the check finds.
+    static const game::GameContent content =
+        game::LoadGameContent(std::string(FindAssetsDir()) + "/gameplay", {.checkCompletable = false});
     return content.town;
 }
 

@@ -1,4 +1,5 @@
 #include "game/boot/AppSettings.h"
+#include "engine/json/JsonParse.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -52,7 +53,12 @@ std::string AppSettings::CollectorURL() const {
 }
 
 std::optional<AppSettings> AppSettings::Parse(const std::string& jsonText, std::string& error) {
-    json doc = json::parse(jsonText, nullptr, /*allow_exceptions=*/false);
+    engine::ParsedJson parsed = engine::ParseJson(jsonText);
+    const json& doc = parsed.value;
+    if (parsed.fault == engine::JsonFault::TooDeep) {
+        error = "settings: " + parsed.error;
+        return std::nullopt;
+    }
     if (doc.is_discarded() || !doc.is_object()) {
         error = "settings: not a JSON object";
         return std::nullopt;

@@ -150,7 +150,9 @@ std::vector<std::string> CheckCutSceneShots(const TownData& town, const LevelDat
     const std::vector<Obstacle> obstacles = ObstaclesOf(town, level.number);
     const std::pair<const char*, const CutSceneData*> scenes[] = {{"firstCutScene", &level.firstCutScene},
                                                                   {"lastCutScene", &level.lastCutScene}};
-    for (const auto& [key, data] : scenes) {
+    for (const auto& scene : scenes) {
+        const char* const key = scene.first;  // a plain name: lambdas below capture it
+        const CutSceneData* const data = scene.second;
         const CutSceneTrack* camera = TrackOf(*data, "camera");
         if (!camera) continue;
         const CutSceneTrack* actor = TrackOf(*data, "actor");

@@ -16,8 +16,8 @@
 //   - A bad hero or vehicle entry keeps the built-in default look and handling with
 //     usable = false; a mat1 list shorter than nine entries reuses the hero's first material
 //     for the missing second one.
-//   - An unreadable file or bad JSON is one line; everything from that file is then default
-//     and unusable.
+//   - An unreadable file, bad JSON or JSON nested deeper than engine::kMaxJsonDepth is one
+//     line; everything from that file is then default and unusable.
 //
 // Coordinates: metres, Y up, ground at y = 0; rotations are Euler degrees [x, y, z] (yaw 0
 // faces +Z). A position of a building, water volume, marker or box-shaped point is the centre
@@ -289,12 +289,10 @@ struct GameContent {
 };
 
 struct ContentLoadOptions {
-    // Also run CheckCompletable over the loaded content and log its findings.
-#ifdef NDEBUG
-    bool checkCompletable = false;
-#else
+    // Also run the completability check (LevelCompletability.h) over the loaded content: each
+    // problem of the town is one line, and each level that cannot be completed one line (its
+    // first finding, with how many more there are). The level stays usable.
     bool checkCompletable = true;
-#endif
 };
 
 // Reads the four documents from `dir` (normally assets/gameplay).
@@ -318,31 +316,5 @@ int ResolveCharacterIndex(int storedSelectedPlayer);
 // `LevelController.SelectedLevel` as a level number for the scene build: 1..20 as they are;
 // below 1 gives 1, above 20 gives 20, with one error line.
 int ResolveLevelNumber(int selectedLevel);
-
-// Completability. A level is completable when
-//   - its hero start and pick-up are in the town's bounds and below maxFlightHeight, outside
-//     every building and water volume (the hero can fly from one to the other);
-//   - its vehicle start is on a road, and its drop point on or beside a road (within
-//     kRoadReach of the carriageway) that the road graph connects to the vehicle start;
-//   - its drop point lies at its drop site, outside every building and water volume.
-// The town is sound when its respawn points are outside buildings and water, no building
-// stands on a road, the roads meet without steps and climb no steeper than a car can (see
-// RoadSegment), and every water volume touches the road network at ground level (a car can
-// drive off the carriageway into it, within kRoadReach) and is open to the sky for the hero.
-inline constexpr float kRoadReach = 8.0f;
-// CheckCompletable also runs CheckCutSceneShots (CutSceneShots.h) over every usable level: each
-// cut scene's first and last shot sees its figures.
-// Each problem is one line naming the file, level and field, like the load errors.
-std::vector<std::string> CheckTown(const TownData& town);
-std::vector<std::string> CheckLevelCompletable(const TownData& town, const LevelData& level);
-std::vector<std::string> CheckCompletable(const GameContent& content);
-
-// Shortest drive in metres along the roads from one point to another (each entering the road
-// graph at its nearest segment); nullopt when no road connects them.
-std::optional<float> RoadDistance(const TownData& town, engine::Vec3 from, engine::Vec3 to);
-// Seconds a player needs for the level's rescue at the given speeds: the straight flight to the
-// pick-up, the 2 s vehicle switch, and the drive along the roads to the drop point.
-std::optional<float> EstimateRescueSeconds(const TownData& town, const LevelData& level, float flySpeed,
-                                           float driveSpeed);
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #include "game/gameplay/SoundClips.h"
+#include "engine/json/JsonParse.h"
 
 #include <cmath>
 #include <fstream>
@@ -173,13 +174,16 @@ SoundClips SoundClips::Load(const std::string& path) {
 }
 
 SoundClips SoundClips::Parse(std::string_view jsonText, std::string_view origin) {
-    const json doc = json::parse(jsonText.begin(), jsonText.end(), nullptr, false);
+    const engine::ParsedJson parsed = engine::ParseJson(jsonText);
+    const json& doc = parsed.value;
     if (doc.is_object()) {
         auto it = doc.find("clips");
         if (it != doc.end() && it->is_object()) return FromRecipes(&*it, origin);
     }
     engine::Log::Error("SoundClips: " + std::string(origin) +
-                       (doc.is_discarded() ? " is not JSON" : " has no \"clips\" object") +
+                       (parsed.fault == engine::JsonFault::TooDeep ? " is " + parsed.error
+                        : doc.is_discarded()                      ? std::string(" is not JSON")
+                                                                  : std::string(" has no \"clips\" object")) +
                        "; every clip is a short beep");
     return FromRecipes(nullptr, origin);
 }

@@ -1,4 +1,5 @@
 #include "game/scenes/UiBuilder.h"
+#include "engine/json/JsonParse.h"
 
 #include <array>
 #include <cmath>
@@ -314,12 +315,16 @@ std::optional<json> LoadContent(const std::filesystem::path& file) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
+    engine::ParsedJson parsed = engine::ParseJson(text.str());
+    if (parsed.fault == engine::JsonFault::TooDeep) {
+        engine::Log::Error("Content " + file.string() + ": " + parsed.error);
+        return std::nullopt;
+    }
+    if (parsed.value.is_discarded()) {
         engine::Log::Error("Content " + file.string() + ": not valid JSON");
         return std::nullopt;
     }
-    return doc;
+    return std::move(parsed.value);
 }
 
 }  // namespace game

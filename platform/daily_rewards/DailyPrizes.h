@@ -11,8 +11,8 @@
 // game credits "TotalStars" to the coin balance); `amount` is a whole number from 0 to
 // 2147483647. Bad data never stops the calendar: each fault is one error line
 // "Content SOURCE: …" and
-//   - an unreadable file, text that is not JSON, or a document without a "prizes" list: no
-//     prizes (the calendar grants nothing);
+//   - an unreadable file, text that is not JSON (or nested deeper than 64 levels), or a
+//     document without a "prizes" list: no prizes (the calendar grants nothing);
 //   - a bad entry (not an object, a bad key or amount): that day is kept, granting nothing
 //     (empty key, amount 0), so the days after it keep their numbers;
 //   - entries beyond kMaxPrizeDays are left out.

@@ -1,4 +1,5 @@
 #include "game/plugins/analytics/OrinAnalyticsServerController.h"
+#include "engine/json/JsonParse.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -76,7 +77,12 @@ void OrinAnalyticsServerController::DownloadAllJsonData(OrinAnalyticsManager& ma
     }
     const std::string& text = request.Text();
     OrinLogsManager::DebugLog(manager.gameObject(), "AllJsonData: " + text);
-    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const engine::ParsedJson parsed = engine::ParseJson(text);
+    const json& doc = parsed.value;
+    if (parsed.fault == engine::JsonFault::TooDeep) {
+        OrinLogsManager::DebugLogError(manager.gameObject(), std::string(kFormatError) + ": " + parsed.error);
+        return;
+    }
     if (doc.is_discarded()) {
         OrinLogsManager::DebugLogError(manager.gameObject(), kFormatError);
         return;
@@ -108,8 +114,12 @@ void OrinAnalyticsServerController::populateOrinAnalyticsParamsFromResponse(cons
 
 void OrinAnalyticsServerController::populateOrinAnalyticsParamsFromFile(const std::string& jsonAdsDataString,
                                                                         OrinAnalyticsManager& manager) {
-    json doc = json::parse(jsonAdsDataString, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded())
+    const engine::ParsedJson parsed = engine::ParseJson(jsonAdsDataString);
+    const json& doc = parsed.value;
+    if (parsed.fault == engine::JsonFault::TooDeep) {
+        OrinLogsManager::DebugLogError(*this, std::string(kFormatError) + ": " + parsed.error);
+        PopulateOrinAnalyticsParamsEmpty(manager);
+    } else if (doc.is_discarded())
         PopulateOrinAnalyticsParamsEmpty(manager);
     else
         populateOrinAnalyticsParamsFromResponse(doc, manager);

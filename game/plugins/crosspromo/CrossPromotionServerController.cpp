@@ -1,4 +1,5 @@
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
+#include "engine/json/JsonParse.h"
 
 #include <exception>
 #include <utility>
@@ -108,8 +109,13 @@ engine::Routine CrossPromotionServerController::GetJSON() {
         co_return;
     }
 
-    const json doc = json::parse(request.Text(), nullptr, /*allow_exceptions=*/false);
+    engine::ParsedJson parsed = engine::ParseJson(request.Text());
+    json& doc = parsed.value;
     const std::string where = packagesURL + ": ";
+    if (parsed.fault == engine::JsonFault::TooDeep) {
+        OrinLogsManager::DebugLogError(*this, where + parsed.error + "; nothing to promote");
+        co_return;
+    }
     if (doc.is_discarded()) {
         OrinLogsManager::DebugLogError(*this, where + "not JSON; nothing to promote");
         co_return;
@@ -128,24 +134,25 @@ engine::Routine CrossPromotionServerController::GetJSON() {
                                                   "\" is not an array; nothing to promote");
         co_return;
     }
-    StartCoroutine(LoadIcons(*it, group));
-    StartCoroutine(LoadInterstitials(*it, group));
-    StartCoroutine(LoadBanner(*it, group));
+    const auto packages = std::make_shared<const json>(std::move(*it));
+    StartCoroutine(LoadIcons(packages, group));
+    StartCoroutine(LoadInterstitials(packages, group));
+    StartCoroutine(LoadBanner(packages, group));
 }
 
-engine::Routine CrossPromotionServerController::LoadIcons(json node, std::string) {
+engine::Routine CrossPromotionServerController::LoadIcons(std::shared_ptr<const json> node, std::string) {
     co_await LoadPictures(Picture::Icon, std::move(node));
 }
 
-engine::Routine CrossPromotionServerController::LoadInterstitials(json node, std::string) {
+engine::Routine CrossPromotionServerController::LoadInterstitials(std::shared_ptr<const json> node, std::string) {
     co_await LoadPictures(Picture::Interstitial, std::move(node));
 }
 
-engine::Routine CrossPromotionServerController::LoadBanner(json node, std::string) {
+engine::Routine CrossPromotionServerController::LoadBanner(std::shared_ptr<const json> node, std::string) {
     co_await LoadPictures(Picture::Banner, std::move(node));
 }
 
-engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, json node) {
+engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, std::shared_ptr<const json> node) {
     static constexpr LoaderTexts kTexts[] = {
         {"icon Loading start For Package .... ", "Load Cross Promo Icon Error: "},
         {"interstitial Loading start For Package .... ", "LoadInterstitials: "},
@@ -161,13 +168,14 @@ engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, json 
 
     auto list = std::make_shared<std::vector<AppDetails>>();
     const std::string self = world().application().identifier;
-    for (std::size_t i = 0; i < node.size(); ++i) {
-        if (!node[i].is_string()) {
+    const json& packages = *node;
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        if (!packages[i].is_string()) {
             OrinLogsManager::DebugLogError(*this, std::string(texts.errorMessage) + "element " + std::to_string(i) +
                                                       " of the group is not a string; skipped");
             continue;
         }
-        const std::string package = node[i].get<std::string>();
+        const std::string package = packages[i].get<std::string>();
         if (package == self) continue;
         OrinLogsManager::DebugLog(*this, texts.startMessage + PrintableText(package));
 

@@ -97,10 +97,12 @@ private:
 
     engine::Routine GetGroup();
     engine::Routine GetJSON();
-    engine::Routine LoadIcons(nlohmann::json node, std::string groupName);
-    engine::Routine LoadInterstitials(nlohmann::json node, std::string groupName);
-    engine::Routine LoadBanner(nlohmann::json node, std::string groupName);
-    engine::Routine LoadPictures(Picture kind, nlohmann::json node);
+    // The three loaders share the group's list of packages (`node`, a JSON array) and read it
+    // in place: a routine outlives GetJSON's document, so it holds the list, never copies it.
+    engine::Routine LoadIcons(std::shared_ptr<const nlohmann::json> node, std::string groupName);
+    engine::Routine LoadInterstitials(std::shared_ptr<const nlohmann::json> node, std::string groupName);
+    engine::Routine LoadBanner(std::shared_ptr<const nlohmann::json> node, std::string groupName);
+    engine::Routine LoadPictures(Picture kind, std::shared_ptr<const nlohmann::json> node);
     // Starts the request on the world's client and waits until it is done. Without an
     // HttpPollSystem the request is never sent and `started` stays false.
     engine::Routine Fetch(engine::HttpRequest& request, bool& started);

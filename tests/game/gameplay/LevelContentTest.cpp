@@ -1,4 +1,5 @@
 #include "game/gameplay/LevelContent.h"
+#include "game/gameplay/LevelCompletability.h"
 #include "game/gameplay/CutSceneShots.h"
 
 #include "engine/core/Log.h"
@@ -647,6 +648,21 @@ TEST(LevelContentCheck, LoadingWithTheCheckLogsItsFindings) {
     EXPECT_EQ(log.Count("Content "), 1);
     EXPECT_TRUE(content.Level(9)->usable);
     EXPECT_THAT(ParseGameContent(texts, kUnchecked).errors, IsEmpty());
+    // Every build checks by default.
+    EXPECT_EQ(ParseGameContent(texts).errors, content.errors);
+}
+
+TEST(LevelContentCheck, ALevelWithSeveralProblemsIsOneLine) {
+    ContentTexts texts = ShippedTexts();
+    json doc = Doc(texts.levels);
+    LevelEntry(doc, 3)["pickUp"]["position"] = {-40, 5, -44};       // inside the police station
+    LevelEntry(doc, 3)["dropPoint"]["position"] = {-199, 0, -199};  // far from roads and its site
+    texts.levels = doc.dump();
+    const GameContent content = ParseGameContent(texts);
+    EXPECT_THAT(content.errors, ::testing::ElementsAre("Content levels.json: level 3: pickUp: inside building "
+                                                       "\"PoliceStation\"; the hero cannot fly there (and 2 more)"));
+    EXPECT_THAT(CheckLevelCompletable(content.town, *content.Level(3)), SizeIs(3));
+    EXPECT_TRUE(content.Level(3)->usable);
 }
 
 TEST(LevelContentCheck, RoadDistanceFollowsTheGraph) {

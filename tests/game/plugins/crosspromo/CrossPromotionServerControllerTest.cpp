@@ -257,6 +257,10 @@ struct DocumentCase {
     const char* line;
 };
 
+// 131,060 levels of lists in one group: 262,131 bytes, under the document cap.
+const std::string kDeepApps =
+    "{\"Group1\":" + std::string(131060, '[') + std::string(131060, ']') + "}";
+
 class CrossPromoDocuments : public CrossPromoServer, public testing::WithParamInterface<DocumentCase> {};
 
 TEST_P(CrossPromoDocuments, AreLoggedAndLoadNothing) {
@@ -276,6 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "MoreApps.json: group \"Group1\" is not an array; nothing to promote"},
                     DocumentCase{"groupIsString", R"({"Group1": "com.orin.citytaxi"})",
                                  "MoreApps.json: group \"Group1\" is not an array; nothing to promote"},
+                    DocumentCase{"tooDeep", kDeepApps.c_str(),
+                                 "MoreApps.json: nested deeper than 64 levels; nothing to promote"},
                     DocumentCase{"onlyNonStrings", R"({"Group1": [7, null, {"a": 1}, ["com.orin.citytaxi"]]})",
                                  "element 3 of the group is not a string; skipped"}),
     [](const testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.name); });
