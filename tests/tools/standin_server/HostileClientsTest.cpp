@@ -267,6 +267,9 @@ TEST_F(HostileClients, OddRequestsGetTheirErrorStatus) {
         {"GET / HTTP/9.9\r\n\r\n", 400},
         {"GET /" + std::string(StandInServer::kMaxHeadBytes, 'a') + " HTTP/1.1\r\n\r\n", 431},
         {"HEAD " + std::string(kConfig) + " HTTP/1.1\r\nConnection: close\r\n\r\n", 200},
+        // Two lengths leave it open where the request ends: refused, whichever would win.
+        {"GET " + std::string(kConfig) + " HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\nabcde", 400},
+        {"GET " + std::string(kConfig) + " HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 0\r\n\r\nabcde", 400},
     };
     for (const Case& c : cases) {
         Client client(port());
