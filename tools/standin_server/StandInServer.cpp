@@ -129,10 +129,11 @@ struct StandInServer::Impl {
         Fd epoll, wakeup;
         std::thread thread;
         std::mutex mutex;                                   // returned
-        std::vector<std::unique_ptr<Connection>> returned;  // answered by a worker, back to this loop
+        std::vector<std::unique_ptr<Connection>> returned;  // handed to this loop: accepted elsewhere, or answered by a worker
     };
     Fd listener;
     std::vector<std::unique_ptr<Loop>> loops;
+    std::atomic<std::size_t> nextLoop{0};  // the loop the next accepted connection goes to
 
     mutable std::mutex mutex;
     std::condition_variable wake;  // pauses and delays
@@ -152,7 +153,7 @@ struct StandInServer::Impl {
     void Read(Connection& c, std::uint32_t events, Clock::time_point now, bool& closed);
     void Sweep(Clock::time_point now, std::unordered_map<int, std::unique_ptr<Connection>>& owned);
     void Watch(Loop& loop, std::unique_ptr<Connection> c, std::unordered_map<int, std::unique_ptr<Connection>>& owned);
-    void GiveBack(std::unique_ptr<Connection> c);
+    void HandToLoop(std::unique_ptr<Connection> c);
     void Dispatch(std::unique_ptr<Connection> c);
     void RunWorker();
     void Serve(std::unique_ptr<Connection> c);
@@ -302,7 +303,7 @@ void StandInServer::Impl::RunWorker() {
     }
 }
 
-void StandInServer::Impl::GiveBack(std::unique_ptr<Connection> c) {
+void StandInServer::Impl::HandToLoop(std::unique_ptr<Connection> c) {
     if (stopRequested) return;
     Loop& loop = *loops[c->loop];
     {
@@ -320,7 +321,7 @@ void StandInServer::Impl::Serve(std::unique_ptr<Connection> c) {
         if (next == Next::DrainAndClose) {
             c->closing = true;
             c->deadline = Clock::now() + std::chrono::milliseconds(kDrainMs);
-            return GiveBack(std::move(c));
+            return HandToLoop(std::move(c));
         }
         if (next != Next::KeepAlive) return;
         // A busy client sends its next request at once: reading it here saves two hand-overs
@@ -335,7 +336,7 @@ void StandInServer::Impl::Serve(std::unique_ptr<Connection> c) {
             }
         }
         if (c->RequestComplete(Clock::now()) && !stopRequested) continue;
-        return GiveBack(std::move(c));
+        return HandToLoop(std::move(c));
     }
 }
 
@@ -360,7 +361,6 @@ void StandInServer::Impl::Accept(std::size_t index, Clock::time_point now,
         if (client < 0) return;
         auto c = std::make_unique<Connection>();
         c->fd = Fd(client);
-        c->loop = index;
         int yes = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         char text[INET6_ADDRSTRLEN] = "";
@@ -370,7 +370,11 @@ void StandInServer::Impl::Accept(std::size_t index, Clock::time_point now,
             ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&from)->sin6_addr, text, sizeof text);
         c->remote = text;
         c->deadline = now + std::chrono::milliseconds(kHeadTimeoutMs);
-        Watch(*loops[index], std::move(c), owned);
+        // Connections are dealt out to the loops in turn, whichever loop accepted them: a burst
+        // of connections taken by one loop would otherwise all wait on it.
+        c->loop = nextLoop.fetch_add(1, std::memory_order_relaxed) % loops.size();
+        if (c->loop == index) Watch(*loops[index], std::move(c), owned);
+        else HandToLoop(std::move(c));
     }
 }
 
