@@ -34,8 +34,9 @@
 //
 // Serving rules (so tests and QA scripts get prompt answers whatever other clients do):
 // - listens with the system's maximum backlog (net.core.somaxconn);
-// - reading loops (one per processor the process may run on, at most 8) accept connections and
-//   read request heads, and collector bodies, without blocking: a head must be complete within
+// - reading loops (one per processor the process may run on, at most 8) accept connections,
+//   deal them out among themselves in turn, and read request heads, and collector bodies,
+//   without blocking: a head must be complete within
 //   kHeadTimeoutMs of the connection opening (or of the previous answer on a kept-alive
 //   connection), a collector body within kBodyTimeoutMs of its head plus a second for every
 //   kMinBodyBytesPerSecond of its length, else the connection gets 408 (when part of a request

@@ -122,9 +122,10 @@ protected:
     }
     int port() const { return server_->port(); }
 
-    std::unique_ptr<StandInServer> server_;
     std::mutex logMutex_;
     std::vector<std::string> log_;
+    // Last, so it stops (and its threads stop logging) before the log goes.
+    std::unique_ptr<StandInServer> server_;
 };
 
 // A folder with one large file of known bytes.
