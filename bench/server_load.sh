@@ -5,11 +5,13 @@
 # (its column is left out without it). Every connection goes to 127.0.0.1 only; nginx runs in the
 # foreground from a temporary prefix on a free port and is stopped at the end.
 #
-# Prints, for each of a small JSON file and a picture: wrk -t4 -c128 -d3s latencies (p50, p99)
-# and requests/s for both servers and the p99 ratio (goal <= 3x); then, with 100 clients
-# trickling a request head a byte a second, the slowest of 10 normal requests (goal < 1 s);
-# the time from SIGTERM to exit with those clients connected; and the server's peak resident
-# memory while 20 clients fetch a 100 MB file at once.
+# Prints, for each of a small JSON file and a picture at 32, 128 and 512 connections: wrk -t4
+# -d3s latencies (p50, p99) and requests/s for both servers and the p99 ratio (goal <= 3x);
+# then, with 100 clients trickling a request head a byte a second, the slowest of 10 normal
+# requests (goal < 1 s); with 600 clients trickling a collector batch a byte every 2 s, the
+# slowest of 10 normal batches and of 10 normal requests (goal < 1 s); the time from SIGTERM to
+# exit with those clients connected; and the server's peak resident memory while 20 clients
+# fetch a 100 MB file at once. CONNECTIONS="32 128 512" (the default) sets the wrk rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -95,10 +97,10 @@ to_us() {
     printf "%.0f", n * f }'
 }
 
-# Runs wrk against a URL; prints "p50_us p99_us requests_per_s errors".
+# Runs wrk against a URL with N connections; prints "p50_us p99_us requests_per_s errors".
 load() {
   local out
-  out=$(wrk -t4 -c128 -d3s --latency "$1")
+  out=$(wrk -t4 -c"$2" -d3s --latency "$1")
   local p50 p99 rps errors
   p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
@@ -112,15 +114,17 @@ start_server "$content"
 
 echo "backlog (ss Send-Q of the listening socket): $(ss -ltnH "sport = :$server_port" | awk '{print $3}') (system maximum $(cat /proc/sys/net/core/somaxconn))"
 echo
-printf '%-48s %10s %10s %10s   %s\n' "wrk -t4 -c128 -d3s" "p50 (us)" "p99 (us)" "req/s" "errors"
-for file in OrinAnalytics/com.orin.herorescue.json CrossPromotion/Interstitials/com.orin.citytaxi.jpg; do
-  read -r s50 s99 srps serr <<<"$(load "http://127.0.0.1:$server_port/$file")"
-  printf '%-48s %10s %10s %10s   %s\n' "stand-in  $(basename "$file")" "$s50" "$s99" "$srps" "$serr"
-  if [ -n "$nginx_bin" ]; then
-    read -r n50 n99 nrps nerr <<<"$(load "http://127.0.0.1:$nginx_port/$file")"
-    printf '%-48s %10s %10s %10s   %s\n' "nginx     $(basename "$file")" "$n50" "$n99" "$nrps" "$nerr"
-    awk -v s="$s99" -v n="$n99" 'BEGIN { printf "%-48s %10s %9.2fx   (goal <= 3x)\n", "  p99 ratio", "", s / (n > 0 ? n : 1) }'
-  fi
+printf '%-48s %10s %10s %10s   %s\n' "wrk -t4 -d3s" "p50 (us)" "p99 (us)" "req/s" "errors"
+for connections in ${CONNECTIONS:-32 128 512}; do
+  for file in OrinAnalytics/com.orin.herorescue.json CrossPromotion/Interstitials/com.orin.citytaxi.jpg; do
+    read -r s50 s99 srps serr <<<"$(load "http://127.0.0.1:$server_port/$file" "$connections")"
+    printf '%-48s %10s %10s %10s   %s\n' "-c$connections stand-in  $(basename "$file")" "$s50" "$s99" "$srps" "$serr"
+    if [ -n "$nginx_bin" ]; then
+      read -r n50 n99 nrps nerr <<<"$(load "http://127.0.0.1:$nginx_port/$file" "$connections")"
+      printf '%-48s %10s %10s %10s   %s\n' "-c$connections nginx     $(basename "$file")" "$n50" "$n99" "$nrps" "$nerr"
+      awk -v s="$s99" -v n="$n99" 'BEGIN { printf "%-48s %10s %9.2fx   (goal <= 3x)\n", "  p99 ratio", "", s / (n > 0 ? n : 1) }'
+    fi
+  done
 done
 
 # 100 clients that send a request head a byte a second (each reconnects when cut off).
@@ -150,6 +154,46 @@ for _ in $(seq 10); do
 done
 echo
 echo "with 100 trickling clients ($connected connected): slowest of 10 normal requests ${slowest} s (goal < 1 s)"
+for pid in "${trickle_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+wait "${trickle_pids[@]}" 2>/dev/null || true
+
+# 600 clients that announce a collector batch of 100 bytes and send it a byte every 2 s (each
+# reconnects as soon as the server answers or closes).
+trickle_body() {
+  local port=$1 until=$2 line rc
+  while [ "$(date +%s)" -lt "$until" ]; do
+    exec 3<>"/dev/tcp/127.0.0.1/$port" || return 0
+    printf 'POST /OrinAnalytics/collect HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n' >&3 2>/dev/null || true
+    for _ in $(seq 100); do
+      printf ' ' >&3 2>/dev/null || break
+      # Waits the 2 s, unless the server answers or closes first (read succeeds or hits the end).
+      rc=0
+      read -r -t 2 -u 3 line 2>/dev/null || rc=$?
+      [ "$rc" -gt 128 ] || break
+      [ "$(date +%s)" -lt "$until" ] || break
+    done
+    exec 3>&- 3<&-
+  done
+}
+trickle_pids=()
+until=$(( $(date +%s) + 25 ))
+for _ in $(seq 600); do
+  trickle_body "$server_port" "$until" 2>/dev/null &
+  trickle_pids+=("$!")
+done
+sleep 4
+connected=$(ss -tnH state established "dport = :$server_port" | wc -l)
+slowest_post=0
+slowest_get=0
+for i in $(seq 10); do
+  t=$(curl -s -o /dev/null -m 10 -w '%{time_total}' -H 'Content-Type: application/x-ndjson' \
+        --data-binary "{\"id\":\"bench-$i\"}" "http://127.0.0.1:$server_port/OrinAnalytics/collect" || echo 10)
+  slowest_post=$(awk -v a="$slowest_post" -v b="$t" 'BEGIN { print (b > a) ? b : a }')
+  t=$(curl -s -o /dev/null -m 10 -w '%{time_total}' "http://127.0.0.1:$server_port/OrinAnalytics/com.orin.herorescue.json" || echo 10)
+  slowest_get=$(awk -v a="$slowest_get" -v b="$t" 'BEGIN { print (b > a) ? b : a }')
+  sleep 0.5
+done
+echo "with 600 clients trickling collector batches ($connected connected): slowest of 10 normal batches ${slowest_post} s, of 10 normal requests ${slowest_get} s (goal < 1 s)"
 
 start=$(date +%s.%N)
 kill -TERM "$server_pid"

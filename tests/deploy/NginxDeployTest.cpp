@@ -177,7 +177,13 @@ std::vector<std::string> ClientTargets() {
                                      "CrossPromotion/GroupsController.php",
                                      "CrossPromotion/EnableController.php?other=1",
                                      "CrossPromotion/GroupsController.php?unique_identifier=",
-                                     "CrossPromotion/GroupsController.php?unique_identifier=../groups.json"};
+                                     "CrossPromotion/GroupsController.php?unique_identifier=../groups.json",
+                                     // Identifiers that are not plain names as sent, though one decodes to a listed package.
+                                     "CrossPromotion/GroupsController.php?unique_identifier=com.orin%2Eherorescue",
+                                     "CrossPromotion/EnableController.php?unique_identifier=com.orin.herorescue%20",
+                                     "CrossPromotion/GroupsController.php?unique_identifier=com.orin.herorescue+",
+                                     // The server's own files, which neither serves.
+                                     "CrossPromotion/groups.json", "README.md", "README%2Emd", "CrossPromotion/.hidden"};
     auto mapping = nlohmann::json::parse(hrtest::ReadFile(kContent / "CrossPromotion/groups.json"));
     std::vector<std::string> packages{"com.unknown.app"};
     for (const auto& [package, entry] : mapping.items()) packages.push_back(package);

@@ -122,9 +122,10 @@ protected:
     }
     int port() const { return server_->port(); }
 
-    std::unique_ptr<StandInServer> server_;
     std::mutex logMutex_;
     std::vector<std::string> log_;
+    // Last, so it stops (and its threads stop logging) before the log goes.
+    std::unique_ptr<StandInServer> server_;
 };
 
 // A folder with one large file of known bytes.
@@ -267,6 +268,9 @@ TEST_F(HostileClients, OddRequestsGetTheirErrorStatus) {
         {"GET / HTTP/9.9\r\n\r\n", 400},
         {"GET /" + std::string(StandInServer::kMaxHeadBytes, 'a') + " HTTP/1.1\r\n\r\n", 431},
         {"HEAD " + std::string(kConfig) + " HTTP/1.1\r\nConnection: close\r\n\r\n", 200},
+        // Two lengths leave it open where the request ends: refused, whichever would win.
+        {"GET " + std::string(kConfig) + " HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\nabcde", 400},
+        {"GET " + std::string(kConfig) + " HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 0\r\n\r\nabcde", 400},
     };
     for (const Case& c : cases) {
         Client client(port());

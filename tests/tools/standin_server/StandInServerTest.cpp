@@ -132,6 +132,12 @@ protected:
         fs::create_symlink(temp_.path() / "secret.txt", content_ / "link-out");
         fs::create_symlink(temp_.path(), content_ / "dir-out");
         fs::create_symlink(content_ / "inside.txt", content_ / "link-in");
+        // The server's own files, beside the content.
+        WriteFile(content_ / "README.md", "outside: notes");
+        WriteFile(content_ / "CrossPromotion/groups.json", R"({"outside": {"group": "Group1"}})");
+        WriteFile(content_ / ".env", "outside");
+        WriteFile(content_ / "sub/.hidden.txt", "outside");
+        WriteFile(content_ / "sub/README.md", "a nested readme is content");
         server_ = StartServer(content_);
     }
     TempFolder temp_;
@@ -170,6 +176,15 @@ TEST_F(ContentFolderBoundary, AnswersOnlyRegularFilesInside) {
         {"/sub", 404},
         {"/", 404},
         {"/missing.txt", 404},
+        // The server's own files are not served, as on nginx (deploy/nginx.conf).
+        {"/README.md", 404},
+        {"/README%2Emd", 404},
+        {"/CrossPromotion/groups.json", 404},
+        {"/CrossPromotion/groups.json?random=1", 404},
+        {"/.env", 404},
+        {"/%2Eenv", 404},
+        {"/sub/.hidden.txt", 404},
+        {"/sub/README.md", 200},
     };
     for (const Case& c : cases) {
         rawhttp::Response r = rawhttp::Get(server_->port(), c.target);
@@ -187,7 +202,9 @@ TEST(StandInServerControllers, AnswerFromTheMappingFile) {
         "com.a": {"group": "Group1", "enabled": true},
         "com.b": {"group": "Group2", "enabled": false},
         "com.c": {"group": "Group1\n", "enabled": "1 "},
-        "com.d": {}
+        "com.d": {},
+        "a b": {"group": "GroupY", "enabled": true},
+        "a+b": {"group": "GroupZ", "enabled": true}
     })");
     auto server = StartServer(temp.path());
     struct Case {
@@ -207,6 +224,17 @@ TEST(StandInServerControllers, AnswerFromTheMappingFile) {
         {"/CrossPromotion/GroupsController.php?unique_identifier=com.unknown", 200, ""},
         {"/CrossPromotion/EnableController.php?unique_identifier=com.unknown", 200, ""},
         {"/CrossPromotion/GroupsController.php?random=4&unique_identifier=com.a", 200, "Group1"},
+        {"/CrossPromotion/GroupsController.php?unique_identifier=com.a&unique_identifier=com.b", 200, "Group1"},
+        // Identifiers are looked up as sent, and only plain names: what nginx can answer from
+        // its answer files. A percent-escape, even of a plain character, is not a plain name.
+        {"/CrossPromotion/GroupsController.php?unique_identifier=a%20b", 200, ""},
+        {"/CrossPromotion/EnableController.php?unique_identifier=a%20b", 200, ""},
+        {"/CrossPromotion/GroupsController.php?unique_identifier=a+b", 200, ""},
+        {"/CrossPromotion/GroupsController.php?unique_identifier=a%2Bb", 200, ""},
+        {"/CrossPromotion/GroupsController.php?unique_identifier=com%2Ea", 200, ""},
+        {"/CrossPromotion/GroupsController.php?unique_identifier=com.a%00", 200, ""},
+        {"/CrossPromotion/GroupsController.php?unique_identifier=", 200, ""},
+        {"/CrossPromotion/GroupsController.php?unique_identifier", 200, ""},
     };
     for (const Case& c : cases) {
         rawhttp::Response r = rawhttp::Get(server->port(), c.target);
@@ -214,7 +242,9 @@ TEST(StandInServerControllers, AnswerFromTheMappingFile) {
         EXPECT_EQ(r.body, c.body) << c.target;
         EXPECT_EQ(r.header("content-type"), "text/plain; charset=utf-8") << c.target;
     }
-    EXPECT_EQ(rawhttp::Get(server->port(), "/CrossPromotion/GroupsController.php").status, 400);
+    for (const char* target : {"/CrossPromotion/GroupsController.php", "/CrossPromotion/GroupsController.php?unique%5Fidentifier=com.a",
+                               "/CrossPromotion/EnableController.php?UNIQUE_IDENTIFIER=com.a"})
+        EXPECT_EQ(rawhttp::Get(server->port(), target).status, 400) << target;
     EXPECT_EQ(rawhttp::Get(server->port(), "/CrossPromotion/groupscontroller.php?unique_identifier=com.a").status, 404);
 }
 
@@ -271,6 +301,29 @@ TEST(StandInServerFaults, ChangeEveryAnswerAsAsked) {
     }
     server->SetFaults({});
     EXPECT_EQ(rawhttp::Get(server->port(), target).body, file);
+}
+
+// A forced 204 or 304 is an answer without a body: no Content-Length and no body bytes, so a
+// kept-alive connection stays in step. Two requests in one go get two bare answers.
+TEST(StandInServerFaults, NoContentStatusesSendNoBody) {
+    auto server = StartServer(kSamples);
+    const std::string get = "GET /OrinAnalytics/com.orin.herorescue.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (int status : {204, 304}) {
+        server->SetFaults({.status = status});
+        const rawhttp::Response r = rawhttp::Exchange(
+            server->port(), get + "GET /OrinAnalytics/com.orin.herorescue.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        ASSERT_TRUE(r.received) << status;
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.header("content-length"), "") << status;
+        EXPECT_EQ(r.header("connection"), "keep-alive") << status;
+        // The second answer follows the first's blank line at once, and nothing after it.
+        const std::string second = "HTTP/1.1 " + std::to_string(status) + " ";
+        EXPECT_EQ(r.body.rfind(second, 0), 0u) << status << ": " << r.body;
+        const std::size_t end = r.body.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << r.body;
+        EXPECT_EQ(r.body.substr(end + 4), "") << status;
+        EXPECT_EQ(r.body.find("Content-Length"), std::string::npos) << r.body;
+    }
 }
 
 // ---- Control from tests ------------------------------------------------------------------------
