@@ -13,7 +13,9 @@ namespace game {
 
 namespace {
 constexpr float kNearDistance = 4.0f, kFarDistance = 80.0f;
-constexpr float kSlipFrom = 2.5f, kSlipFull = 8.0f;  // units / s sideways
+constexpr float kSlipFrom = 2.5f, kSlipFull = 8.0f;        // units / s sideways
+constexpr float kBrakeFrom = 10.0f, kBrakeFull = 16.0f;    // units / s² of slowing down
+constexpr float kBrakeSpeed = 4.0f;                        // slower than this a stop is quiet
 }  // namespace
 
 LoopLevel VehicleSounds::EngineLevel(float speed, float topSpeed) {
@@ -21,8 +23,10 @@ LoopLevel VehicleSounds::EngineLevel(float speed, float topSpeed) {
     return {0.35f + 0.35f * s, 0.7f + 1.1f * s};
 }
 
-LoopLevel VehicleSounds::SkidLevel(float slip) {
-    const float s = std::clamp((std::fabs(slip) - kSlipFrom) / (kSlipFull - kSlipFrom), 0.0f, 1.0f);
+LoopLevel VehicleSounds::SkidLevel(float slip, float deceleration, float speed) {
+    float s = std::clamp((std::fabs(slip) - kSlipFrom) / (kSlipFull - kSlipFrom), 0.0f, 1.0f);
+    if (std::fabs(speed) > kBrakeSpeed)
+        s = std::max(s, std::clamp((deceleration - kBrakeFrom) / (kBrakeFull - kBrakeFrom), 0.0f, 1.0f));
     return {0.6f * s, 0.9f + 0.2f * s};
 }
 
@@ -50,7 +54,10 @@ void VehicleSounds::Update() {
         const engine::Vec3 right = transform().rotation() * engine::Vec3{1, 0, 0};
         slip = body->velocity.Dot(right);
     }
-    LoopLevel engineLevel = EngineLevel(speed, car ? car->topSpeed : 20.0f), skidLevel = SkidLevel(slip);
+    const float dt = static_cast<float>(time.deltaTime);
+    const float deceleration = dt > 0 ? (std::fabs(lastSpeed_) - std::fabs(speed)) / dt : 0.0f;
+    lastSpeed_ = speed;
+    LoopLevel engineLevel = EngineLevel(speed, car ? car->topSpeed : 20.0f), skidLevel = SkidLevel(slip, deceleration, speed);
     LoopLevel sirenLevel{0.45f, 1.0f};
     if (!heard) engineLevel.volume = skidLevel.volume = sirenLevel.volume = 0;
     if (!siren) sirenLevel.volume = 0;
