@@ -33,6 +33,8 @@ void AudioMixer::Sync(const std::vector<AudioSystem::Voice>& voices, double real
                 it->targetLeft = l;
                 it->targetRight = r;
                 it->rampLeft = kRampFrames;
+                it->rampStepLeft = (l - it->left) / kRampFrames;
+                it->rampStepRight = (r - it->right) / kRampFrames;
             }
             continue;
         }
@@ -77,30 +79,49 @@ void AudioMixer::MixInto(float* out, int frames) {
             const std::size_t length = p.clip->samples().size();
             const std::uint64_t end = static_cast<std::uint64_t>(length) << 32;
             int i = 0;
-            // Gains on their way to a new target, or a pitch other than 1: sample by sample.
+            // Gains on their way to a new target, or a pitch other than 1: read between samples.
             while (i < frames && (p.rampLeft > 0 || p.step != kOne || (p.cursor & 0xffffffffu) != 0)) {
                 if (p.cursor >= end) {
                     if (!p.loop) break;
                     p.cursor -= end;
                     continue;
                 }
-                const std::size_t at = static_cast<std::size_t>(p.cursor >> 32);
-                const float frac = static_cast<float>(p.cursor & 0xffffffffu) * (1.0f / 4294967296.0f);
-                const std::size_t next = at + 1 < length ? at + 1 : (p.loop ? 0 : at);
-                const float s = samples[at] + (samples[next] - samples[at]) * frac;
-                if (p.rampLeft > 0) {
-                    p.left += (p.targetLeft - p.left) / static_cast<float>(p.rampLeft);
-                    p.right += (p.targetRight - p.right) / static_cast<float>(p.rampLeft);
-                    --p.rampLeft;
+                // Up to the last sample the next one is inside the clip; the last one is read
+                // on its own, its neighbour the loop's start (or itself).
+                const std::uint64_t inside = static_cast<std::uint64_t>(length - 1) << 32;
+                int n = 1;
+                if (p.cursor < inside)
+                    n = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(frames - i),
+                                                                 (inside - p.cursor + p.step - 1) / p.step));
+                if (p.rampLeft > 0) n = std::min(n, p.rampLeft);
+                const bool last = p.cursor >= inside;
+                const float dl = p.rampLeft > 0 ? p.rampStepLeft : 0.0f, dr = p.rampLeft > 0 ? p.rampStepRight : 0.0f;
+                float l = p.left, r = p.right;
+                std::uint64_t cursor = p.cursor;
+                for (int k = 0; k < n; ++k) {
+                    const std::size_t at = static_cast<std::size_t>(cursor >> 32);
+                    const float frac = static_cast<float>(cursor & 0xffffffffu) * (1.0f / 4294967296.0f);
+                    const float a = samples[at];
+                    const float b = last ? samples[p.loop ? 0 : at] : samples[at + 1];
+                    const float v = a + (b - a) * frac;
+                    l += dl;
+                    r += dr;
+                    if constexpr (Channels == 2) {
+                        out[2 * (i + k)] += v * l;
+                        out[2 * (i + k) + 1] += v * r;
+                    } else {
+                        out[i + k] += v * 0.5f * (l + r);
+                    }
+                    cursor += p.step;
                 }
-                if constexpr (Channels == 2) {
-                    out[2 * i] += s * p.left;
-                    out[2 * i + 1] += s * p.right;
-                } else {
-                    out[i] += s * 0.5f * (p.left + p.right);
+                p.cursor = cursor;
+                p.left = l;
+                p.right = r;
+                if (p.rampLeft > 0 && (p.rampLeft -= n) == 0) {
+                    p.left = p.targetLeft;
+                    p.right = p.targetRight;
                 }
-                p.cursor += p.step;
-                ++i;
+                i += n;
             }
             // Steady gains at pitch 1: in runs up to the clip's end, a plain multiply-add.
             while (i < frames) {

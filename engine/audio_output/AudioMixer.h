@@ -58,6 +58,7 @@ private:
         float left = 1, right = 1;    // the gains heard now
         float targetLeft = 1, targetRight = 1;
         int rampLeft = 0;             // samples until the gains reach their targets
+        float rampStepLeft = 0, rampStepRight = 0;  // gain change a sample meanwhile
         double lastSeenPosition = 0;  // the system's position at the last Sync that listed it
         double lastSeenTime = 0;      // and the real time of that Sync
         float lastSeenPitch = 1;
