@@ -95,11 +95,11 @@ std::shared_ptr<const AudioClip> RenderSong(std::string name, const Song& song) 
             for (std::size_t i = 0; i < count; ++i) {
                 const double t = static_cast<double>(i) / kRate;
                 double hz = note.hz;
-                if (track.drop != 1.0f && track.drop > 0)
-                    hz *= std::pow(static_cast<double>(track.drop), std::max(0.0, 1.0 - t / std::max(1e-3f, track.dropSeconds)));
+                if (track.drop != 1.0f && track.drop > 0 && t < track.dropSeconds)
+                    hz *= std::pow(static_cast<double>(track.drop), 1.0 - t / std::max(1e-3f, track.dropSeconds));
                 if (track.vibratoDepth > 0) hz *= 1.0 + track.vibratoDepth * std::sin(kTwoPi * track.vibratoHz * t);
                 const float s = Oscillator(track.wave, phase, noise) * EnvelopeAt(track.envelope, t, held);
-                phase = std::fmod(phase + hz / kRate, 1.0);
+                phase = NextPhase(phase, hz / kRate);
                 std::size_t at = begin + i;
                 if (at >= length) {
                     if (!song.loop) break;

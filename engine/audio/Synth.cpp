@@ -101,14 +101,14 @@ std::shared_ptr<const AudioClip> Render(std::string name, const Patch& patch) {
         for (std::size_t i = 0; i < count; ++i) {
             const double t = static_cast<double>(i) / kRate;
             const double u = static_cast<double>(i) / static_cast<double>(count);
-            double hz = from > 0 && to > 0 ? from * std::pow(to / from, u) : from;
+            double hz = from > 0 && to != from ? from * std::pow(to / from, u) : from;
             if (layer.vibratoDepth > 0) hz *= 1.0 + layer.vibratoDepth * std::sin(kTwoPi * layer.vibratoHz * t);
             float s = Oscillator(layer.wave, phase, noise);
             if (layer.tremoloDepth > 0)
                 s *= static_cast<float>(1.0 - layer.tremoloDepth * 0.5 * (1 - std::cos(kTwoPi * layer.tremoloHz * t)));
             const float env = through ? 1.0f : EnvelopeAt(layer.envelope, t, held);
             layerSamples[i] = s * env;
-            phase = std::fmod(phase + hz / kRate, 1.0);
+            phase = NextPhase(phase, hz / kRate);
         }
         ApplyFilter(layerSamples, layer.filter);
         for (std::size_t i = 0; i < count; ++i) out[begin + i] += layerSamples[i] * layer.gain;

@@ -57,6 +57,11 @@ struct Patch {
 void ApplyFilter(std::vector<float>& samples, const Filter& filter);
 // The gain of `envelope` at `t` seconds of a note held for `held` seconds (then released).
 float EnvelopeAt(const Envelope& envelope, double t, double held);
+// `phase` moved on by `cycles` (cycles a sample, 0 or more), kept in 0..1.
+inline double NextPhase(double phase, double cycles) {
+    phase += cycles;
+    return phase < 1.0 ? phase : phase - static_cast<double>(static_cast<long long>(phase));
+}
 // One sample of a wave at `phase` (cycles, 0..1); noise advances `noise`.
 float Oscillator(AudioClip::Wave wave, double phase, unsigned& noise);
 
