@@ -1,6 +1,8 @@
 // The sound device's mixer: one 1024-sample callback with a music loop and N more voices (each a
 // looping 0.1 s effect, so none runs out during the measurement), beside
 // a bare loop that sums the same samples at their volumes (the floor), and the per-frame Sync.
+// The stereo block is what the device takes; "moving" gives the effects a pitch other than 1
+// and a new gain every block (a loop following the game, positional sources panning).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +52,40 @@ void BM_MixBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MixBlock)->Arg(0)->Arg(4)->Arg(16);
+
+void BM_MixStereoBlock(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    engine::AudioMixer mixer;
+    mixer.Sync(scene.audio.voices(), 0);
+    std::vector<float> out(2 * kBlock);
+    for (auto _ : state) {
+        mixer.MixStereo(out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MixStereoBlock)->Arg(0)->Arg(4)->Arg(16);
+
+// Every effect at a pitch of 1.3 and panned, its gain changed before each block (ramped).
+void BM_MixStereoMovingBlock(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    for (auto* source : scene.world.FindObjectsOfType<engine::AudioSource>())
+        if (source->clip != scene.music) source->pitch = 1.3f;
+    engine::AudioMixer mixer;
+    std::vector<float> out(2 * kBlock);
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto* source : scene.world.FindObjectsOfType<engine::AudioSource>())
+            if (source->clip != scene.music) source->panStereo = (turn % 2 == 0) ? 0.4f : -0.4f;
+        ++turn;
+        scene.audio.Refresh();
+        mixer.Sync(scene.audio.voices(), 0);
+        state.ResumeTiming();
+        mixer.MixStereo(out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MixStereoMovingBlock)->Arg(4)->Arg(16);
 
 // The floor: the same number of voices summed from a stretch of samples without the mixer's
 // bookkeeping (no lock, no wrap checks).

@@ -50,6 +50,7 @@ const std::vector<CommandRow>& CommandTable() {
          "every error line since the launch or the last clear log contains TEXT", ExpectNoErrorExcept},
         {{W("expect"), W("url"), Text()}, "the game asked to open exactly TEXT since the launch or the last clear urls", ExpectUrl},
         {{W("expect"), W("sound"), Name()}, "a clip named NAME started playing since the launch or the last clear sounds", ExpectSound},
+        {{W("expect"), W("no-sound"), Name()}, "no clip named NAME started playing since the launch or the last clear sounds", ExpectNoSound},
         {{W("expect"), W("event"), Name()}, "the analytics service accepted an event NAME since the launch or the last clear events", ExpectEvent},
         {{W("expect"), W("events"), Name(), Count("N", 0, kMaxFramesPerCommand)},
          "the analytics service accepted exactly N events NAME since the launch or the last clear events", ExpectEvents},

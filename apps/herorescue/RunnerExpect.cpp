@@ -120,6 +120,12 @@ bool ExpectSound(ScriptSession& s, const ScriptCommand& c) {
     return s.Fail(c, "sound " + Quote(want) + " started", list.empty() ? "none" : list);
 }
 
+bool ExpectNoSound(ScriptSession& s, const ScriptCommand& c) {
+    const std::string& name = c.args[2].word;
+    const auto* audio = s.world().GetSystem<engine::AudioSystem>();
+    return !audio || !audio->Played(name) ? true : s.Fail(c, "no sound " + Quote(name) + " started", "it started");
+}
+
 bool ClearSounds(ScriptSession& s, const ScriptCommand&) {
     if (auto* audio = s.world().GetSystem<engine::AudioSystem>()) audio->ClearRecord();
     return true;

@@ -17,6 +17,7 @@ bool ExpectNoLog(ScriptSession& session, const ScriptCommand& command);
 bool ExpectNoErrorExcept(ScriptSession& session, const ScriptCommand& command);
 bool ExpectUrl(ScriptSession& session, const ScriptCommand& command);
 bool ExpectSound(ScriptSession& session, const ScriptCommand& command);
+bool ExpectNoSound(ScriptSession& session, const ScriptCommand& command);
 bool ClearSounds(ScriptSession& session, const ScriptCommand& command);
 bool ExpectEvent(ScriptSession& session, const ScriptCommand& command);
 bool ExpectEvents(ScriptSession& session, const ScriptCommand& command);

@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/Synth.h"
+
 namespace engine {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
-// One sample of `wave` at `phase` (cycles, 0..1). Noise comes from a small linear congruential
-// generator, so a clip is the same on every run.
-float WaveAt(AudioClip::Wave wave, double phase, unsigned& noise) {
-    switch (wave) {
-        case AudioClip::Wave::Sine: return static_cast<float>(std::sin(kTwoPi * phase));
-        case AudioClip::Wave::Square: return phase < 0.5 ? 0.6f : -0.6f;
-        case AudioClip::Wave::Triangle: return static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
-        case AudioClip::Wave::Saw: return static_cast<float>(2 * phase - 1) * 0.7f;
-        case AudioClip::Wave::Noise:
-            noise = noise * 1664525u + 1013904223u;
-            return static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
-    }
-    return 0;
-}
+// One sample of `wave` at `phase`; noise from a seeded generator, the same on every run.
+float WaveAt(AudioClip::Wave wave, double phase, unsigned& noise) { return synth::Oscillator(wave, phase, noise); }
 
 }  // namespace
 

@@ -40,6 +40,11 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
         system->Start(*this, std::move(oneShot), std::clamp(volume * volumeScale, 0.0f, 1.0f), false, true);
 }
 
+void AudioSource::SetVolume(float newVolume) {
+    volume = std::clamp(newVolume, 0.0f, 1.0f);
+    if (auto* system = world().GetSystem<AudioSystem>()) system->SetClipVolume(*this, volume);
+}
+
 bool AudioSource::isPlaying() const {
     const auto* system = world().GetSystem<AudioSystem>();
     return system && system->IsPlaying(*this);

@@ -25,7 +25,7 @@ bool AudioOutput::Open() {
     want.callback = &AudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    mono_.assign(want.samples, 0.0f);
+    mono_.assign(static_cast<std::size_t>(want.samples) * 2, 0.0f);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
         Log::Error(std::string("Audio: no sound device (") + SDL_GetError() + "); the game plays silent");
@@ -44,7 +44,10 @@ bool AudioOutput::Open() {
 }
 
 void AudioOutput::Update(World& world) {
-    if (const auto* audio = world.GetSystem<AudioSystem>()) mixer_.Sync(audio->voices(), world.time().unscaledTime);
+    if (auto* audio = world.GetSystem<AudioSystem>()) {
+        audio->Refresh();  // this frame's pitch, fades and the listener's pan
+        mixer_.Sync(audio->voices(), world.time().unscaledTime);
+    }
 }
 
 void AudioOutput::Close() {
@@ -63,6 +66,10 @@ void AudioOutput::Callback(void* self, unsigned char* stream, int bytes) {
 }
 
 void AudioOutput::Fill(float* out, int frames) {
+    if (channels_ == 2) {
+        mixer_.MixStereo(out, frames);
+        return;
+    }
     while (frames > 0) {
         const int chunk = std::min(frames, static_cast<int>(mono_.size()));
         mixer_.Mix(mono_.data(), chunk);

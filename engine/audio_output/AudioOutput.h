@@ -1,8 +1,8 @@
 // The windowed game's sound: an SDL audio device fed by an AudioMixer that follows the world's
 // AudioSystem. Linked only into the windowed app; headless runs never open a device.
 //
-// Open asks SDL for its default output (float samples at the clips' rate; SDL converts to what
-// the device takes). Without a sound device (no driver, or the device does not open) it logs
+// Open asks SDL for its default output (float stereo samples at the clips' rate; SDL converts
+// to what the device takes). Without a sound device (no driver, or the device does not open) it logs
 // one line and the game plays silent: Update still follows the voices, nothing is heard.
 // SDL_AUDIODRIVER=dummy gives a device that pulls samples at the real-time rate without
 // hardware.

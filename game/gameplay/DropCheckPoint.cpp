@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
+#include "game/gameplay/SoundController.h"
 
 namespace game {
 
@@ -27,6 +28,7 @@ void DropCheckPoint::OnTriggerEnter(engine::GameObject& other) {
 }
 
 void DropCheckPoint::GivePlayerChance() {
+    if (SoundController* sound = SoundController::Find(world())) sound->WaterSplashPlay();
     GameController_* controller = GameController_::Instance(world());
     if (!controller) {
         engine::Log::Error("DropCheckPoint: no GameController_; the vehicle is not respawned");

@@ -102,6 +102,7 @@ void GameController_::SetIntialValues() {
     }
     timeLeft = gameTimer;
     shownSeconds_ = -1;
+    tickedSecond_ = -1;
     ShowTime();
 }
 
@@ -279,6 +280,12 @@ void GameController_::RunCountdown() {
     timeLeft -= static_cast<float>(world().time().deltaTime);
     if (timeLeft > 0) {
         ShowTime();
+        // One tick as the count passes each of its last whole seconds (10, 9, … 1).
+        const int second = static_cast<int>(std::ceil(timeLeft));
+        if (second <= kCountdownTickSeconds && second != tickedSecond_) {
+            tickedSecond_ = second;
+            if (SoundController* sound = Sound()) sound->CountdownTickPlay();
+        }
         return;
     }
     timeLeft = 0;
@@ -332,7 +339,10 @@ engine::Routine GameController_::AddScore() {
         const double due = start + step * kCountUpStepSeconds;
         co_await engine::WaitForSecondsRealtime(due - world().time().unscaledTime);
         ++shown;
-        if (SoundController* sound = Sound()) sound->CashCountSound();
+        if (SoundController* sound = Sound()) {
+            sound->CashCountSound();
+            sound->CoinTickPlay();
+        }
         show(shown);
     }
 }

@@ -127,6 +127,8 @@ public:
     static constexpr float kThreeStarSeconds = 25.0f;
     static constexpr float kTwoStarSeconds = 15.0f;
     static constexpr int kCountUpSteps = 30;
+    // The countdown ticks as it passes each of its last this many whole seconds.
+    static constexpr int kCountdownTickSeconds = 10;
     static constexpr double kCountUpStepSeconds = 0.03;
     static constexpr float kRespawnRaise = 3.0f;
     static constexpr double kRespawnDelay = 1.0;
@@ -154,6 +156,7 @@ private:
     bool emptyRespawnLogged_ = false;
     unsigned missingChildLogged_ = 0;
     int shownSeconds_ = -1;
+    int tickedSecond_ = -1;  // the whole second the countdown ticked at last
 };
 
 // Places `object` at the world position and rotation given.

@@ -1,5 +1,7 @@
 #include "game/gameplay/PikUpAndDropCheck.h"
 
+#include "game/gameplay/SoundController.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -7,6 +9,7 @@
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelManager.h"
+#include "game/gameplay/SoundController.h"
 #include "platform/locomotion/ThirdPersonController.h"
 
 namespace game {
@@ -95,6 +98,7 @@ void PikUpAndDropCheck::PickUp() {
         world().Destroy(*pick);
     }
     if (GameObject* drop = dropObject.Get()) drop->SetActive(true);
+    if (SoundController* sound = SoundController::Find(world())) sound->PickUpChimePlay();
     if (GameController_* controller = GameController_::Instance(world())) controller->EnableVehicleControls();
 }
 
@@ -104,6 +108,7 @@ bool PikUpAndDropCheck::TakeDrop() {
     drop->SetActive(false);
     world().Destroy(*drop);
     ++totalDropNo;
+    if (SoundController* sound = SoundController::Find(world())) sound->DropFanfarePlay();
     return true;
 }
 
@@ -130,6 +135,7 @@ void PikUpAndDropCheck::OnTriggerEnter(GameObject& other) {
 }
 
 void PikUpAndDropCheck::GivePlayerChance() {
+    if (SoundController* sound = SoundController::Find(world())) sound->WaterSplashPlay();
     GameController_* controller = GameController_::Instance(world());
     if (!controller) {
         engine::Log::Error("PikUpAndDropCheck: no GameController_; the hero is not respawned");

@@ -2,17 +2,32 @@
 // assets/audio/clips.json, so the game carries no sound files:
 //
 //   {"clips": {
-//     "menuMusic":     {"wave": "triangle", "sustain": 0.7,
-//                       "notes": [["C5", 0.25], ["E5", 0.25], ["rest", 0.25], [392, 0.5]]},
+//     "menuMusic":     {"song": {"bpm": 112, "stepsPerBeat": 4, "steps": 64, "tracks": [
+//                        {"wave": "triangle", "gain": 0.3, "pattern": "E5 - G5 . C6 - - ."}]}},
+//     "engineLoop":    {"seconds": 1.0, "loop": true, "layers": [
+//                        {"wave": "saw", "from": 60, "gain": 0.35, "filter": {"type": "lowpass", "cutoff": 480}}]},
 //     "btnClickSound": {"wave": "square", "from": 1400, "to": 900, "seconds": 0.04}
 //   }}
 //
-// A recipe is a melody ("notes": pairs of a pitch and seconds; a pitch is a note name "C4",
-// "F#5", "Bb3", a frequency in Hz, or "rest"/0; "sustain" 0..1, default 0.6) or a sweep ("from"
-// and "to" in Hz over "seconds"); "wave" is sine, square, triangle, saw or noise; "seed"
-// (optional) varies the noise. Each clip is named after the controller's field it fills
-// (SoundController::ClipFields). A missing or malformed recipe, or an unreadable document,
-// is logged (one line per clip, or one for the document) and gives a short beep; nothing throws.
+// A recipe is one of four kinds:
+// - a melody: "notes", pairs of a pitch and seconds (a pitch is a note name "C4", "F#5", "Bb3",
+//   a frequency in Hz, or "rest"/0), "sustain" 0..1 (default 0.6);
+// - a sweep: "from" and "to" in Hz over "seconds";
+//   both with "wave" (sine, square, triangle, saw or noise) and an optional noise "seed";
+// - a patch (engine::synth::Patch): "seconds", "loop" (false; a loop runs seamlessly from its
+//   end into its start) and "layers", each with "wave", "from" and "to" (Hz, an exponential
+//   glide; "to" 0 stays), "gain" 0..1, "start" and "seconds" (0: to the end), "vibrato" and
+//   "tremolo" ([Hz, depth 0..1]), "filter" ({"type": lowpass, highpass or bandpass, "cutoff",
+//   "cutoffTo" (a glide), "q"}), "envelope" ({"attack", "decay", "sustain", "release"}) and
+//   "seed";
+// - a song for the sequencer (engine::synth::Song): "song" with "bpm", "stepsPerBeat", "steps",
+//   "loop" (true: exactly steps × the step's whole samples long) and "tracks", each with
+//   "wave", "gain", "pattern" (steps separated by spaces: a note name or Hz starts a note, "-"
+//   holds, "." rests; "|" may mark bars), "envelope", "filter", "drop" ([ratio, seconds]: each
+//   note falls from pitch × ratio, a drum) , "vibrato" and "seed".
+// Each clip is named after the controller's field it fills (SoundController::ClipFields). A
+// missing or malformed recipe, or an unreadable document, is logged (one line per clip naming
+// the fault, or one for the document) and gives a short beep; nothing throws.
 #pragma once
 
 #include <functional>

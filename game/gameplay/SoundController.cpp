@@ -8,8 +8,8 @@ namespace game {
 
 engine::Handle<SoundController> SoundController::instance_;
 
-const std::array<SoundController::ClipField, 12>& SoundController::ClipFields() {
-    static const std::array<ClipField, 12> fields{{
+const std::array<SoundController::ClipField, 23>& SoundController::ClipFields() {
+    static const std::array<ClipField, 23> fields{{
         {"menuMusic", &SoundController::menuMusic},
         {"btnClickSound", &SoundController::btnClickSound},
         {"ingameMusic", &SoundController::ingameMusic},
@@ -22,6 +22,17 @@ const std::array<SoundController::ClipField, 12>& SoundController::ClipFields() 
         {"enemyPunchRcv", &SoundController::enemyPunchRcv},
         {"enemyShoot", &SoundController::enemyShoot},
         {"playerShoot", &SoundController::playerShoot},
+        {"jetpackLoop", &SoundController::jetpackLoop},
+        {"windLoop", &SoundController::windLoop},
+        {"footstep", &SoundController::footstep},
+        {"engineLoop", &SoundController::engineLoop},
+        {"tyreSkid", &SoundController::tyreSkid},
+        {"siren", &SoundController::siren},
+        {"pickupChime", &SoundController::pickupChime},
+        {"dropFanfare", &SoundController::dropFanfare},
+        {"waterSplash", &SoundController::waterSplash},
+        {"countdownTick", &SoundController::countdownTick},
+        {"coinTick", &SoundController::coinTick},
     }};
     return fields;
 }
@@ -107,6 +118,37 @@ void SoundController::OnPlayerPunchRcvSound() {
 
 void SoundController::OnPlayerShootSound() {
     if (Constant::IsMusicOn()) PlayEffect(playerShoot);
+}
+
+}  // namespace game
+
+namespace game {
+
+SoundController* SoundController::Find(engine::World& world) {
+    if (SoundController* live = instance_.Get()) return live;
+    return world.FindObjectOfType<SoundController>();
+}
+
+bool SoundController::EffectsOn() { return Constant::IsMusicOn(); }
+
+void SoundController::PickUpChimePlay() {
+    if (EffectsOn()) PlayEffect(pickupChime);
+}
+
+void SoundController::DropFanfarePlay() {
+    if (EffectsOn()) PlayEffect(dropFanfare);
+}
+
+void SoundController::WaterSplashPlay() {
+    if (EffectsOn()) PlayEffect(waterSplash);
+}
+
+void SoundController::CoinTickPlay() {
+    if (EffectsOn()) PlayEffect(coinTick);
+}
+
+void SoundController::CountdownTickPlay() {
+    if (EffectsOn()) PlayEffect(countdownTick);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The single owner of the game's music and sound effects for the whole run. It plays one music
 // loop at a time on `audioLoop` and every effect as an overlapping one-shot on
-// `audioPlayOneShoot`. Each call reads the switches at once (Constant::IsSoundOn for button
+// `audioPlayOneShoot`. It also holds the level's clips (jetpack, wind, steps, engine, skid,
+// siren and the mission's one-shots) for the components that play them. Each call reads the switches at once (Constant::IsSoundOn for button
 // clicks, Constant::IsMusicOn for the music and every gameplay effect), so a change in the
 // settings is heard at the next sound.
 //
@@ -38,6 +39,19 @@ public:
     Clip enemyPunchRcv;
     Clip enemyShoot;
     Clip playerShoot;
+    // The level's sounds: loops played by HeroSounds and VehicleSounds on the hero and the
+    // vehicles (their pitch and volume follow the game), and one-shots of the mission.
+    Clip jetpackLoop;
+    Clip windLoop;
+    Clip footstep;
+    Clip engineLoop;
+    Clip tyreSkid;
+    Clip siren;
+    Clip pickupChime;
+    Clip dropFanfare;
+    Clip waterSplash;
+    Clip countdownTick;  // each second of a level's last 10
+    Clip coinTick;       // over each step of the coin count-up, beside cashCountSound
 
     // Plays the music loop. When unset at Awake, one is added to this object (looping).
     engine::Handle<engine::AudioSource> audioLoop;
@@ -46,6 +60,8 @@ public:
 
     // The surviving controller; empty before the first one wakes and after it is destroyed.
     static engine::Handle<SoundController> instance_;
+    // `instance_` when alive, else a search of `world`'s loaded scenes; null when there is none.
+    static SoundController* Find(engine::World& world);
 
     // Music on: the menu loop at volume 0.5.
     void MenuMusicPlay();
@@ -65,6 +81,16 @@ public:
     void OnPlayerDeathSound();
     void OnPlayerPunchRcvSound();
     void OnPlayerShootSound();
+    // Music on: the mission's one-shots.
+    void PickUpChimePlay();
+    void DropFanfarePlay();
+    void WaterSplashPlay();
+    void CountdownTickPlay();
+    // The bright ting a coin count-up plays over each `cashCountSound` step.
+    void CoinTickPlay();
+    // Gameplay effects are heard (the music switch, read now): what the loops on the hero and
+    // the vehicles follow.
+    static bool EffectsOn();
 
     void Awake() override;
 
@@ -76,7 +102,7 @@ public:
         std::string_view name;
         Clip SoundController::*field;
     };
-    static const std::array<ClipField, 12>& ClipFields();
+    static const std::array<ClipField, 23>& ClipFields();
 
 private:
     void StartLoop(const Clip& clip, float volume);

@@ -26,6 +26,7 @@
 #include "game/gameplay/DrivenVehicleStandIn.h"
 #include "game/gameplay/DropCheckPoint.h"
 #include "game/gameplay/GameController_.h"
+#include "game/gameplay/HeroSounds.h"
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
@@ -34,6 +35,8 @@
 #include "game/gameplay/PlayerMateriallHandler.h"
 #include "game/gameplay/SoundClips.h"
 #include "game/gameplay/SoundController.h"
+#include "game/gameplay/SoundListener.h"
+#include "game/gameplay/VehicleSounds.h"
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/AdsScreens.h"
 #include "game/scenes/SceneContent.h"
@@ -382,6 +385,7 @@ void SceneBuilder::BuildHeroes() {
         body->mass = 70;
         hero.AddComponent<platform::locomotion::ThirdPersonController>()->flyingSpeed = data.flySpeed;
         hero.AddComponent<PikUpAndDropCheck>();
+        hero.AddComponent<HeroSounds>();
         // The figure: `body` (child 1, the skinned mesh the look handler dresses in the hero's
         // pair of materials) is the first part, the torso, and the other parts hang from it. A
         // part named "jetpack" is no part of the body: it is the folding pack's place, size and
@@ -433,12 +437,14 @@ void SceneBuilder::BuildVehicles() {
         const float x = data.size.x / 2 - 0.2f, z = data.size.z / 2 - 0.7f, y = kClearance + 0.1f;
         car->wheelPositions = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
         v.AddComponent<DropCheckPoint>();
+        v.AddComponent<VehicleSounds>();
         Render(v, data.render);
         return v;
     };
     for (std::size_t i = 0; i < content_.vehicles.size(); ++i)
         vehicles_.push_back(&vehicle("vehicles[" + std::to_string(i) + "]", content_.vehicles[i]));
     ambulance_ = &vehicle("ambulance", content_.ambulance);
+    ambulance_->GetComponent<VehicleSounds>()->siren = true;
 }
 
 void SceneBuilder::BuildLevels() {
@@ -559,6 +565,7 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
 
 void SceneBuilder::BuildController() {
     auto* vehicleCamera = Make("rccCamera").AddComponent<platform::vehicle::VehicleCamera>();
+    Make("soundListener").AddComponent<SoundListener>();
     auto* minimap = Make("miniMapCamera").AddComponent<platform::minimap::Minimap>();
     GameObject* rccControls = Ui("rccControls");
     if (!rccControls) rccControls = &Make("rccControls", nullptr, false);

@@ -238,6 +238,10 @@ TEST(ScenarioRunner, SoundsStartedAreExpectedUntilCleared) {
     const Played cleared = Play("clear sounds\nrun 1\nexpect sound tick\n");
     EXPECT_EQ(cleared.status, 1);
     EXPECT_NE(cleared.err.find("t.txt:3: expected sound \"tick\" started, got none"), std::string::npos) << cleared.err;
+    EXPECT_EQ(Play("expect no-sound nope\nclear sounds\nexpect no-sound tick\n").status, 0);
+    const Played heard = Play("expect no-sound tick\n");
+    EXPECT_EQ(heard.status, 1);
+    EXPECT_NE(heard.err.find("t.txt:1: expected no sound \"tick\" started, got it started"), std::string::npos) << heard.err;
 }
 
 TEST(ScenarioRunner, PauseAndQuitReachComponents) {
@@ -329,7 +333,7 @@ TEST(ScenarioRunner, ControlBytesInNamesAndKeysAreRefusedAndEchoedEscaped) {
         {"expect text a\x03 TEXT\n", "t.txt:1: usage: expect text NAME TEXT (a name without control bytes): expect text a\\x03 TEXT\n"},
         {"fly\x04 away\n", "t.txt:1: unknown command \"fly\\x04\": fly\\x04 away\n"},
         {"expect frob\x05\n", "t.txt:1: unknown command \"expect frob\\x05\" (expect takes pref, scene, active, inactive, text, "
-                             "timescale, log, no-log, no-error-except, url, sound, event, events, no-event, interstitial, no-interstitial, rewarded, "
+                             "timescale, log, no-log, no-error-except, url, sound, no-sound, event, events, no-event, interstitial, no-interstitial, rewarded, "
                              "banner): expect frob\\x05\n"},
         // TEXT keeps its control bytes.
         {"expect log a\tb\x01\nexpect url \0\n"s, ""},

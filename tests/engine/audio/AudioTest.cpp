@@ -140,3 +140,88 @@ TEST_F(AudioTest, EveryStartIsANewVoiceIdInStartOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The listener at the origin facing +Z (right is +X): what a source at each place sounds like.
+TEST(AudioSpatialTest, PanAndGainFromTheListener) {
+    using R = AudioSource::Rolloff;
+    struct Case {
+        const char* where;
+        Vec3 at;
+        R rolloff;
+        float gain, pan;
+    };
+    const Case cases[] = {
+        {"ahead, near", {0, 0, 0.5f}, R::Inverse, 1.0f, 0.0f},
+        {"ahead at the min distance", {0, 0, 2}, R::Inverse, 1.0f, 0.0f},
+        {"right", {4, 0, 0}, R::Inverse, 0.5f, 1.0f},
+        {"left", {-4, 0, 0}, R::Inverse, 0.5f, -1.0f},
+        {"behind", {0, 0, -8}, R::Inverse, 0.25f, 0.0f},
+        {"ahead right at 45 degrees", {4, 0, 4}, R::Inverse, 2 / std::sqrt(32.0f), 0.70710678f},
+        {"far beyond max: inverse holds at min / max", {0, 0, 500}, R::Inverse, 0.1f, 0.0f},
+        {"linear halfway", {0, 0, 11}, R::Linear, 0.5f, 0.0f},
+        {"linear near", {1, 0, 0}, R::Linear, 1.0f, 1.0f},
+        {"linear at max", {-20, 0, 0}, R::Linear, 0.0f, -1.0f},
+        {"linear far", {0, 0, -300}, R::Linear, 0.0f, 0.0f},
+        {"on the listener", {0, 0, 0}, R::Linear, 1.0f, 0.0f},
+    };
+    AudioSystem::Listener listener;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto heard = AudioSystem::Spatialize(listener, c.at, 2, 20, c.rolloff);
+        EXPECT_NEAR(heard.gain, c.gain, 1e-5f);
+        EXPECT_NEAR(heard.pan, c.pan, 1e-5f);
+    }
+    // A turned listener: facing -X, its right is +Z, so a source at +Z is on the right.
+    World world;
+    auto& system = world.AddSystem<AudioSystem>();
+    GameObject& camera = world.CreateObject("camera");
+    camera.transform().localRotation = Quat::LookRotation({-1, 0, 0}, {0, 1, 0});
+    camera.transform().localPosition = {10, 0, 0};
+    system.SetListener(camera.transform());
+    EXPECT_NEAR(AudioSystem::Spatialize(system.listener(), {10, 0, 3}, 2, 20, R::Inverse).pan, 1.0f, 1e-5f);
+    EXPECT_NEAR(AudioSystem::Spatialize(system.listener(), {10, 0, 3}, 2, 20, R::Inverse).gain, 2 / 3.0f, 1e-5f);
+}
+
+TEST(AudioSpatialTest, EqualPowerPanKeepsTheCentreAtUnityAndThePowerConstant) {
+    for (float pan : {-1.0f, -0.5f, 0.0f, 0.3f, 1.0f, 7.0f}) {
+        SCOPED_TRACE(pan);
+        const auto g = AudioSystem::EqualPowerPan(pan);
+        EXPECT_NEAR(g.left * g.left + g.right * g.right, 2.0f, 1e-5f);
+        EXPECT_GE(g.left, 0.0f);
+        EXPECT_GE(g.right, 0.0f);
+    }
+    EXPECT_EQ(AudioSystem::EqualPowerPan(0).left, 1.0f);
+    EXPECT_NEAR(AudioSystem::EqualPowerPan(1).left, 0.0f, 1e-6f);
+    EXPECT_NEAR(AudioSystem::EqualPowerPan(-1).right, 0.0f, 1e-6f);
+    EXPECT_GT(AudioSystem::EqualPowerPan(0.5f).right, AudioSystem::EqualPowerPan(0.5f).left);
+}
+
+}  // namespace
+
+TEST_F(AudioTest, AVoiceFollowsItsSourcesPitchVolumeAndPlaceEveryFrame) {
+    source->clip = music;  // 0.5 s
+    source->loop = false;
+    source->spatial = true;
+    source->minDistance = 1;
+    source->maxDistance = 100;
+    speaker.transform().localPosition = {0, 0, 4};
+    source->Play();
+    ASSERT_EQ(audio.voices().size(), 1u);
+    EXPECT_NEAR(audio.voices()[0].gainLeft, 0.25f, 1e-5f);
+    // Twice the rate: the clip is over after 0.25 s of real time, not 0.5.
+    source->pitch = 2;
+    speaker.transform().localPosition = {2, 0, 0};
+    source->SetVolume(0.5f);
+    world.Tick(0.1);
+    ASSERT_EQ(audio.voices().size(), 1u);
+    EXPECT_FLOAT_EQ(audio.voices()[0].pitch, 2.0f);
+    EXPECT_NEAR(audio.voices()[0].gainLeft, 0.0f, 1e-5f);
+    EXPECT_NEAR(audio.voices()[0].gainRight, 0.5f * 0.5f * std::sqrt(2.0f), 1e-5f);
+    world.Tick(0.1);
+    ASSERT_EQ(audio.voices().size(), 1u);
+    EXPECT_NEAR(audio.voices()[0].position, 0.4, 1e-6);
+    world.Tick(0.1);
+    EXPECT_TRUE(audio.voices().empty());
+}

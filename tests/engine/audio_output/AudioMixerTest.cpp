@@ -200,3 +200,37 @@ TEST_F(AudioMixerTest, TwoStartsOfOneClipOnOneSourceAreTwoVoices) {
 }
 
 }  // namespace
+
+TEST_F(AudioMixerTest, StereoPansEachVoiceAndAPitchReadsTheClipFaster) {
+    effects->panStereo = 1;  // all right
+    effects->PlayOneShot(Constant("right", 0.25f, 4000));
+    music->clip = Ramp("ramp", 1000);
+    music->pitch = 2;
+    music->volume = 1;
+    music->Play();
+    audio.Refresh();
+    Sync();
+    std::vector<float> out(2 * 200, -7.0f);
+    mixer.MixStereo(out.data(), 200);
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const float ramp = RampAt(2 * i, 1000);  // every other sample of the ramp
+        ASSERT_NEAR(out[2 * i], ramp, 1e-5f);
+        ASSERT_NEAR(out[2 * i + 1], ramp + 0.25f * std::sqrt(2.0f), 1e-5f);
+    }
+}
+
+TEST_F(AudioMixerTest, AGainChangeIsRampedNotStepped) {
+    music->clip = Constant("dc", 0.5f, kRate);
+    music->loop = true;
+    music->Play();
+    Sync();
+    Pull(64);
+    music->SetVolume(0.0f);
+    Sync();
+    const auto out = Pull(512);
+    EXPECT_GT(out[0], 0.45f);        // starts where it was
+    EXPECT_NEAR(out[300], 0.0f, 1e-6f);  // silent once the ramp is over
+    for (int i = 1; i < 512; ++i) ASSERT_LE(out[i] - out[i - 1], 1e-6f) << i;  // never jumps up
+    for (int i = 1; i < 512; ++i) ASSERT_LT(out[i - 1] - out[i], 0.01f) << i;  // nor steps down
+}

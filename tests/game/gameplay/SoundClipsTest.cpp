@@ -131,6 +131,22 @@ TEST(SoundClipsTest, AMissingOrBadRecipeIsOneLogLineAndABeepWhileTheOthersAreMad
         {R"({"wave": "sine", "notes": [["A4", "long"]]})", "note 1: the length"},
         {R"({"wave": "sine", "notes": [["A4", 20], ["B4", 20]]})", "more than 30 s"},
         {R"({"wave": "sine", "sustain": 2, "notes": [["A4", 0.1]]})", "\"sustain\""},
+        {R"({"layers": []})", "\"seconds\""},
+        {R"({"seconds": 0.2, "layers": []})", "\"layers\" is not a list"},
+        {R"({"seconds": 0.2, "loop": 1, "layers": [{}]})", "\"loop\" is not true or false"},
+        {R"({"seconds": 0.2, "layers": [{"wave": "organ"}]})", "layer 1: \"wave\" is not"},
+        {R"({"seconds": 0.2, "layers": [{}, {"gain": 3}]})", "layer 2: \"gain\" is not a number"},
+        {R"({"seconds": 0.2, "layers": [{"filter": {"type": "notch"}}]})", "layer 1: filter: \"type\" is not"},
+        {R"({"seconds": 0.2, "layers": [{"filter": {"type": "lowpass", "cutoff": 1}}]})", "layer 1: filter: \"cutoff\""},
+        {R"({"seconds": 0.2, "layers": [{"envelope": {"sustain": 2}}]})", "layer 1: envelope: \"sustain\""},
+        {R"({"seconds": 0.2, "layers": [{"vibrato": [5]}]})", "layer 1: \"vibrato\" is not"},
+        {R"({"song": 5})", "\"song\" is not an object"},
+        {R"({"song": {"bpm": 5, "tracks": [{"pattern": "C4"}]}})", "song: \"bpm\""},
+        {R"({"song": {"steps": 1024, "bpm": 20, "tracks": [{"pattern": "C4"}]}})", "song: longer than 30 s"},
+        {R"({"song": {"tracks": []}})", "song: \"tracks\" is not a list"},
+        {R"({"song": {"tracks": [{"wave": "sine"}]}})", "song: track 1: no \"pattern\""},
+        {R"({"song": {"tracks": [{"pattern": "C4 . Q9"}]}})", "song: track 1: step \"Q9\""},
+        {R"({"song": {"tracks": [{"pattern": "C4", "drop": [0, 1]}]}})", "song: track 1: \"drop\""},
     };
     for (const Case& c : cases) {
         ScopedLogCapture log;
@@ -188,6 +204,30 @@ TEST(SoundClipsTest, ARecipeForNoFieldIsLoggedAndIgnored) {
     EXPECT_EQ(log.Count("\"menuMusik\" is no clip of the sound controller; ignored"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(clips.Get("menuMusik"), nullptr);
+}
+
+
+TEST(SoundClipsTest, SongsAreExactLoopsAndPatchesLayerTheirSounds) {
+    const SoundClips clips = SoundClips::Parse(
+        DocumentWith("menuMusic", R"({"song": {"bpm": 120, "steps": 16, "tracks": [{"wave": "square", "pattern": "C4 . E4 ."}]}})"),
+        "clips.json");
+    EXPECT_TRUE(clips.fallbacks().empty());
+    EXPECT_EQ(clips.Get("menuMusic")->samples().size(), 16u * 5513u);
+    const SoundClips patch = SoundClips::Parse(
+        DocumentWith("siren", R"({"seconds": 0.4, "loop": true, "layers": [
+            {"wave": "sine", "from": 660, "seconds": 0.2}, {"wave": "sine", "from": 880, "start": 0.2}]})"),
+        "clips.json");
+    EXPECT_TRUE(patch.fallbacks().empty());
+    const auto& s = patch.Get("siren")->samples();
+    ASSERT_EQ(s.size(), 17640u);
+    // Each half holds its own tone: count the rising zero crossings of each.
+    auto crossings = [&](std::size_t from, std::size_t to) {
+        int n = 0;
+        for (std::size_t i = from + 1; i < to; ++i) n += s[i - 1] < 0 && s[i] >= 0;
+        return n;
+    };
+    EXPECT_NEAR(crossings(1000, 8000), 660 * 7000 / 44100, 2);
+    EXPECT_NEAR(crossings(9800, 16800), 880 * 7000 / 44100, 2);
 }
 
 }  // namespace
