@@ -22,9 +22,9 @@ USING level
 ORDER BY level
 ;
 -- panel: sessions | Session lengths (minutes)
-SELECT toUInt32OrZero(extract(name, '^Session_Length_([0-9]+)_min$')) AS minutes, count() AS sessions
+SELECT toFloat64OrZero(extract(name, '^Session_Length_([0-9.]+)_min$')) AS minutes, count() AS sessions
 FROM hr.events_all FINAL
-WHERE match(name, '^Session_Length_[0-9]+_min$')
+WHERE match(name, '^Session_Length_[0-9.]+_min$')
 GROUP BY minutes
 ORDER BY minutes
 ;
