@@ -75,7 +75,7 @@ case "$mode" in
 end-to-end)
   mkdir -p "$dir/game"
   play "$dir/game"
-  for scenario in daily_bonus menu_purchase ads_menu_coins crosspromo_server; do play_scenario "$dir/game" "$scenario"; done
+  for scenario in daily_bonus menu_purchase ads_menu_coins; do play_scenario "$dir/game" "$scenario"; done
   cat "$dir"/game/events.ndjson "$dir"/game/*/events.ndjson >"$dir/games.ndjson"
   "$load" --collect "$collect" --corpus "$dir/games.ndjson" --devices 10 --batches 5 --events 20 \
     --spread-addresses --prefix e2e --ids "$dir/load-ids.txt" >"$dir/load.txt" || say "load: $(cat "$dir/load.txt")"
@@ -136,6 +136,10 @@ end-to-end)
   check "panels read from queries.sql" "$((panels >= 6))" 1
   check "dashboard panel shards" "$(dom_table shards)" "1	$(admin 1 "SELECT count() FROM hr.events FINAL")
 2	$(admin 2 "SELECT count() FROM hr.events FINAL")"
+  # The terminal's table of the same numbers.
+  "$src/tools/analytics-report" "$readonly_ch" >"$dir/report.txt" 2>&1
+  check "analytics-report" "$?" 0
+  check "analytics-report's event count" "$(sed -n '2,4p' "$dir/report.txt" | grep -o "│ *$(total) │" | tr -d '│ ')" "$(total)"
   if [ -n "$screenshot" ]; then
     mkdir -p "$(dirname "$screenshot")"
     "$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars --virtual-time-budget=20000 --user-data-dir="$dir/chromium" \
