@@ -93,6 +93,21 @@ end-to-end)
     "$(admin 1 "SELECT name, game_time > 0, launch FROM hr.events_all FINAL WHERE id = '$(ids_of_events "$dir/game/events.ndjson" | tail -n 1)' FORMAT TSV")" \
     "$(tail -n 1 "$dir/game/events.ndjson" | sed -n 's/.*"name":"\([^"]*\)".*/\1/p')	1	$(ids_of_events "$dir/game/events.ndjson" | tail -n 1 | sed 's/-[0-9]*$//')"
 
+  # Content a CDN can cache: validators, max-age by kind, 304 for a copy still current (also
+  # with the game's ?random= parameter, which nginx ignores).
+  picture=$(cd "$src/assets/server" && ls CrossPromotion/Icons/* | head -n 1)
+  for doc in "OrinAnalytics/com.orin.herorescue.json|public, max-age=60" "CrossPromotion/MoreApps.json|public, max-age=60" \
+    "$picture|public, max-age=604800"; do
+    path=${doc%%|*}
+    curl -s -D "$dir/head.txt" -o /dev/null "$content$path?random=12.5"
+    etag=$(sed -n 's/^ETag: *//Ip' "$dir/head.txt" | tr -d '\r')
+    check "Cache-Control of $path" "$(sed -n 's/^Cache-Control: *//Ip' "$dir/head.txt" | tr -d '\r')" "${doc#*|}"
+    check "$path has an ETag and a Last-Modified" "$([ -n "$etag" ] && grep -qi '^Last-Modified:' "$dir/head.txt" && echo yes)" yes
+    check "If-None-Match on $path" "$(curl -s -o /dev/null -w '%{http_code}' -H "If-None-Match: $etag" "$content$path?random=80.25")" 304
+    check "If-Modified-Since on $path" "$(curl -s -o /dev/null -w '%{http_code}' \
+      -H "If-Modified-Since: $(sed -n 's/^Last-Modified: *//Ip' "$dir/head.txt" | tr -d '\r')" "$content$path")" 304
+  done
+
   # The read-only location: reads, and nothing else, whatever the request says.
   before=$(total)
   ro() { curl -s -o "$dir/ro.txt" -w '%{http_code}' -G "$readonly_ch" --data-urlencode "query=$1" "${@:2}"; }
