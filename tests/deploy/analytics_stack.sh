@@ -114,7 +114,7 @@ end-to-end)
   check "read-only SELECT" "$(ro "SELECT count() FROM hr.events_all FINAL")/$(cat "$dir/ro.txt")" "200/$before"
   for sql in "INSERT INTO hr.events (id, name) VALUES ('ro-1', 'x')" "ALTER TABLE hr.events DELETE WHERE 1" \
     "DROP TABLE hr.events_all" "CREATE TABLE hr.x (a UInt8) ENGINE = Memory" "SET readonly = 0" \
-    "SELECT 1 SETTINGS readonly = 0"; do
+    "SELECT 1 SETTINGS readonly = 0" "SELECT * FROM url('$content', CSV, 'a String')"; do
     code=$(ro "$sql")
     check "read-only location refuses: $sql" "$([ "$code" != 200 ] && echo refused)" refused
   done
