@@ -224,15 +224,21 @@ body-limit)
   check "a body over the limit" "$(curl -s -o /dev/null -w '%{http_code}' "$collect" --data-binary @"$dir/big.ndjson")" 413
   check "nothing stored of it" "$(total)" 0
   check "a body under the limit" "$(head -n 5 "$dir/big.ndjson" | curl -s -o /dev/null -w '%{http_code}' "$collect" --data-binary @-)" 200
-  # The campaign's events leave in one batch at quit (the run takes less than the game's 2 s send
-  # delay), over the limit: refused with 413, and kept.
+  # A first launch while both shards are down keeps all its events; its next launch sends them
+  # as one batch, over the limit: refused with 413, kept, and delivered in halves.
+  for n in 1 2; do
+    pid=$(cat "$dir/stack/pids/ch$n.pid")
+    kill -KILL "$pid"
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  done
   mkdir -p "$dir/game"
   play "$dir/game"
   first=$(ids_of_events "$dir/game/events.ndjson" | head -n 1 | sed 's/-[0-9]*$//')
   accepted=$(wc -l <"$dir/game/events.ndjson")
+  check "a backlog over the limit (events of the first launch)" "$((accepted * 100 > 2048))" 1
+  for n in 1 2; do "$dir/stack/ch$n/start" && wait_shard "$n" || exit 1; done
   stored() { admin 1 "SELECT count() FROM hr.events_all FINAL WHERE launch = '$first'"; }
-  check "the game's batch over the limit got 413" "$(($(collect_statuses | grep -o '[0-9]* 413' | cut -d' ' -f1) > 1))" 1
-  check "none of the refused batch stored" "$(stored)" 0
+  check "none of the first launch stored" "$(stored)" 0
   # The next launch, in real time: it sends the batch again, gets 413, halves it and delivers
   # every event of the first launch in smaller batches.
   "$game" --headless --server "$content" --prefs "$dir/game/prefs.sqlite" --events "$dir/game/events.ndjson" \
@@ -242,7 +248,7 @@ body-limit)
   kill -TERM "$game_pid"
   wait "$game_pid"
   check "every event of the first launch, in smaller batches" "$(stored)" "$accepted"
-  check "more refusals, then 2xx" "$(collect_statuses | grep -c ' 200 ')" 1
+  check "the game's batch over the limit got 413" "$(($(collect_statuses | grep -o '[0-9]* 413' | cut -d' ' -f1) > 1))" 1
   ;;
 *)
   say "unknown mode"
