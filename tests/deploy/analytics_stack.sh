@@ -175,7 +175,12 @@ dedupe)
   check "events_all FINAL counts a repeat once" "$(total)" $((game + 300))
   check "distinct ids" "$(admin 1 "SELECT uniqExact(id) FROM hr.events_all")" $((game + 300))
   check "every repeat was stored before the merge" "$(($(admin 1 "SELECT count() FROM hr.events_all") >= game + 300))" 1
-  admin 1 "OPTIMIZE TABLE hr.events FINAL" && admin 2 "OPTIMIZE TABLE hr.events FINAL"
+  # OPTIMIZE does nothing while a background merge holds the parts: ask again until it merged.
+  for _ in $(seq 50); do
+    admin 1 "OPTIMIZE TABLE hr.events FINAL" && admin 2 "OPTIMIZE TABLE hr.events FINAL"
+    [ "$(admin 1 "SELECT count() FROM hr.events_all")" = $((game + 300)) ] && break
+    sleep 0.2
+  done
   check "after the merge, one row per id" "$(admin 1 "SELECT count() FROM hr.events_all")" $((game + 300))
   ;;
 
