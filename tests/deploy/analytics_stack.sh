@@ -249,7 +249,9 @@ body-limit)
   "$game" --headless --server "$content" --prefs "$dir/game/prefs.sqlite" --events "$dir/game/events.ndjson" \
     --log "$dir/game/log2.txt" >/dev/null 2>&1 &
   game_pid=$!
-  for _ in $(seq 150); do [ "$(stored)" = "$accepted" ] && break; sleep 0.1; done
+  # Each slice that gets through is followed by a full-size batch again (refused, halved, after
+  # the back-off), so a backlog several times the limit takes a while: up to a minute.
+  for _ in $(seq 600); do [ "$(stored)" = "$accepted" ] && break; sleep 0.1; done
   kill -TERM "$game_pid"
   wait "$game_pid"
   check "every event of the first launch, in smaller batches" "$(stored)" "$accepted"
