@@ -914,9 +914,15 @@ void PhysicsSystem::OnFixedStep(World&, double dt) {
                     if (!c || !o || !w.Find(selfId) || !w.Find(otherId)) continue;
                     if (!c->isActiveAndEnabled()) continue;
                     switch (n.kind) {
-                        case detail::Notice::Kind::CollisionEnter: c->OnCollisionEnter(*o); break;
-                        case detail::Notice::Kind::TriggerExit: c->OnTriggerExit(*o); break;
-                        case detail::Notice::Kind::TriggerEnter: c->OnTriggerEnter(*o); break;
+                        case detail::Notice::Kind::CollisionEnter:
+                            CallStep(*c, "OnCollisionEnter", [c, o] { c->OnCollisionEnter(*o); });
+                            break;
+                        case detail::Notice::Kind::TriggerExit:
+                            CallStep(*c, "OnTriggerExit", [c, o] { c->OnTriggerExit(*o); });
+                            break;
+                        case detail::Notice::Kind::TriggerEnter:
+                            CallStep(*c, "OnTriggerEnter", [c, o] { c->OnTriggerEnter(*o); });
+                            break;
                     }
                 }
             }

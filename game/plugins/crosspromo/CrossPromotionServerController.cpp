@@ -126,11 +126,11 @@ engine::Routine CrossPromotionServerController::GetJSON() {
     }
     const auto it = doc.find(group);
     if (it == doc.end()) {
-        OrinLogsManager::DebugLogError(*this, where + "no group \"" + PrintableText(group) + "\"; nothing to promote");
+        OrinLogsManager::DebugLogError(*this, where + "no group \"" + engine::PrintableText(group) + "\"; nothing to promote");
         co_return;
     }
     if (!it->is_array()) {
-        OrinLogsManager::DebugLogError(*this, where + "group \"" + PrintableText(group) +
+        OrinLogsManager::DebugLogError(*this, where + "group \"" + engine::PrintableText(group) +
                                                   "\" is not an array; nothing to promote");
         co_return;
     }
@@ -177,7 +177,7 @@ engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, std::
         }
         const std::string package = packages[i].get<std::string>();
         if (package == self) continue;
-        OrinLogsManager::DebugLog(*this, texts.startMessage + PrintableText(package));
+        OrinLogsManager::DebugLog(*this, texts.startMessage + engine::PrintableText(package));
 
         engine::HttpRequest request(baseURL + folder + EncodeUrlComponent(package) + extension + "?random=" + RandomText());
         request.SetMaxBodyBytes(maxPictureBytes);
@@ -190,7 +190,7 @@ engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, std::
         }
         auto texture = std::make_shared<engine::Texture>();
         if (!texture->LoadImage(request.Bytes(), pictureLimits)) {
-            OrinLogsManager::DebugLog(*this, texts.errorMessage + PrintableText(package) + ": picture refused: " +
+            OrinLogsManager::DebugLog(*this, texts.errorMessage + engine::PrintableText(package) + ": picture refused: " +
                                                  texture->error());
             continue;
         }
