@@ -129,6 +129,10 @@ void PikUpAndDropCheck::OnTriggerEnter(GameObject& other) {
     if (layer == kLayerLiquid) GivePlayerChance();
 }
 
+void PikUpAndDropCheck::Update() {
+    if (fall_.Fell(transform().position().y, fallFloorHeight)) GivePlayerChance();
+}
+
 void PikUpAndDropCheck::GivePlayerChance() {
     GameController_* controller = GameController_::Instance(world());
     if (!controller) {
