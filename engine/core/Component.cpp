@@ -1,8 +1,11 @@
 #include "engine/core/Component.h"
 
 #include <atomic>
+#include <exception>
+#include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -10,6 +13,22 @@ namespace engine {
 std::uint32_t detail::NextComponentTypeId() {
     static std::atomic<std::uint32_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void detail::LogStepException(const Component& component, const char* step) noexcept {
+    try {
+        const std::string who = std::string(step) + " of " + ShortTypeName(component) + " on '" +
+                                PrintableText(component.gameObject().Path()) + "' ended with an exception";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            Log::Error(who + ": " + PrintableText(e.what()));
+        } catch (...) {
+            Log::Error(who + " of unknown type");
+        }
+    } catch (...) {
+        // Out of memory while describing it: nothing more can be said.
+    }
 }
 
 Component::~Component() = default;

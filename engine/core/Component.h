@@ -102,6 +102,24 @@ private:
 };
 
 namespace detail {
+// Logs the exception being handled, thrown by `step` of `component`: one error line naming the
+// step, the component's type and its object's path.
+void LogStepException(const Component& component, const char* step) noexcept;
+}  // namespace detail
+
+// Runs `call`, one step of `component` (a life-cycle step, a physics notice, a click, a delayed
+// call); an exception escaping it is logged and goes no further, as for routines: one faulty
+// behaviour costs its own step, and the frame goes on.
+template <class Call>
+void CallStep(const Component& component, const char* step, Call&& call) noexcept {
+    try {
+        call();
+    } catch (...) {
+        detail::LogStepException(component, step);
+    }
+}
+
+namespace detail {
 // The per-frame steps of a component type; the world walks, for each step, only the
 // components whose type overrides it (the others would reach an empty default).
 enum FrameStep : unsigned char { kFixedUpdateStep = 1, kUpdateStep = 2, kLateUpdateStep = 4, kOnGUIStep = 8 };

@@ -76,6 +76,21 @@ std::string Log::Format(LogLevel level, std::string_view line) {
     return formatted;
 }
 
+std::string PrintableText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c >= 0x7F || c == '\\') {
+            const char escaped[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+            out.append(escaped, sizeof escaped);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
 ScopedLogCapture::ScopedLogCapture() {
     id_ = Log::AddSink([this](LogLevel level, std::string_view line) {
         lines_.push_back({level, std::string(line)});

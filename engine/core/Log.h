@@ -39,6 +39,13 @@ public:
     static std::string Format(LogLevel level, std::string_view line);
 };
 
+// The text as a printable stretch of one log line: control bytes, bytes of 0x7F and above and
+// backslashes are written as \xNN, so the text can neither split its line nor start a forged
+// one, and reads back unambiguously. Every text from outside the program (a server's body,
+// headers or error text, a URL or name from content or a server, an exception's message) goes
+// through it on its way into the log.
+std::string PrintableText(std::string_view text);
+
 // Keeps every line while alive; for tests. Lines may arrive from any thread: the reads take
 // the log's lock too.
 class ScopedLogCapture {

@@ -67,9 +67,18 @@ std::string ShortTypeName(const Object& object) {
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = (status == 0 && demangled) ? demangled : mangled;
     std::free(demangled);
-    if (auto angle = name.find('<'); angle != std::string::npos) name.resize(angle);
-    if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
-    return name;
+    // Template arguments go first, at every depth, so that a scope inside one
+    // (Tagged<std::vector<int>>) or after one (Outer<int>::Inner) is read right.
+    std::string bare;
+    bare.reserve(name.size());
+    int depth = 0;
+    for (char c : name) {
+        if (c == '<') ++depth;
+        else if (c == '>' && depth > 0) --depth;
+        else if (depth == 0) bare.push_back(c);
+    }
+    if (auto colon = bare.rfind("::"); colon != std::string::npos) bare.erase(0, colon + 2);
+    return bare;
 }
 
 }  // namespace engine

@@ -17,7 +17,7 @@ std::string DescribeCurrentRoutine() {
                                  ? current.table->records[current.index].owner.Get()
                                  : nullptr;
     if (!owner) return "A routine";
-    return "Routine of " + ShortTypeName(*owner) + " on '" + owner->gameObject().Path() + "'";
+    return "Routine of " + ShortTypeName(*owner) + " on '" + PrintableText(owner->gameObject().Path()) + "'";
 }
 }  // namespace
 
@@ -29,7 +29,7 @@ void Routine::promise_type::unhandled_exception() {
     try {
         throw;
     } catch (const std::exception& e) {
-        Log::Error(DescribeCurrentRoutine() + " ended with an exception: " + e.what());
+        Log::Error(DescribeCurrentRoutine() + " ended with an exception: " + PrintableText(e.what()));
     } catch (...) {
         Log::Error(DescribeCurrentRoutine() + " ended with an exception of unknown type");
     }

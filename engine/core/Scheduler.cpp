@@ -252,7 +252,7 @@ void Scheduler::RunInvokes() {
         if (clock_->time + kTimeEpsilon < invokes_[i].deadline) continue;
         invokes_[i].cancelled = true;
         auto action = std::move(invokes_[i].action);  // the call may add invokes
-        action();
+        CallStep(*invokes_[i].owner.Get(), "Invoke", action);
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }

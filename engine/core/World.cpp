@@ -35,12 +35,12 @@ World::~World() {
 // NOTE: the components lie all over the heap; asking for the one a few entries ahead lets its
 // memory arrive while the ones between run, as a walk of a contiguous array would.
 template <void (Component::*Step)()>
-void World::CallEach(const std::vector<Component*>& list) {
+void World::CallEach(const std::vector<Component*>& list, const char* stepName) {
     // Index walk over the length at the start: a call may add components (they wait for Start).
     for (std::size_t i = 0, n = list.size(); i < n; ++i) {
         if (i + kFetchAhead < n) __builtin_prefetch(list[i + kFetchAhead]);
         Component* c = list[i];
-        if (c->callUpdates_) (c->*Step)();
+        if (c->callUpdates_) CallStep(*c, stepName, [c] { (c->*Step)(); });
     }
 }
 
@@ -71,11 +71,11 @@ void World::Tick(double realSeconds) {
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
     RunPendingStarts();
-    CallEach<&Component::Update>(registry_.updaters());
+    CallEach<&Component::Update>(registry_.updaters(), "Update");
     scheduler_.RunInvokes();
     scheduler_.Resume(false);
-    CallEach<&Component::LateUpdate>(registry_.lateUpdaters());
-    CallEach<&Component::OnGUI>(registry_.guiDrawers());
+    CallEach<&Component::LateUpdate>(registry_.lateUpdaters(), "LateUpdate");
+    CallEach<&Component::OnGUI>(registry_.guiDrawers(), "OnGUI");
     systems_.ForEach([this](WorldSystem& s) { s.OnDraw(*this); });
     scheduler_.Resume(true);
     ApplyDestroys();
@@ -84,7 +84,7 @@ void World::Tick(double realSeconds) {
 
 void World::RunFixedStep() {
     systems_.ForEach([this](WorldSystem& s) { s.OnFixedStep(*this, time_.fixedDeltaTime); });
-    CallEach<&Component::FixedUpdate>(registry_.fixedUpdaters());
+    CallEach<&Component::FixedUpdate>(registry_.fixedUpdaters(), "FixedUpdate");
 }
 
 void World::RunPendingStarts() {
@@ -98,7 +98,7 @@ void World::RunPendingStarts() {
             c->startQueued_ = false;
             if (c->started_ || c->destroyed_ || !c->onEnableCalled_) continue;
             c->started_ = true;
-            c->Start();
+            CallStep(*c, "Start", [c] { c->Start(); });
             RefreshUpdateFlag(*c);
         }
     }
@@ -159,7 +159,7 @@ void World::OnComponentAdded(Component& c) {
 void World::CallAwakeAndEnable(Component& c) {
     if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        CallStep(c, "Awake", [&c] { c.Awake(); });
     }
     // Awake may have disabled, deactivated or destroyed it.
     if (c.enabled_ && !c.destroyed_ && !c.onEnableCalled_ && c.gameObject().activeInHierarchy()) CallEnable(c);
@@ -167,7 +167,7 @@ void World::CallAwakeAndEnable(Component& c) {
 
 void World::CallEnable(Component& c) {
     c.onEnableCalled_ = true;
-    c.OnEnable();
+    CallStep(c, "OnEnable", [&c] { c.OnEnable(); });
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         pendingStart_.emplace_back(&c);
@@ -178,7 +178,7 @@ void World::CallEnable(Component& c) {
 void World::CallDisable(Component& c) {
     c.onEnableCalled_ = false;
     RefreshUpdateFlag(c);
-    c.OnDisable();
+    CallStep(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void World::RefreshUpdateFlag(Component& c) {
@@ -224,7 +224,7 @@ void World::ApplyDestroys() {
             if (c->onEnableCalled_) CallDisable(*c);
             c->destroyed_ = true;
             RefreshUpdateFlag(*c);
-            if (c->awoken_) c->OnDestroy();
+            if (c->awoken_) CallStep(*c, "OnDestroy", [c] { c->OnDestroy(); });
             scheduler_.StopAll(*c);
             scheduler_.CancelInvokes(*c);
             holders.insert(&c->gameObject());
@@ -257,7 +257,7 @@ void World::DestroyNow(const std::vector<Handle<GameObject>>& roots) {
                 if (c->destroyed_) continue;
                 c->destroyed_ = true;
                 RefreshUpdateFlag(*c);
-                if (c->awoken_) c->OnDestroy();
+                if (c->awoken_) CallStep(*c, "OnDestroy", [&c] { c->OnDestroy(); });
             }
         root->transform().SetParent(nullptr);
         for (GameObject* o : subtree) systems_.ForEach([this, o](WorldSystem& s) { s.OnObjectDestroyed(*this, *o); });
@@ -324,7 +324,8 @@ void World::SendApplicationPause(bool paused) {
     const auto& behaviours = registry_.behaviours();
     for (std::size_t i = 0; i < behaviours.size(); ++i) {
         Component* c = behaviours[i];
-        if (c->awoken_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+        if (c->awoken_ && c->isActiveAndEnabled())
+            CallStep(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
 }
 
@@ -332,7 +333,7 @@ void World::SendApplicationQuit() {
     const auto& behaviours = registry_.behaviours();
     for (std::size_t i = 0; i < behaviours.size(); ++i) {
         Component* c = behaviours[i];
-        if (c->awoken_ && c->isActiveAndEnabled()) c->OnApplicationQuit();
+        if (c->awoken_ && c->isActiveAndEnabled()) CallStep(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
 }
 

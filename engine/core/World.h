@@ -141,9 +141,10 @@ private:
     Scheduler& scheduler() { return scheduler_; }
 
     void RunPendingStarts();
-    // Calls Step on each component of a per-frame list that is due for updates.
+    // Calls Step on each component of a per-frame list that is due for updates (an exception is
+    // logged under `stepName`; the walk goes on).
     template <void (Component::*Step)()>
-    static void CallEach(const std::vector<Component*>& list);
+    static void CallEach(const std::vector<Component*>& list, const char* stepName);
     void RunFixedStep();
     void ApplyDestroys();
     void ApplySceneLoad();

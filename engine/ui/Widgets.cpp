@@ -12,7 +12,7 @@ void UIEvent::Invoke() {
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
-    onClick.Invoke();
+    CallStep(*this, "A click listener", [this] { onClick.Invoke(); });
     return true;
 }
 

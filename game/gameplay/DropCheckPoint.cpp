@@ -27,6 +27,10 @@ void DropCheckPoint::OnTriggerEnter(engine::GameObject& other) {
     if (LayerName(world(), other.layer) == kLayerLiquid) GivePlayerChance();
 }
 
+void DropCheckPoint::Update() {
+    if (fall_.Fell(transform().position().y, fallFloorHeight)) GivePlayerChance();
+}
+
 void DropCheckPoint::GivePlayerChance() {
     if (SoundController* sound = SoundController::Find(world())) sound->WaterSplashPlay();
     GameController_* controller = GameController_::Instance(world());

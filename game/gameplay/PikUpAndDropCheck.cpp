@@ -134,6 +134,10 @@ void PikUpAndDropCheck::OnTriggerEnter(GameObject& other) {
     if (layer == kLayerLiquid) GivePlayerChance();
 }
 
+void PikUpAndDropCheck::Update() {
+    if (fall_.Fell(transform().position().y, fallFloorHeight)) GivePlayerChance();
+}
+
 void PikUpAndDropCheck::GivePlayerChance() {
     if (SoundController* sound = SoundController::Find(world())) sound->WaterSplashPlay();
     GameController_* controller = GameController_::Instance(world());

@@ -3,7 +3,7 @@
 // point (tagged "DropPoint") counts the drop and starts the level's closing cut scene. A
 // landing marker (a trigger on layer "GreenCP") toggles the jetpack and lands a flying hero,
 // once per marker; water (a trigger on layer "Liquid") sends the hero back to the nearest
-// respawn point.
+// respawn point, and so does falling below the town's floor (off its edge, on foot or flying).
 //
 // Each pick-up and each drop counts once: a contact after the point was taken (several
 // colliders of one body, the hero and the vehicle in one step) is ignored.
@@ -39,6 +39,26 @@ engine::GameObject* NearestRespawnPoint(const std::vector<engine::Handle<engine:
 // The name of the physics layer `layer` in `world` ("" without a physics system).
 std::string_view LayerName(engine::World& world, int layer);
 
+// The height below which the player has left the town and is brought back as from water,
+// unless the scene's content sets another.
+inline constexpr float kDefaultFallFloorHeight = -20.0f;
+
+// Tells, frame by frame, when a position first drops below the floor height: once per fall,
+// armed again once the position is back above it.
+class FallWatch {
+public:
+    // True in the frame `height` first lies below `floor`.
+    bool Fell(float height, float floor) {
+        const bool below = height < floor;
+        const bool fell = below && !below_;
+        below_ = below;
+        return fell;
+    }
+
+private:
+    bool below_ = false;
+};
+
 class PikUpAndDropCheck : public engine::Component {
 public:
     engine::Handle<engine::GameObject> pickObject;
@@ -50,6 +70,9 @@ public:
     engine::Handle<CutSceneController> cutScene;
     std::vector<engine::Handle<engine::GameObject>> restartPositions;
     engine::Handle<engine::GameObject> restartTransform;
+    // Below this height (world y) the hero has fallen out of the town: it is brought back as
+    // from water. Set from the scene's content.
+    float fallFloorHeight = kDefaultFallFloorHeight;
 
     // Drops made in the current level; reset when the hero rig starts.
     static inline int totalDropNo = 0;
@@ -63,6 +86,8 @@ public:
     void CheckJetPack();
 
     void Start() override;
+    // Watches for a fall below fallFloorHeight.
+    void Update() override;
     void OnCollisionEnter(engine::GameObject& other) override;
     void OnTriggerEnter(engine::GameObject& other) override;
 
@@ -75,6 +100,7 @@ private:
     platform::locomotion::ThirdPersonController* Locomotion();
     DemoJetPack* JetPack();
     bool picked_ = false;
+    FallWatch fall_;
 };
 
 }  // namespace game

@@ -122,6 +122,7 @@ private:
     LevelManager* levels_ = nullptr;
     SoundController* sound_ = nullptr;
     platform::locomotion::OrbitCamera* orbit_ = nullptr;
+    float fallFloorHeight_ = kDefaultFallFloorHeight;  // from the scene's content, read with the UI
     std::vector<GameObject*> heroes_, vehicles_, respawns_;
 };
 
@@ -252,6 +253,10 @@ void SceneBuilder::BuildUi() {
     const auto document = LoadContent(file);
     GameObject* root = nullptr;
     if (document) {
+        // Below the floor the player has fallen out of the town (off its edge) and is brought
+        // back as from water; well below the ground and the water beds.
+        fallFloorHeight_ = static_cast<float>(
+            ui_.ReadNumber(*document, "", "fallFloorHeight", kDefaultFallFloorHeight, -10000, -10));
         if (const auto it = document->find("ui"); it != document->end())
             root = ui_.Build(*it);
         else
@@ -384,7 +389,7 @@ void SceneBuilder::BuildHeroes() {
         auto* body = hero.AddComponent<engine::Rigidbody>();
         body->mass = 70;
         hero.AddComponent<platform::locomotion::ThirdPersonController>()->flyingSpeed = data.flySpeed;
-        hero.AddComponent<PikUpAndDropCheck>();
+        hero.AddComponent<PikUpAndDropCheck>()->fallFloorHeight = fallFloorHeight_;
         hero.AddComponent<HeroSounds>();
         // The figure: `body` (child 1, the skinned mesh the look handler dresses in the hero's
         // pair of materials) is the first part, the torso, and the other parts hang from it. A
@@ -436,7 +441,7 @@ void SceneBuilder::BuildVehicles() {
         car->topSpeed = data.topSpeed;
         const float x = data.size.x / 2 - 0.2f, z = data.size.z / 2 - 0.7f, y = kClearance + 0.1f;
         car->wheelPositions = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
-        v.AddComponent<DropCheckPoint>();
+        v.AddComponent<DropCheckPoint>()->fallFloorHeight = fallFloorHeight_;
         v.AddComponent<VehicleSounds>();
         Render(v, data.render);
         return v;

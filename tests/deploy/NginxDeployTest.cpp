@@ -297,7 +297,8 @@ TEST_F(NginxDeploy, TheGamesConfigurationDownloadAppliesWhatNginxServes) {
     };
     const Case cases[] = {
         {"com.orin.herorescue", 200,
-         {{LogLevel::Info, G + "AllJsonData: " + served}, {LogLevel::Info, M + "Analytics are enabled From Server Side"}},
+         {{LogLevel::Info, G + "AllJsonData: " + engine::PrintableText(served)},
+          {LogLevel::Info, M + "Analytics are enabled From Server Side"}},
          servedIds.at("FlurryID").get<std::string>(), servedIds.at("OneSignalID").get<std::string>()},
         {"com.unknown.app", 404,
          {{LogLevel::Error, G + "HTTP/1.1 404*"},

@@ -21,7 +21,9 @@ engine::Handle<OrinAdsManager> OrinAdsManager::_instance;
 
 namespace {
 
-void Say(const std::string& line) { engine::Log::Info(line); }
+// An SDK event line: its descriptions, names and ids come from the ad networks, so the whole
+// line goes through PrintableText (the fixed texts are printable and pass unchanged).
+void Say(const std::string& line) { engine::Log::Info(engine::PrintableText(line)); }
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 std::string Code(const SdkError& e) { return std::to_string(e.code); }
 

@@ -77,7 +77,7 @@ void OrinAnalyticsManager::Start() {
     try {
         OrinAnalyticsServerController::Instance().DownloadAllJsonData(*this);
     } catch (const std::exception& e) {
-        OrinLogsManager::DebugLogError(*this, std::string("configuration download failed: ") + e.what());
+        OrinLogsManager::DebugLogError(*this, std::string("configuration download failed: ") + engine::PrintableText(e.what()));
     }
     const engine::Application& application = world().application();
     LogEvent(getStringFromEventType(OrinAnalyticsEvent::GameLaunch, 0) + "_" + application.identifier);
@@ -109,7 +109,7 @@ void OrinAnalyticsManager::IntializeNetworks() {
             isFirebaseReady.store(true);
         } else {
             isFirebaseReady.store(false);
-            engine::Log::Error("Could not resolve all Firebase dependencies: " + status);
+            engine::Log::Error("Could not resolve all Firebase dependencies: " + engine::PrintableText(status));
             readinessFailed.store(true);
         }
     });
@@ -128,7 +128,7 @@ void OrinAnalyticsManager::LogEvent(const std::string& EventName) {
         return;
     }
     if (!ShouldProceedForAnalytics()) return;
-    if (_DebugMode) OrinLogsManager::DebugLog(*this, "OrinAnalytics EVENT: " + EventName);
+    if (_DebugMode) OrinLogsManager::DebugLog(*this, "OrinAnalytics EVENT: " + engine::PrintableText(EventName));
     SettleHeldEvents();
     if (isFirebaseReady.load()) {
         if (auto* service = world().GetSystem<platform::analytics_service::AnalyticsService>()) service->LogEvent(EventName);
@@ -262,7 +262,7 @@ void OrinAnalyticsManager::ReadJsonAdsDataFromFile() {
         OrinLogsManager::DebugLogError(*this, "ReadJsonAdsDataFromFile() Analytics Json Data Not Found");
         return;
     }
-    OrinLogsManager::DebugLog(*this, "jsonString: " + text);
+    OrinLogsManager::DebugLog(*this, "jsonString: " + engine::PrintableText(text));
     OrinAnalyticsServerController::Instance().populateOrinAnalyticsParamsFromFile(text, *this);
 }
 

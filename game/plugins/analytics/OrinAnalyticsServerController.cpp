@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/net/HttpRequest.h"
 #include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
 #include "game/plugins/ads/OrinUtils.h"
@@ -31,6 +32,11 @@ const json* Member(const json& doc, const char* key, json::value_t type) {
     auto it = doc.find(key);
     if (it == doc.end() || it->type() != type) return nullptr;
     return &*it;
+}
+
+// The error line for a document that is JSON but not an object: every key reads as absent.
+std::string NotAnObject(const std::string& what, const json& doc) {
+    return what + " is a JSON " + doc.type_name() + ", not an object; analytics stay disabled";
 }
 
 std::string StringMember(const json& doc, const char* key) {
@@ -65,28 +71,31 @@ void OrinAnalyticsServerController::DownloadAllJsonData(OrinAnalyticsManager& ma
 
     // The HTTP error test comes first: an answer with an error status is never a network error.
     if (request.IsHttpError()) {
-        OrinLogsManager::DebugLogError(manager.gameObject(), request.ErrorText());
-        OrinLogsManager::DebugLogError(*this, "Package Name: " + packagesURL + " not Found On Server");
+        OrinLogsManager::DebugLogError(manager.gameObject(), engine::PrintableText(request.ErrorText()));
+        OrinLogsManager::DebugLogError(*this, "Package Name: " + engine::PrintableText(packagesURL) + " not Found On Server");
         manager.ReadJsonAdsDataFromFile();
         return;
     }
     if (request.IsNetworkError()) {
-        OrinLogsManager::DebugLogError(*this, request.ErrorText());
+        OrinLogsManager::DebugLogError(*this, engine::PrintableText(request.ErrorText()));
         manager.ReadJsonAdsDataFromFile();
         return;
     }
     const std::string& text = request.Text();
-    OrinLogsManager::DebugLog(manager.gameObject(), "AllJsonData: " + text);
+    OrinLogsManager::DebugLog(manager.gameObject(), "AllJsonData: " + engine::PrintableText(text));
     const engine::ParsedJson parsed = engine::ParseJson(text);
     const json& doc = parsed.value;
     if (parsed.fault == engine::JsonFault::TooDeep) {
-        OrinLogsManager::DebugLogError(manager.gameObject(), std::string(kFormatError) + ": " + parsed.error);
+        OrinLogsManager::DebugLogError(manager.gameObject(),
+                                       std::string(kFormatError) + ": " + engine::PrintableText(parsed.error));
         return;
     }
     if (doc.is_discarded()) {
         OrinLogsManager::DebugLogError(manager.gameObject(), kFormatError);
         return;
     }
+    if (!doc.is_object())
+        OrinLogsManager::DebugLogError(*this, NotAnObject("the configuration from " + engine::PrintableText(lastRequestURL_), doc));
     populateOrinAnalyticsParamsFromResponse(doc, manager);
 }
 
@@ -116,13 +125,19 @@ void OrinAnalyticsServerController::populateOrinAnalyticsParamsFromFile(const st
                                                                         OrinAnalyticsManager& manager) {
     const engine::ParsedJson parsed = engine::ParseJson(jsonAdsDataString);
     const json& doc = parsed.value;
+    const std::string what = std::string("the packaged copy ") + OrinAnalyticConstants::FILE_PATH_AnalyticData;
     if (parsed.fault == engine::JsonFault::TooDeep) {
-        OrinLogsManager::DebugLogError(*this, std::string(kFormatError) + ": " + parsed.error);
+        OrinLogsManager::DebugLogError(*this, std::string(kFormatError) + ": " + engine::PrintableText(parsed.error));
         PopulateOrinAnalyticsParamsEmpty(manager);
-    } else if (doc.is_discarded())
+        return;
+    }
+    if (doc.is_discarded()) {
+        OrinLogsManager::DebugLogError(*this, what + " is not JSON; analytics stay disabled");
         PopulateOrinAnalyticsParamsEmpty(manager);
-    else
-        populateOrinAnalyticsParamsFromResponse(doc, manager);
+        return;
+    }
+    if (!doc.is_object()) OrinLogsManager::DebugLogError(*this, NotAnObject(what, doc));
+    populateOrinAnalyticsParamsFromResponse(doc, manager);
 }
 
 void OrinAnalyticsServerController::PopulateOrinAnalyticsParamsEmpty(OrinAnalyticsManager& manager) {

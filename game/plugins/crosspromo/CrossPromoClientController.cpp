@@ -116,7 +116,7 @@ void CrossPromoClientController::HideIcons() {
 
 void CrossPromoClientController::OnClick() {
     SendCrossPromoEvent(world(), "cp_icon_clk_" + currentPackage);
-    engine::Log::Info(PrintableText(currentPackage));
+    engine::Log::Info(engine::PrintableText(currentPackage));
     OpenStoreLink(world(), *this, currentURL, storeBaseURL);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/plugins/analytics/OrinAnalyticsManager.h"
 #include "game/plugins/analytics/OrinLogsManager.h"
@@ -53,18 +54,6 @@ bool IsStoreLink(std::string_view url, std::string_view storePrefix) {
     return true;
 }
 
-std::string PrintableText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x20 || c >= 0x7F || c == '\\')
-            out += Hex(c, "\\x%02X");
-        else
-            out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
-
 void SendCrossPromoEvent(engine::World& world, const std::string& eventName) {
     if (OrinAnalyticsManager* analytics = OrinAnalyticsManager::Instance(world)) analytics->LogEvent(eventName);
 }
@@ -72,8 +61,8 @@ void SendCrossPromoEvent(engine::World& world, const std::string& eventName) {
 void OpenStoreLink(engine::World& world, const engine::Object& source, const std::string& url,
                    const std::string& storePrefix) {
     if (!IsStoreLink(url, storePrefix)) {
-        OrinLogsManager::DebugLogError(source, "not a store link of " + PrintableText(storePrefix) + ": \"" +
-                                                   PrintableText(url) + "\"; not opened");
+        OrinLogsManager::DebugLogError(source, "not a store link of " + engine::PrintableText(storePrefix) + ": \"" +
+                                                   engine::PrintableText(url) + "\"; not opened");
         return;
     }
     world.application().OpenURL(url);

@@ -1,8 +1,8 @@
-// How server-supplied package identifiers go into URLs and log lines, and which store links
-// the displays may open. Identifiers come from the maker's server and are not trusted: in a
-// picture URL an identifier is one path segment, in a store link one query value, and both
-// are percent-encoded so that "/", "?", "#", "&", "%" or spaces cannot change what is fetched or
-// opened. Real identifiers (letters, digits, "_" and ".") pass through unchanged.
+// How server-supplied package identifiers go into URLs, and which store links the displays
+// may open (log lines take identifiers through engine::PrintableText). Identifiers come from
+// the maker's server and are not trusted: in a picture URL an identifier is one path segment,
+// in a store link one query value, and both are percent-encoded so that "/", "?", "#", "&",
+// "%" or spaces cannot change what is fetched or opened. Real identifiers (letters, digits, "_" and ".") pass through unchanged.
 #pragma once
 
 #include <string>
@@ -21,10 +21,6 @@ std::string EncodeUrlComponent(std::string_view text);
 // True when `url` is `storePrefix` followed by a non-empty encoded identifier (unreserved bytes
 // and %XX only) and the prefix is an http or https address.
 bool IsStoreLink(std::string_view url, std::string_view storePrefix);
-
-// The text with control bytes, bytes of 0x7F and above and backslashes written as \xNN, so one
-// log line stays one line and reads back unambiguously.
-std::string PrintableText(std::string_view text);
 
 // Sends the analytics event `eventName`; skipped without an analytics manager.
 void SendCrossPromoEvent(engine::World& world, const std::string& eventName);

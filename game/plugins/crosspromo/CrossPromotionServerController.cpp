@@ -24,7 +24,14 @@ bool Failed(const engine::HttpRequest& request) { return request.IsHttpError() |
 struct LoaderTexts {
     const char* startMessage;
     const char* errorMessage;
+    const char* picture;  // what a loader asks for, in its error lines
 };
+
+// What was asked, from where, and what happened, on one line.
+std::string FailureLine(const std::string& what, const engine::HttpRequest& request, const std::string& happened,
+                        const char* outcome) {
+    return what + " from " + engine::PrintableText(request.url()) + " " + happened + "; " + outcome;
+}
 
 }  // namespace
 
@@ -49,7 +56,7 @@ void CrossPromotionServerController::GetApps() {
     try {
         StartCoroutine(GetGroup());
     } catch (const std::exception& e) {
-        engine::Log::Info(e.what());
+        engine::Log::Info(engine::PrintableText(e.what()));
     }
 }
 
@@ -59,7 +66,8 @@ engine::Routine CrossPromotionServerController::Fetch(engine::HttpRequest& reque
     started = false;
     auto* http = world().GetSystem<engine::HttpPollSystem>();
     if (!http) {
-        OrinLogsManager::DebugLogError(*this, "no HTTP client in this world; " + request.url() + " not requested");
+        OrinLogsManager::DebugLogError(*this, "no HTTP client in this world; " + engine::PrintableText(request.url()) +
+                                                  " not requested");
         co_return;
     }
     request.SetTimeout(requestTimeoutSeconds);
@@ -81,7 +89,7 @@ engine::Routine CrossPromotionServerController::GetGroup() {
     co_await Fetch(switchRequest, started);
 
     if (Failed(groupRequest)) {
-        OrinLogsManager::DebugLogError(*this, groupRequest.ErrorText());
+        OrinLogsManager::DebugLogError(*this, engine::PrintableText(groupRequest.ErrorText()));
         co_return;
     }
     group = groupRequest.Text();
@@ -92,6 +100,10 @@ engine::Routine CrossPromotionServerController::GetGroup() {
         co_return;
     }
     if (IsEnabled != "1") {
+        if (Failed(switchRequest))
+            OrinLogsManager::DebugLogError(
+                *this, FailureLine("the switch answer", switchRequest,
+                                   "failed: " + engine::PrintableText(switchRequest.ErrorText()), "it reads as off"));
         OrinLogsManager::DebugLog(*this, "Cross Promotion Is Disabled From Server Side");
         co_return;
     }
@@ -105,7 +117,10 @@ engine::Routine CrossPromotionServerController::GetJSON() {
     co_await Fetch(request, started);
     if (!started) co_return;
     if (Failed(request)) {
-        engine::Log::Info(request.ErrorText());
+        engine::Log::Info(engine::PrintableText(request.ErrorText()));
+        OrinLogsManager::DebugLogError(*this, FailureLine("the apps document", request,
+                                                          "failed: " + engine::PrintableText(request.ErrorText()),
+                                                          "nothing to promote"));
         co_return;
     }
 
@@ -126,11 +141,11 @@ engine::Routine CrossPromotionServerController::GetJSON() {
     }
     const auto it = doc.find(group);
     if (it == doc.end()) {
-        OrinLogsManager::DebugLogError(*this, where + "no group \"" + PrintableText(group) + "\"; nothing to promote");
+        OrinLogsManager::DebugLogError(*this, where + "no group \"" + engine::PrintableText(group) + "\"; nothing to promote");
         co_return;
     }
     if (!it->is_array()) {
-        OrinLogsManager::DebugLogError(*this, where + "group \"" + PrintableText(group) +
+        OrinLogsManager::DebugLogError(*this, where + "group \"" + engine::PrintableText(group) +
                                                   "\" is not an array; nothing to promote");
         co_return;
     }
@@ -154,9 +169,9 @@ engine::Routine CrossPromotionServerController::LoadBanner(std::shared_ptr<const
 
 engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, std::shared_ptr<const json> node) {
     static constexpr LoaderTexts kTexts[] = {
-        {"icon Loading start For Package .... ", "Load Cross Promo Icon Error: "},
-        {"interstitial Loading start For Package .... ", "LoadInterstitials: "},
-        {"Banner Loading start For Package .... ", "Load Cross Promo Banner Error: "},
+        {"icon Loading start For Package .... ", "Load Cross Promo Icon Error: ", "icon"},
+        {"interstitial Loading start For Package .... ", "LoadInterstitials: ", "interstitial"},
+        {"Banner Loading start For Package .... ", "Load Cross Promo Banner Error: ", "banner"},
     };
     const LoaderTexts& texts = kTexts[static_cast<int>(kind)];
     const std::string& folder = kind == Picture::Icon ? iconsURL : kind == Picture::Interstitial ? InterStitialURL : BannerURL;
@@ -177,7 +192,9 @@ engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, std::
         }
         const std::string package = packages[i].get<std::string>();
         if (package == self) continue;
-        OrinLogsManager::DebugLog(*this, texts.startMessage + PrintableText(package));
+        OrinLogsManager::DebugLog(*this, texts.startMessage + engine::PrintableText(package));
+        const std::string what = std::string("the ") + texts.picture + " picture of " + engine::PrintableText(package);
+        const std::string outcome = std::string("left out of the ") + texts.picture + " list";
 
         engine::HttpRequest request(baseURL + folder + EncodeUrlComponent(package) + extension + "?random=" + RandomText());
         request.SetMaxBodyBytes(maxPictureBytes);
@@ -185,13 +202,15 @@ engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, std::
         co_await Fetch(request, started);
         if (!started) co_return;
         if (Failed(request)) {
-            OrinLogsManager::DebugLog(*this, texts.errorMessage + request.ErrorText());
+            const std::string error = engine::PrintableText(request.ErrorText());
+            OrinLogsManager::DebugLog(*this, texts.errorMessage + error);
+            OrinLogsManager::DebugLogError(*this, FailureLine(what, request, "failed: " + error, outcome.c_str()));
             continue;
         }
         auto texture = std::make_shared<engine::Texture>();
         if (!texture->LoadImage(request.Bytes(), pictureLimits)) {
-            OrinLogsManager::DebugLog(*this, texts.errorMessage + PrintableText(package) + ": picture refused: " +
-                                                 texture->error());
+            OrinLogsManager::DebugLogError(
+                *this, FailureLine(what, request, "was refused: " + engine::PrintableText(texture->error()), outcome.c_str()));
             continue;
         }
         list->emplace_back(storeBaseURL + EncodeUrlComponent(package), engine::Sprite::CreateWhole(std::move(texture)),

@@ -11,7 +11,7 @@ void OrinNativeAlert::showAlertBox(engine::World& world, const std::string& msg)
         OrinNativeAlertAndroid::showAlertBox(world, msg);
         return;
     }
-    engine::Log::Info("OrinNativeAlert: " + PrintableText(msg) + " (no device alert box on this platform)");
+    engine::Log::Info("OrinNativeAlert: " + engine::PrintableText(msg) + " (no device alert box on this platform)");
 }
 
 }  // namespace game

@@ -17,7 +17,7 @@ void OrinNativeRateUs::openNativeRateUs(engine::World& world) {
     }
     const auto* links = world.FindObjectOfType<CrossPromotionServerController>();
     if (!links) {
-        engine::Log::Error("OrinNativeRateUs: no store address configured in this world; " + PrintableText(url) +
+        engine::Log::Error("OrinNativeRateUs: no store address configured in this world; " + engine::PrintableText(url) +
                            " is not handed to the desktop");
         application.OpenURL(url, {});
         return;
@@ -25,8 +25,8 @@ void OrinNativeRateUs::openNativeRateUs(engine::World& world) {
     const std::string& prefix = links->googleStoreBaseURL;
     const std::string page = prefix + EncodeUrlComponent(application.identifier);
     if (!IsStoreLink(page, prefix)) {
-        engine::Log::Error("OrinNativeRateUs: \"" + PrintableText(page) + "\" is not a store link of " +
-                           PrintableText(prefix) + "; " + PrintableText(url) + " is not handed to the desktop");
+        engine::Log::Error("OrinNativeRateUs: \"" + engine::PrintableText(page) + "\" is not a store link of " +
+                           engine::PrintableText(prefix) + "; " + engine::PrintableText(url) + " is not handed to the desktop");
         application.OpenURL(url, {});
         return;
     }

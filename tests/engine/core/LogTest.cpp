@@ -9,6 +9,24 @@
 namespace engine {
 namespace {
 
+TEST(PrintableText, KeepsOutsideTextOnOneUnambiguousLine) {
+    struct Case {
+        const char* what;
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"plain identifier", "com.orin.a", "com.orin.a"},
+        {"printable punctuation", R"({"AnalyticsEnabled": true} <x>)", R"({"AnalyticsEnabled": true} <x>)"},
+        {"line break", "Group1\n", "Group1\\x0A"},
+        {"forged error line", "{}\r\n[error] OrinLogsManager: forged", "{}\\x0D\\x0A[error] OrinLogsManager: forged"},
+        {"a backslash reads back as itself", "a\\x0A", "a\\x5Cx0A"},
+        {"delete and high bytes", "\x7f\xc3\xa9", "\\x7F\\xC3\\xA9"},
+        {"nul and tab", std::string("a\0b\tc", 5), "a\\x00b\\x09c"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.expected) << c.what;
+}
+
 TEST(Log, ALineWrittenFromInsideASinkIsDroppedNotDeadlocked) {
     ScopedLogCapture capture;
     const LogSinkId echo = Log::AddSink([](LogLevel, std::string_view line) {

@@ -16,6 +16,12 @@ struct Outer {
 };
 template <class T>
 class Tagged : public engine::Component {};
+template <class T>
+struct Holder {
+    class Inner : public engine::Component {};
+    template <class U>
+    class Deeper : public engine::Component {};
+};
 }  // namespace game_side
 
 namespace {
@@ -40,6 +46,12 @@ TEST(ShortTypeName, KeepsOnlyTheTypeNameWithoutNamespacesOrTemplateArguments) {
         {"nested class", [&]() -> const Object& { return *object.AddComponent<game_side::Outer::Inner>(); }, "Inner"},
         {"template", [&]() -> const Object& { return *object.AddComponent<game_side::Tagged<std::vector<int>>>(); }, "Tagged"},
         {"anonymous namespace", [&]() -> const Object& { return *object.AddComponent<Unnamespaced>(); }, "Unnamespaced"},
+        {"nested in a template", [&]() -> const Object& { return *object.AddComponent<game_side::Holder<int>::Inner>(); }, "Inner"},
+        {"template nested in a template",
+         [&]() -> const Object& {
+             return *object.AddComponent<game_side::Holder<std::vector<int>>::Deeper<game_side::Outer::Inner>>();
+         },
+         "Deeper"},
     };
     for (const auto& c : cases) EXPECT_EQ(ShortTypeName(c.make()), c.expected) << c.what;
 }

@@ -184,6 +184,8 @@ TEST(RoutineException, EndsTheRoutineWithOneErrorLineNamingItsComponentAndTheFra
     const std::vector<Case> cases = {
         {"in its first step", [](EventLog& l) { return Throws(l, 0, "bad data"); }, "bad data"},
         {"after a wait", [](EventLog& l) { return Throws(l, 2, "lost"); }, "lost"},
+        {"with a message of several lines", [](EventLog& l) { return Throws(l, 1, "no\n[error] forged"); },
+         "ended with an exception: no\\x0A[error] forged"},
         {"not a std::exception", [](EventLog& l) { return ThrowsSomethingElse(l); }, "unknown type"},
         {"in a WaitUntil condition", [](EventLog& l) { return ThrowsInACondition(l, "no answer"); }, "no answer"},
         {"from an awaited child in its first step", [](EventLog& l) { return AwaitsAThrower(l, 0, "deep"); }, "deep"},

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
 
 namespace {
@@ -131,6 +135,40 @@ TEST(PhysicsNotices, NoticesGoToEveryEnabledComponentOnly) {
     t.Step(60);
     EXPECT_THAT(log.Take(), UnorderedElementsAre("Box:CollisionEnter:Ground", "Box:CollisionEnter:Ground", "Ground:CollisionEnter:Box"));
     EXPECT_THAT(quiet.Take(), IsEmpty());
+}
+
+TEST(PhysicsNotices, AHandlerThatThrowsIsLoggedAndTheOtherHandlersAndStepsGoOn) {
+    struct Case {
+        const char* notice;
+        std::function<void(PhysicsProbe&)> arm;
+    };
+    const auto thrower = [](const char* what) { return [what](GameObject&) { throw std::runtime_error(what); }; };
+    const Case cases[] = {
+        {"OnCollisionEnter", [&](PhysicsProbe& p) { p.onCollisionEnter = thrower("hit"); }},
+        {"OnTriggerEnter", [&](PhysicsProbe& p) { p.onTriggerEnter = thrower("in"); }},
+        {"OnTriggerExit", [&](PhysicsProbe& p) { p.onTriggerExit = thrower("out"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        PhysicsWorldTest t;
+        NoticeLog log;
+        Ground(t, log);
+        t.Trigger("Water", {0, 5, 0}, {4, 2, 4}).gameObject().AddComponent<PhysicsProbe>(log);
+        Rigidbody& box = t.Body<BoxCollider>("Box", {0, 8, 0});
+        c.arm(*box.gameObject().AddComponent<PhysicsProbe>(log));
+        box.gameObject().AddComponent<PhysicsProbe>(log);
+        ScopedLogCapture capture;
+        t.Step(150);  // through the water onto the ground
+        const auto lines = log.Take();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Box:TriggerEnter:Water"), 2);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Box:TriggerExit:Water"), 2);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Box:CollisionEnter:Ground"), 2);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Ground:CollisionEnter:Box"), 1);
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+        EXPECT_EQ(capture.lines()[0].text.rfind(std::string(c.notice) + " of PhysicsProbe on 'Box' ended with an exception: ", 0), 0u)
+            << capture.lines()[0].text;
+    }
 }
 
 TEST(PhysicsNotices, StaticCollidersAndStaticTriggersNeverMeet) {

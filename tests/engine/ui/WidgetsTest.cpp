@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
+
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,21 @@ TEST(Button, ClickRunsTheListenersOnlyWhenInteractableEnabledAndActive) {
         EXPECT_EQ(button->Click(), c.clicks) << c.what;
         EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.what;
     }
+}
+
+TEST(Button, AListenerThatThrowsIsLoggedNamingTheButtonAndTheClickStillCounts) {
+    World world;
+    ScopedLogCapture capture;
+    auto* button = world.CreateObject("okBtn", &world.CreateObject("panel").transform()).AddComponent<Button>();
+    int later = 0;
+    button->onClick.AddListener([] { throw std::runtime_error("no shop"); });
+    button->onClick.AddListener([&] { ++later; });
+    EXPECT_TRUE(button->Click());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(capture.lines()[0].text, "A click listener of Button on 'panel/okBtn' ended with an exception: no shop");
+    EXPECT_EQ(later, 0) << "the click ends at the listener that threw";
+    EXPECT_TRUE(button->Click()) << "the button still works";
 }
 
 TEST(FindNearestText, ReadsTheObjectsOwnLabelOrTheShallowestDescendants) {

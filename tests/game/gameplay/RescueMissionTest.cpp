@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include "engine/physics/Rigidbody.h"
+#include "platform/locomotion/ThirdPersonController.h"
 
 #include "game/gameplay/DropCheckPoint.h"
 #include "tests/game/gameplay/LevelScene.h"
@@ -227,6 +232,65 @@ TEST(RescueMissionRespawn, TheVehicleInWaterGoesToThePointNearestTheVehicle) {
     check->restartTransform.Reset();
     check->OnTriggerEnter(other);
     EXPECT_FALSE(check->restartTransform);
+}
+
+// Off the town's edge (the ground of this scene ends at x = +-500) nothing stops a fall: below
+// the floor the player comes back at the respawn point nearest to where it fell, as from water,
+// once per fall, and no deeper than the fall during the respawn's second.
+TEST(RescueMissionFall, BelowTheFloorTheHeroOnFootOrFlyingAndTheVehicleComeBackAsFromWater) {
+    struct Case {
+        const char* what;
+        bool driving;    // in the vehicle, after the pick-up
+        bool flying;     // the hero stays flying (it enters the level flying)
+        Vec3 from;       // where the player is put
+        Vec3 velocity;
+        Vec3 expected;   // the respawn point nearest to the fall
+    };
+    const Case cases[] = {
+        {"vehicle driven off the edge", true, false, {494, 0.8f, 2}, {15, 0, 0}, {50, 0, 0}},
+        {"hero walking off the edge", false, false, {-501, 0.9f, 0}, {}, {-50, 0, 0}},
+        {"hero flying down below the town", false, true, {2, -30, 520}, {}, {0, 0, 50}},
+    };
+    constexpr float kFloor = -12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelScene s;
+        s.Build({.respawns = {{0, 0, 50}, {50, 0, 0}, {-50, 0, 0}}});
+        s.ToPlay();
+        if (c.driving) s.mission().OnCollisionEnter(Tagged(s, "PikUpChild"));
+        if (!c.flying && !c.driving) s.locomotion().SetFlying(false);
+        GameObject& player = c.driving ? *s.controller->currentVehicle : s.hero();
+        s.mission().fallFloorHeight = kFloor;
+        for (GameObject* v : s.vehicles) v->GetComponent<DropCheckPoint>()->fallFloorHeight = kFloor;
+        s.ambulance->GetComponent<DropCheckPoint>()->fallFloorHeight = kFloor;
+
+        for (int fall = 0; fall < 2; ++fall) {
+            SCOPED_TRACE(fall);
+            player.transform().SetPosition(c.from);
+            auto* body = player.GetComponent<engine::Rigidbody>();
+            body->velocity = c.velocity;
+            float lowest = c.from.y;
+            bool respawned = false;
+            for (int frame = 0; frame < 8 * 60 && !respawned; ++frame) {
+                s.Run(1.0 / 60);
+                const Vec3 at = player.transform().position();
+                lowest = std::min(lowest, at.y);
+                respawned = std::fabs(at.x - c.expected.x) < 0.5f && std::fabs(at.z - c.expected.z) < 0.5f;
+            }
+            EXPECT_TRUE(respawned) << player.transform().position().x << " " << player.transform().position().y;
+            EXPECT_GT(lowest, kFloor - 40) << "the fall ends within the respawn's second";
+            GameObject* chosen = c.driving ? s.controller->currentVehicle->GetComponent<DropCheckPoint>()->restartTransform.Get()
+                                           : s.mission().restartTransform.Get();
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_NEAR(chosen->transform().position().x, c.expected.x, 0.01);
+            if (!c.driving) {
+                EXPECT_FALSE(s.locomotion().isFlying()) << "landed, as from water";
+            }
+            s.Run(0.5);
+            EXPECT_GT(player.transform().position().y, kFloor) << "it stays in the town";
+        }
+        EXPECT_EQ(s.log.Count("ended with an exception"), 0);
+    }
 }
 
 TEST(RescueMissionMarker, AMarkerTogglesTheJetpackLandsAFlyingHeroAndGoesAway) {

@@ -35,15 +35,20 @@ const std::string kServed =
 const std::string kPackaged =
     R"({"AnalyticsEnabled": true, "DebugMode": false, "AnalyticsIDs": {"FlurryID": "PKG", "OneSignalID": "PKG1"}})";
 
-// One expected log line; `prefix` lines match any line that starts with the text.
+// One expected log line; `prefix` lines match any line that starts with the text (and ends
+// with `ending`).
 struct Line {
     LogLevel level;
     std::string text;
     bool prefix = false;
+    std::string ending;
 };
 Line Info(std::string text) { return {LogLevel::Info, std::move(text)}; }
 Line Error(std::string text) { return {LogLevel::Error, std::move(text)}; }
 Line ErrorStartingWith(std::string text) { return {LogLevel::Error, std::move(text), true}; }
+Line ErrorBetween(std::string start, std::string ending) {
+    return {LogLevel::Error, std::move(start), true, std::move(ending)};
+}
 
 enum class Server { Serving, Refusing, NoneConfigured, Domain5 };
 
@@ -98,8 +103,17 @@ std::vector<Row> Rows() {
          .lines = {Info(G + "AllJsonData: {}"), Info(M + "Analytics are Disabled From Server Side"), Info(kDisabled),
                    Info(kDisabled)}},
         {.name = "JsonThatIsNotAnObject", .document = "[true]",
-         .lines = {Info(G + "AllJsonData: [true]"), Info(M + "Analytics are Disabled From Server Side"), Info(kDisabled),
-                   Info(kDisabled)}},
+         .lines = {Info(G + "AllJsonData: [true]"),
+                   ErrorBetween(C + "the configuration from http://127.0.0.1:",
+                                " is a JSON array, not an object; analytics stay disabled"),
+                   Info(M + "Analytics are Disabled From Server Side"), Info(kDisabled), Info(kDisabled)}},
+        {.name = "BodyCannotSplitItsLineNorForgeOne",
+         .document = "{\"AnalyticsEnabled\": false}\r\n[error] OrinLogsManager: forged\\x41",
+         .lines = {Info(G + R"(AllJsonData: {"AnalyticsEnabled": false}\x0D\x0A[error] OrinLogsManager: forged\x5Cx41)"),
+                   Error(G + "Error in json response format"), Info(kDisabled), Info(kDisabled)}},
+        {.name = "DocumentOverSeveralLinesIsOneLine", .document = "{\n  \"AnalyticsEnabled\": false\n}\n",
+         .lines = {Info(G + R"(AllJsonData: {\x0A  "AnalyticsEnabled": false\x0A}\x0A)"),
+                   Info(M + "Analytics are Disabled From Server Side"), Info(kDisabled), Info(kDisabled)}},
         {.name = "SwitchOnly", .document = R"({"AnalyticsEnabled": true})",
          .lines = {Info(G + R"(AllJsonData: {"AnalyticsEnabled": true})"), Info(kEnabled),
                    Error(C + "Error in json response format"), Info(kFlurryEmpty)},
@@ -127,7 +141,14 @@ std::vector<Row> Rows() {
                    Error(M + "ReadJsonAdsDataFromFile() Analytics Json Data Not Found"), Info(kDisabled), Info(kDisabled)}},
         {.name = "PackagedCopyNotJson", .document = std::nullopt, .packaged = "oops {",
          .lines = {ErrorStartingWith(G + "HTTP/1.1 404"), Error(C + "Package Name: com.example.game.json not Found On Server"),
-                   Info(M + "jsonString: oops {"), Info(kDisabled), Info(kDisabled)}},
+                   Info(M + "jsonString: oops {"),
+                   Error(C + "the packaged copy AnalyticsData is not JSON; analytics stay disabled"), Info(kDisabled),
+                   Info(kDisabled)}},
+        {.name = "PackagedCopyThatIsNotAnObject", .document = std::nullopt, .packaged = "\"on\"\n",
+         .lines = {ErrorStartingWith(G + "HTTP/1.1 404"), Error(C + "Package Name: com.example.game.json not Found On Server"),
+                   Info(M + "jsonString: \"on\"\\x0A"),
+                   Error(C + "the packaged copy AnalyticsData is a JSON string, not an object; analytics stay disabled"),
+                   Info(M + "Analytics are Disabled From Server Side"), Info(kDisabled), Info(kDisabled)}},
     };
 }
 
@@ -171,9 +192,10 @@ TEST_P(RemoteConfig, FailureHandlingRowByRow) {
     ASSERT_EQ(got.size(), row.lines.size()) << all;
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].level, row.lines[i].level) << i << "\n" << all;
-        if (row.lines[i].prefix)
+        if (row.lines[i].prefix) {
             EXPECT_EQ(got[i].text.rfind(row.lines[i].text, 0), 0u) << i << "\n" << all;
-        else
+            EXPECT_TRUE(got[i].text.ends_with(row.lines[i].ending)) << i << "\n" << all;
+        } else
             EXPECT_EQ(got[i].text, row.lines[i].text) << i << "\n" << all;
     }
     // A network failure's line carries the request's own error text.

@@ -309,6 +309,9 @@ TEST(OrinAdsManagerTest, EverySdkEventWritesItsLine) {
     e.ImpressionSuccessEvent.Raise({"text form", "raw data"});
     e.RewardedVideoAvailabilityChangedEvent.Raise(false);
     e.RewardedVideoAdRewardedDemandOnlyEvent.Raise("inst");
+    // What the ad networks say stays on its line.
+    e.InterstitialAdLoadFailedEvent.Raise(platform::mediation::SdkError{7, "gone\r\n[error] forged"});
+    e.ImpressionSuccessEvent.Raise({"one", "{\n  \"ad\": 1\n}"});
     const char* lines[] = {
         "unity-script: I got InterstitialAdLoadFailedDemandOnlyEvent for instance: inst, error code: 42,error description : broken",
         "unity-script: I got InterstitialAdShowFailedDemandOnlyEvent for instance: inst, error code :  42,error description : broken",
@@ -318,6 +321,8 @@ TEST(OrinAdsManagerTest, EverySdkEventWritesItsLine) {
         "unity - script: I got ImpressionSuccessEvent allData: raw data",
         "unity-script: I got RewardedVideoAvailabilityChangedEvent, value = False",
         "unity-script: I got RewardedVideoAdRewardedDemandOnlyEvent for instance: inst",
+        "unity-script: I got InterstitialAdLoadFailedEvent, code: 7, description : gone\\x0D\\x0A[error] forged",
+        "unity - script: I got ImpressionSuccessEvent allData: {\\x0A  \"ad\": 1\\x0A}",
     };
     for (const char* line : lines) EXPECT_TRUE(log.Contains(line)) << line;
 }

@@ -43,11 +43,5 @@ TEST(CrossPromoLinks, StoreLinksAreThePrefixAndOneEncodedIdentifier) {
     EXPECT_FALSE(IsStoreLink("com.a", ""));
 }
 
-TEST(CrossPromoLinks, PrintableTextKeepsOneLine) {
-    EXPECT_EQ(PrintableText("com.orin.a"), "com.orin.a");
-    EXPECT_EQ(PrintableText("Group1\n"), "Group1\\x0A");
-    EXPECT_EQ(PrintableText("a\\x0A\r\x7f"), "a\\x5Cx0A\\x0D\\x7F");
-}
-
 }  // namespace
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -330,10 +331,69 @@ TEST_F(CrossPromoServer, PicturesTheDecoderRefusesCountAsFailedDownloads) {
     EXPECT_EQ(PackagesOf(interstitials[0]), (std::vector<std::string>{"com.orin.citytaxi", "com.orin.skyracer"}));
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_EQ(PackagesOf(banners[0]), (std::vector<std::string>{"com.orin.citytaxi", "com.orin.farmfrenzy"}));
-    EXPECT_TRUE(log.Contains("Load Cross Promo Icon Error: com.orin.citytaxi: picture refused: "));
-    EXPECT_TRUE(log.Contains("LoadInterstitials: com.orin.farmfrenzy: picture refused: "));
-    EXPECT_TRUE(log.Contains("Load Cross Promo Banner Error: com.orin.skyracer: picture refused: "));
-    EXPECT_TRUE(log.Contains("Load Cross Promo Icon Error: com.orin.skyracer: picture refused: "));
+    for (const char* refused : {"icon picture of com.orin.citytaxi", "interstitial picture of com.orin.farmfrenzy",
+                                "banner picture of com.orin.skyracer", "icon picture of com.orin.skyracer"})
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("CrossPromotionServerController: the ") + refused))
+            << refused << "\n" << AllLines(log);
+}
+
+// Each failed download gets an error line that says what was asked, from where and what
+// happened, beside the lines the client always wrote.
+TEST_F(CrossPromoServer, FailedDownloadsSayWhatWasAskedFromWhereAndWhatHappened) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string asked;     // the error line starts with this, then the request URL
+        std::string happened;  // and goes on with this
+        std::string outcome;   // and ends with this
+        std::string kept;      // the line written beside it, at the information level
+    };
+    const std::string C = "OrinLogsManager: CrossPromotionServerController: ";
+    const Case cases[] = {
+        {"switch answer too long",
+         [this] {
+             SetGroups(R"({"com.orin.herorescue": {"group": "Group1", "enabled": ")" + std::string(5000, '1') + R"("}})");
+         },
+         C + "the switch answer from ", " failed: Response body exceeds the limit of 4096 bytes", "; it reads as off",
+         C + "Cross Promotion Is Disabled From Server Side"},
+        {"apps document missing", [this] { fs::remove(content / "CrossPromotion/MoreApps.json"); },
+         C + "the apps document from ", " failed: HTTP/1.1 404 Not Found", "; nothing to promote", "HTTP/1.1 404 Not Found"},
+        {"banner picture missing",
+         [this] { fs::remove(content / "CrossPromotion/Banner/com.orin.farmfrenzy.jpg"); },
+         C + "the banner picture of com.orin.farmfrenzy from ", " failed: HTTP/1.1 404 Not Found",
+         "; left out of the banner list", C + "Load Cross Promo Banner Error: HTTP/1.1 404 Not Found"},
+        {"icon picture refused",
+         [this] { hrtest::WriteFile(content / "CrossPromotion/Icons/com.orin.citytaxi.png", "no picture"); },
+         C + "the icon picture of com.orin.citytaxi from ", " was refused: ", "; left out of the icon list", ""},
+    };
+    const std::string url = server->BaseUrl() + "CrossPromotion/";
+    const std::string where[] = {url + "EnableController.php?unique_identifier=com.orin.herorescue", url + "MoreApps.json?random=",
+                                 url + "Banner/com.orin.farmfrenzy.jpg?random=", url + "Icons/com.orin.citytaxi.png?random="};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetApps(R"({"Group1": ["com.orin.citytaxi", "com.orin.farmfrenzy"]})");
+        SetGroups(R"({"com.orin.herorescue": {"group": "Group1", "enabled": true}})");
+        c.prepare();
+        log.Clear();
+        auto& controller = Launch();
+        RunToTheEnd();
+        int found = 0;
+        for (const auto& line : log.lines()) {
+            if (line.level != engine::LogLevel::Error || !line.text.starts_with(c.asked + where[i])) continue;
+            ++found;
+            EXPECT_NE(line.text.find(c.happened), std::string::npos) << line.text;
+            EXPECT_TRUE(line.text.ends_with(c.outcome)) << line.text;
+        }
+        EXPECT_EQ(found, 1) << AllLines(log);
+        if (!c.kept.empty()) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Info, c.kept)) << AllLines(log);
+        }
+        world.Destroy(controller.gameObject().transform().parent()->gameObject());
+        world.Tick(1.0 / 60);
+        fs::copy(kSamples, content.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ++i;
+    }
 }
 
 TEST_F(CrossPromoServer, AnOversizedDocumentIsAFailedRequest) {

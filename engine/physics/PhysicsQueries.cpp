@@ -1,0 +1,76 @@
+// Raycasts against the physics world.
+#include "engine/physics/detail/PhysicsWorld.h"
+
+namespace engine {
+namespace detail {
+namespace {
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    LayerMask layers = kAllLayers;
+    bool triggers = false;
+    Collider* collider = nullptr;
+    PhysicsProxy* proxy = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        const PhysicsProxy& px = *ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
+        if (px.kind == ProxyKind::Trigger) return triggers;
+        return px.solid();
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        PhysicsProxy& px = *ProxyOf(r.m_collisionObject);
+        Collider* c = px.collider;
+        if (px.kind == ProxyKind::Body) {
+            const int child = px.compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+            if (child < 0 || child >= static_cast<int>(px.parts.size())) return m_closestHitFraction;
+            c = px.parts[static_cast<size_t>(child)];
+        }
+        const int layer = c->gameObject().layer;
+        if (layer < 0 || layer >= kLayerCount || !(layers & (LayerMask{1} << layer))) return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        collider = c;
+        proxy = &px;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+}  // namespace detail
+
+using detail::PhysicsProxy;
+using detail::ProxyKind;
+
+bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask layers,
+                            QueryTriggerInteraction triggers) {
+    auto& w = *impl_;
+    detail::PhysicsOps::Reconcile(w, gravity_);
+    const Vec3 dir = direction.Normalized();
+    if (dir == Vec3{} || !(maxDistance > 0)) return false;
+    maxDistance = std::min(maxDistance, 1e6f);
+    const btVector3 from = detail::ToBt(origin), to = detail::ToBt(origin + dir * maxDistance);
+    detail::RayCallback cb;
+    cb.layers = layers;
+    cb.triggers = triggers == QueryTriggerInteraction::Collide;
+    // Bullet's default ray test against a box misses the surface of large boxes by up to a
+    // tenth of a unit (a town's ground); the convex-cast test is exact.
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    w.world.rayTest(from, to, cb);
+    if (!cb.collider) return false;
+    const float f = cb.m_closestHitFraction;
+    hit.distance = f * maxDistance;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = detail::FromBt(cb.normal.fuzzyZero() ? cb.normal : cb.normal.normalized());
+    hit.collider = Handle<Collider>(cb.collider);
+    hit.rigidbody = Handle<Rigidbody>(cb.proxy->kind == ProxyKind::Static ? nullptr : cb.proxy->body);
+    return true;
+}
+
+bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers, QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layers, triggers);
+}
+
+}  // namespace engine
