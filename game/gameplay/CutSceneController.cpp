@@ -14,6 +14,11 @@ void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
 }
 }  // namespace
 
+bool CutSceneController::isShown() const {
+    auto shown = [](const engine::Handle<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
+    return shown(firstCutScene) || shown(lastCutScene);
+}
+
 void CutSceneController::Start() {
     if (SoundController* sound = SoundController::instance_.Get()) sound->StopMusicPlay();
     Show(firstCutScene, true);

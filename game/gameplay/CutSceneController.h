@@ -31,6 +31,8 @@ public:
     engine::Routine EndLastCutScene(double time);
 
     bool lastCutSceneStarted() const { return lastStarted_; }
+    // The opening or the closing cut scene is on screen.
+    bool isShown() const;
 
     void Start() override;
 
