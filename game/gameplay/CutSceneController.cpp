@@ -28,11 +28,23 @@ void CutSceneController::Start() {
         uiController = controller->uiController;
         Show(controller->playerAndCamera, false);
     }
+    firstStarted_ = true;
     StartCoroutine(EndFirstCutScene(firstCutSceneTime));
 }
 
 engine::Routine CutSceneController::EndFirstCutScene(double time) {
     co_await engine::WaitForSecondsRealtime(time);
+    FinishFirstCutScene();
+}
+
+void CutSceneController::SkipFirstCutScene() {
+    // Before its start the opening cut scene has not begun, so there is nothing to end yet.
+    if (firstStarted_) FinishFirstCutScene();
+}
+
+void CutSceneController::FinishFirstCutScene() {
+    if (firstFinished_) return;
+    firstFinished_ = true;
     if (Pause* ui = uiController.Get())
         ui->ObjectiveWait();
     else

@@ -7,6 +7,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "game/gameplay/Constant.h"
+#include "game/gameplay/CutSceneController.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
@@ -136,6 +137,9 @@ void Pause::AssignJetButton() {
 void Pause::SkipCutScene() {
     Show(scutSceneSkipBtn, false);
     LevelManager::isSkipTrue = true;
+    LevelManager* manager = levelManager.Get();
+    if (!manager) manager = world().FindObjectOfType<LevelManager>();
+    if (CutSceneController* cut = manager ? manager->GetCutScene() : nullptr) cut->SkipFirstCutScene();
 }
 
 void Pause::PausePanel() {

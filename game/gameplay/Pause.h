@@ -72,6 +72,7 @@ public:
     // The objective panel's button: play starts at time scale 1 and the countdown runs.
     void ObjectiveWait_Off();
     void AssignJetButton();
+    // Hides the skip button and ends the level's opening cut scene now, if it still plays.
     void SkipCutScene();
     void PausePanel();
     void Resume();
