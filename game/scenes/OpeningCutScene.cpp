@@ -118,6 +118,7 @@ private:
     void BuildActors();
     void BuildActivations();
     void BuildDialogue();
+    void BuildSkip(StartCutScene& start);
 
     engine::World& world_;
     fs::path contentDir_;
@@ -382,6 +383,26 @@ void OpeningBuilder::BuildDialogue() {
                                           }});
 }
 
+// The skip button, on a canvas of its own: the story ends at once as at its end.
+void OpeningBuilder::BuildSkip(StartCutScene& start) {
+    const auto it = content_.find("skip");
+    if (it == content_.end()) {
+        Missing("skip", "the story cannot be skipped");
+        return;
+    }
+    GameObject* root = ui_.Build(*it);
+    GameObject* skip = root ? ui_.Find("storySkipBtn") : nullptr;
+    auto* button = skip ? skip->GetComponent<engine::Button>() : nullptr;
+    if (!button) {
+        ui_.Report("skip", "holds no button named \"storySkipBtn\"; the story cannot be skipped");
+        return;
+    }
+    start.storySkipBtn = HandleOf(skip);
+    button->onClick.AddListener([s = HandleOf(&start)] {
+        if (StartCutScene* self = s.Get()) self->SkipStory();
+    });
+}
+
 void OpeningBuilder::Build() {
     if (content_.contains("length"))
         length_ = ui_.ReadNumber(content_, "", "length", kOpeningCutSceneLength, 1, 600);
@@ -412,7 +433,8 @@ void OpeningBuilder::Build() {
     timeline_->signals.push_back({length_, [t = HandleOf(timeline_)] {
                                       if (Timeline* self = t.Get()) self->world().LoadScene(kSceneNameMainMenu);
                                   }});
-    world_.CreateObject("StartCutScene").AddComponent<StartCutScene>();
+    auto* start = world_.CreateObject("StartCutScene").AddComponent<StartCutScene>();
+    BuildSkip(*start);
     timelineObject.SetActive(true);
 }
 

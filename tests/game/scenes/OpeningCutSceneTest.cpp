@@ -129,6 +129,19 @@ TEST_F(OpeningCutSceneTest, TheFirstShowingCastsTheChosenHeroTalksAndEndsInTheMa
     EXPECT_EQ(PlayerPrefs::GetInt("MainCutScene", -1), 1);
 }
 
+TEST_F(OpeningCutSceneTest, TheSkipButtonEndsTheStoryInTheMainMenuAtOnce) {
+    Launch(kAssets);
+    RunUntil(3);
+    GameObject* skip = Find("storySkipBtn");
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(skip->activeInHierarchy());
+    PlayerPrefs::DeleteKey("MainCutScene");
+    ASSERT_TRUE(skip->GetComponent<engine::Button>()->Click());
+    EXPECT_EQ(PlayerPrefs::GetInt("MainCutScene", -1), 1);
+    RunUntil(3 + kFrame);
+    EXPECT_TRUE(InMenu());
+}
+
 TEST_F(OpeningCutSceneTest, ALaterVisitPassesStraightOnToTheMainMenu) {
     PlayerPrefs::SetInt("MainCutScene", 1);
     Launch(kAssets);
@@ -170,7 +183,8 @@ std::string Story(const std::string& replace = "", const std::string& with = "")
   "dialogue": {"start": 1, "cameraMovementSpeed": 0.5, "speakers": ["hero", "girl"],
                "lines": [{"speaker": 1, "name": "Girl", "text": "Help!"}]},
   "ui": {"name": "dialogPanel", "children": [{"name": "nameText", "text": {}}, {"name": "dialogText", "text": {}},
-                                             {"name": "NextButton", "image": {}, "button": {}}]}})";
+                                             {"name": "NextButton", "image": {}, "button": {}}]},
+  "skip": {"name": "storySkip", "children": [{"name": "storySkipBtn", "image": {}, "button": {}}]}})";
     if (!replace.empty()) {
         const auto at = text.find(replace);
         EXPECT_NE(at, std::string::npos) << replace;
@@ -211,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoDialogue", Story(R"("dialogue": {"start": 1,)", R"("dialog": {"start": 1,)"), "dialogue: missing", 6},
         BadCase{"UiRootMisnamed", Story(R"({"name": "dialogPanel",)", R"({"name": "panel",)"), "not named \"dialogPanel\"", 6},
         BadCase{"LabelMissing", Story(R"({"name": "dialogText", "text": {}},)", ""), "dialogText", 6},
+        BadCase{"NoSkip", Story(R"("skip": {"name": "storySkip")", R"("skipper": {"name": "storySkip")"), "skip: missing", 6},
+        BadCase{"SkipWithoutItsButton", Story(R"({"name": "storySkipBtn", "image": {}, "button": {}})", R"({"name": "storySkipBtn"})"),
+                "no button named \"storySkipBtn\"", 6},
         BadCase{"NotJson", "{ not json", "not valid JSON", kOpeningCutSceneLength}),
     [](const auto& info) { return info.param.name; });
 
