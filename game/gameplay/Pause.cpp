@@ -215,7 +215,7 @@ void Pause::NextLevel() {
     world().time().timeScale = 1;
     world().UnloadUnusedAssets();
     if (n - 1 >= Constant::LevelCount)
-        world().LoadScene(kSceneNameOpeningCutScene);
+        world().LoadScene(kSceneNameEnding);
     else
         world().LoadScene(kSceneGamePlay);
 }
@@ -228,7 +228,12 @@ void Pause::Home() {
     LoadingDelay();
     world().time().timeScale = 1;
     world().UnloadUnusedAssets();
-    world().LoadScene(kSceneNameOpeningCutScene);
+    world().LoadScene(LastLevelCompleted() ? kSceneNameEnding : kSceneNameOpeningCutScene);
+}
+
+bool Pause::LastLevelCompleted() {
+    const GameController_* controller = GameController_::Instance(world());
+    return controller && controller->levelCompleted() && controller->currentLevel + 1 >= Constant::LevelCount;
 }
 
 void Pause::HomeBtnAnayltics(bool state) { LogEvent(world(), state ? "Pause_Home_clk" : "lvl_cmplt_Home_clk"); }
