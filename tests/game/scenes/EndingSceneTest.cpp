@@ -15,6 +15,7 @@
 #include "engine/ui/UI.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/scenes/UiBuilder.h"
+#include "tests/game/scenes/StorySceneTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace game {
@@ -24,33 +25,11 @@ namespace fs = std::filesystem;
 using engine::GameObject;
 
 const fs::path kAssets = fs::path(HR_SOURCE_DIR) / "assets";
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = hrtest::kStoryFrame;
 
-class EndingSceneTest : public ::testing::Test {
+class EndingSceneTest : public hrtest::StorySceneTest {
 protected:
-    EndingSceneTest() {
-        world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, [](engine::World& w) { w.CreateObject("menu"); });
-    }
-    void Launch(const fs::path& assets) {
-        world.RegisterScene(kSceneNameEnding, [assets](engine::World& w) { BuildEnding(w, assets); });
-        ASSERT_TRUE(world.LoadSceneNow(kSceneNameEnding));
-        world.Tick(0);
-    }
-    void RunUntil(double seconds) {
-        while (frames_ * kFrame < seconds - 1e-9) {
-            world.Tick(kFrame);
-            ++frames_;
-        }
-    }
-    GameObject* Find(const std::string& name) {
-        const auto found = world.FindAllByName(name, /*includeInactive=*/true);
-        return found.size() == 1 ? found[0] : nullptr;
-    }
-    bool InMenu() const { return world.activeSceneName() == kSceneNameMainMenu; }
-
-    engine::ScopedPlayerPrefs prefs;
-    engine::World world;
-    long long frames_ = 0;
+    void Launch(const fs::path& assets) { LaunchScene(kSceneNameEnding, BuildEnding, assets); }
 };
 
 TEST_F(EndingSceneTest, TheHeroesStandTogetherTheCreditsRollAndTheMenuLoadsAtTheEnd) {

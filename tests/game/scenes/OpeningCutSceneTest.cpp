@@ -19,6 +19,7 @@
 #include "game/gameplay/SceneNames.h"
 #include "game/menus/DialogSystem.h"
 #include "platform/camera_rig/CameraRig.h"
+#include "tests/game/scenes/StorySceneTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace game {
@@ -29,39 +30,11 @@ using engine::GameObject;
 using engine::PlayerPrefs;
 
 const fs::path kAssets = fs::path(HR_SOURCE_DIR) / "assets";
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = hrtest::kStoryFrame;
 
-class OpeningCutSceneTest : public ::testing::Test {
+class OpeningCutSceneTest : public hrtest::StorySceneTest {
 protected:
-    OpeningCutSceneTest() {
-        world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, [](engine::World& w) { w.CreateObject("menu"); });
-    }
-    void Launch(const fs::path& assets) {
-        world.RegisterScene(kSceneNameOpeningCutScene, [assets](engine::World& w) { BuildOpeningCutScene(w, assets); });
-        ASSERT_TRUE(world.LoadSceneNow(kSceneNameOpeningCutScene));
-        world.Tick(0);
-    }
-    // Runs whole frames until `seconds` have passed since the launch.
-    void RunUntil(double seconds) {
-        while (frames_ * kFrame < seconds - 1e-9) {
-            world.Tick(kFrame);
-            ++frames_;
-        }
-    }
-    GameObject* Find(const char* name) {
-        const auto found = world.FindAllByName(name, /*includeInactive=*/true);
-        return found.size() == 1 ? found[0] : nullptr;
-    }
-    std::string TextOf(const char* name) {
-        GameObject* o = Find(name);
-        engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : "<no label " + std::string(name) + ">";
-    }
-    bool InMenu() const { return world.activeSceneName() == kSceneNameMainMenu; }
-
-    engine::ScopedPlayerPrefs prefs;
-    engine::World world;
-    long long frames_ = 0;
+    void Launch(const fs::path& assets) { LaunchScene(kSceneNameOpeningCutScene, BuildOpeningCutScene, assets); }
 };
 
 TEST_F(OpeningCutSceneTest, TheFirstShowingCastsTheChosenHeroTalksAndEndsInTheMainMenu) {
