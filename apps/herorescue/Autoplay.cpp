@@ -29,7 +29,7 @@ constexpr double kCompletionSeconds = 60;  // the drop to the completion panel
 constexpr double kCountUpSeconds = 10;     // the completion panel to the end of the count-up
 constexpr double kButtonSeconds = 10;      // a panel shown to its button taking the tap
 constexpr double kLoadSeconds = 30;        // a tap to the scene load it asks for
-constexpr double kOpeningSeconds = 60;     // the opening cut scene on the way to the main menu
+constexpr double kOpeningSeconds = 60;     // the opening cut scene or the ending on the way to the main menu
 
 std::string Decimal(double value) {
     char text[32];
@@ -229,6 +229,9 @@ int Campaign::Run() {
             return Stop(level, "the completion panel's NextLevel took no tap within " + Decimal(kButtonSeconds) + " s: " + obstacle);
         if (!WaitForLoad(loads, kLoadSeconds))
             return Stop(level, Waited("no scene loaded within " + Decimal(kLoadSeconds) + " s of tapping NextLevel"));
+        // After the last level the ending plays on the way to the menu; it is waited through.
+        if (InScene(game::kSceneNameEnding) && !WaitUntil([&] { return !InScene(game::kSceneNameEnding); }, kOpeningSeconds))
+            return Stop(level, Waited("the ending did not end within " + Decimal(kOpeningSeconds) + " s"));
         // The way to the menu goes through the opening cut scene (it plays once per install).
         if (InScene(game::kSceneNameOpeningCutScene) &&
             !WaitUntil([&] { return !InScene(game::kSceneNameOpeningCutScene); }, kOpeningSeconds))

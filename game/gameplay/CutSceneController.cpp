@@ -14,6 +14,11 @@ void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
 }
 }  // namespace
 
+bool CutSceneController::isShown() const {
+    auto shown = [](const engine::Handle<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
+    return shown(firstCutScene) || shown(lastCutScene);
+}
+
 void CutSceneController::Start() {
     if (SoundController* sound = SoundController::instance_.Get()) sound->StopMusicPlay();
     Show(firstCutScene, true);
@@ -23,11 +28,23 @@ void CutSceneController::Start() {
         uiController = controller->uiController;
         Show(controller->playerAndCamera, false);
     }
+    firstStarted_ = true;
     StartCoroutine(EndFirstCutScene(firstCutSceneTime));
 }
 
 engine::Routine CutSceneController::EndFirstCutScene(double time) {
     co_await engine::WaitForSecondsRealtime(time);
+    FinishFirstCutScene();
+}
+
+void CutSceneController::SkipFirstCutScene() {
+    // Before its start the opening cut scene has not begun, so there is nothing to end yet.
+    if (firstStarted_) FinishFirstCutScene();
+}
+
+void CutSceneController::FinishFirstCutScene() {
+    if (firstFinished_) return;
+    firstFinished_ = true;
     if (Pause* ui = uiController.Get())
         ui->ObjectiveWait();
     else

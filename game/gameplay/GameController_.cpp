@@ -9,6 +9,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "game/gameplay/Constant.h"
+#include "game/gameplay/CutSceneController.h"
 #include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Pause.h"
@@ -275,8 +276,17 @@ void GameController_::CompleteLevel() {
     completeCheck = false;
 }
 
+bool GameController_::CountdownHeld() {
+    if (Pause* ui = uiController.Get())
+        if (GameObject* fade = ui->fadeInOut.Get(); fade && fade->activeInHierarchy()) return true;
+    LevelManager* manager = levelManager.Get();
+    if (!manager || currentLevel < 0 || currentLevel >= static_cast<int>(manager->cutScenes.size())) return false;
+    const CutSceneController* cut = manager->cutScenes[static_cast<std::size_t>(currentLevel)].Get();
+    return cut && cut->isShown();
+}
+
 void GameController_::RunCountdown() {
-    if (!timerStart || completed_ || lost_) return;
+    if (!timerStart || completed_ || lost_ || CountdownHeld()) return;
     timeLeft -= static_cast<float>(world().time().deltaTime);
     if (timeLeft > 0) {
         ShowTime();

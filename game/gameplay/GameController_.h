@@ -6,7 +6,9 @@
 //
 // Countdown: `gameTimer` is the configured start of the level's countdown and is never changed;
 // `timeLeft` starts from it at set-up and counts down in game time while `timerStart` is raised
-// (from the objective panel's close to the closing cut scene), shown in `timerTxt`. The rating
+// (from the objective panel's close to the closing cut scene), shown in `timerTxt`. It holds
+// while the screen is faded out (the pick-up and the respawns) and while one of the level's cut
+// scenes is shown: time the player cannot play is not taken from them. The rating
 // is taken from `timeLeft` with the thresholds 25 and 15 s, so an untimed level is rated from
 // `gameTimer` itself. When `timeLeft` reaches 0 the level is lost: `Pause::GameOver()` once. A
 // lost level (by the countdown or any other call of `Pause::GameOver()`) does not complete
@@ -143,6 +145,8 @@ private:
     engine::GameObject* StartPoint(int index);
     void CompleteLevel();
     void RunCountdown();
+    // The fade overlay or a cut scene of the current level is on screen.
+    bool CountdownHeld();
     void ShowTime();
     engine::GameObject* PickFrom(const std::vector<engine::Handle<engine::GameObject>>& list, int index,
                                  const char* field);

@@ -7,6 +7,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
 #include "game/gameplay/Constant.h"
+#include "game/gameplay/CutSceneController.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
@@ -136,6 +137,9 @@ void Pause::AssignJetButton() {
 void Pause::SkipCutScene() {
     Show(scutSceneSkipBtn, false);
     LevelManager::isSkipTrue = true;
+    LevelManager* manager = levelManager.Get();
+    if (!manager) manager = world().FindObjectOfType<LevelManager>();
+    if (CutSceneController* cut = manager ? manager->GetCutScene() : nullptr) cut->SkipFirstCutScene();
 }
 
 void Pause::PausePanel() {
@@ -211,7 +215,7 @@ void Pause::NextLevel() {
     world().time().timeScale = 1;
     world().UnloadUnusedAssets();
     if (n - 1 >= Constant::LevelCount)
-        world().LoadScene(kSceneNameOpeningCutScene);
+        world().LoadScene(kSceneNameEnding);
     else
         world().LoadScene(kSceneGamePlay);
 }
@@ -224,7 +228,12 @@ void Pause::Home() {
     LoadingDelay();
     world().time().timeScale = 1;
     world().UnloadUnusedAssets();
-    world().LoadScene(kSceneNameOpeningCutScene);
+    world().LoadScene(LastLevelCompleted() ? kSceneNameEnding : kSceneNameOpeningCutScene);
+}
+
+bool Pause::LastLevelCompleted() {
+    const GameController_* controller = GameController_::Instance(world());
+    return controller && controller->levelCompleted() && controller->currentLevel + 1 >= Constant::LevelCount;
 }
 
 void Pause::HomeBtnAnayltics(bool state) { LogEvent(world(), state ? "Pause_Home_clk" : "lvl_cmplt_Home_clk"); }

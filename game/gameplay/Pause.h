@@ -3,9 +3,10 @@
 // the in-level rate prompt, the fade shown while the player is moved, and the loading bar. It
 // owns the time scale during a level (1 playing, 0.01 paused, 0 from completion), asks for
 // interstitials and the banner, logs the analytics events, and makes the scene loads that
-// leave the level: the game scene again by build index 2, and the way home (Home, and next
-// level after the last) through the opening cut-scene scene, which passes on to the main menu
-// once the installation has shown its cut scene.
+// leave the level: the game scene again by build index 2, and the way home (Home) through the
+// opening cut-scene scene, which passes on to the main menu once the installation has shown its
+// cut scene. Once the last level is complete, the completion panel's next level and home go to
+// the ending ("Ending"), which passes on to the main menu.
 //
 // Once a button has queued a scene load, the other exits (and a second tap) are ignored until
 // the load happens: one load, one interstitial, one event.
@@ -72,6 +73,7 @@ public:
     // The objective panel's button: play starts at time scale 1 and the countdown runs.
     void ObjectiveWait_Off();
     void AssignJetButton();
+    // Hides the skip button and ends the level's opening cut scene now, if it still plays.
     void SkipCutScene();
     void PausePanel();
     void Resume();
@@ -107,6 +109,8 @@ public:
 private:
     static void Show(const engine::Handle<engine::GameObject>& object, bool shown);
     void ClickSound();
+    // The level controller has completed the last level.
+    bool LastLevelCompleted();
     // False when a scene load is already queued by this component.
     bool BeginExit();
     bool jetButtonWired_ = false;

@@ -15,6 +15,8 @@ inline constexpr const char* kSceneNameLoading = "Loading";
 // The opening cut scene, in front of every entry to the main menu: it plays once per
 // installation and passes straight on to "MainMenu" afterwards; no build index.
 inline constexpr const char* kSceneNameOpeningCutScene = "OpeningCutScene";
+// The ending after the last level (a finale, then the credits), on to "MainMenu"; no build index.
+inline constexpr const char* kSceneNameEnding = "Ending";
 // The developer's plugin test panel; no screen of the game leads to it; no build index.
 inline constexpr const char* kSceneNamePluginsDemo = "PluginsDemo";
 

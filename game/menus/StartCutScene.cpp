@@ -16,10 +16,20 @@ void StartCutScene::Start() {
         sound->InGamePlay();
     }
     if (engine::PlayerPrefs::GetInt(PrefKey::MainCutScene, 0) != 0) {
+        if (engine::GameObject* button = storySkipBtn.Get()) button->SetActive(false);
+        leaving_ = true;
         world().LoadScene(kSceneNameMainMenu);
         return;
     }
     engine::PlayerPrefs::SetInt(PrefKey::MainCutScene, 1);
+}
+
+void StartCutScene::SkipStory() {
+    if (leaving_) return;
+    leaving_ = true;
+    if (engine::GameObject* button = storySkipBtn.Get()) button->SetActive(false);
+    engine::PlayerPrefs::SetInt(PrefKey::MainCutScene, 1);
+    world().LoadScene(kSceneNameMainMenu);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "game/boot/SplashScript.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/plugins/ads/OrinConstants.h"
+#include "game/scenes/EndingScene.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainMenuScene.h"
@@ -52,6 +53,7 @@ void RegisterGameScenes(engine::World& world, const AppSettings& settings,
     world.RegisterScene(kSceneNameLoading, [contentDir](engine::World& w) { BuildLoading(w, contentDir); });
     world.RegisterScene(kSceneNameOpeningCutScene,
                         [contentDir](engine::World& w) { BuildOpeningCutScene(w, contentDir); });
+    world.RegisterScene(kSceneNameEnding, [contentDir](engine::World& w) { BuildEnding(w, contentDir); });
     world.RegisterScene(kSceneNamePluginsDemo,
                         [settings, contentDir](engine::World& w) { BuildPluginsDemo(w, settings, contentDir); });
 }

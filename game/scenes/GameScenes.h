@@ -11,6 +11,7 @@
 //   scenes/GamePlay.json see GamePlayScene.h
 //   scenes/Loading.json  see LoadingScene.h (the loading screen, registered by name only)
 //   scenes/OpeningCutScene.json see OpeningCutScene.h (the opening cut scene, by name only)
+//   scenes/Ending.json   see EndingScene.h (the ending after the last level, by name only)
 //   scenes/PluginsDemo.json see PluginsDemoScene.h (the plugin test panel, by name only)
 #pragma once
 

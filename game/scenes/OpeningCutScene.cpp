@@ -17,6 +17,7 @@
 #include "game/menus/StartCutScene.h"
 #include "game/menus/TimeLineController.h"
 #include "game/scenes/SceneContent.h"
+#include "game/scenes/StoryBuilder.h"
 #include "game/scenes/UiBuilder.h"
 #include "platform/camera_rig/CameraRig.h"
 #include "platform/timeline/Timeline.h"
@@ -31,200 +32,29 @@ using engine::Vec3;
 using nlohmann::json;
 using platform::timeline::Timeline;
 
-constexpr float kWorldLimit = 1e4f;
 // Below the speakers' cameras (1 and up), so the conversation's camera takes over while it runs.
 constexpr int kShotPriority = 0;
 constexpr float kShotBlend = 1.5f;
 constexpr Vec3 kActorSize{0.6f, 1.7f, 0.4f};
 
-class OpeningBuilder {
+class OpeningBuilder : StoryBuilder {
 public:
     OpeningBuilder(engine::World& world, const fs::path& contentDir)
-        : world_(world), contentDir_(contentDir), ui_(world, "OpeningCutScene.json") {
-        if (auto content = LoadContent(contentDir / "scenes" / "OpeningCutScene.json")) {
-            content_ = std::move(*content);
-            if (!content_.is_object()) ui_.Report("(document)", "expected an object; the story is empty");
-        }
-        // A document that could not be read was said once; its parts are not said missing each.
-        unread_ = !content_.is_object();
-        if (unread_) content_ = json::object();
-    }
+        : StoryBuilder(world, contentDir, "OpeningCutScene.json", kOpeningCutSceneLength) {}
 
     void Build();
 
 private:
-    // content_[key] when it is of the wanted kind; null, with an error line when present but not.
-    const json* Member(const json& object, const std::string& where, const char* key, bool (json::*kind)() const,
-                       const char* expected) {
-        const auto it = object.find(key);
-        if (it == object.end()) return nullptr;
-        if (!((*it).*kind)()) {
-            ui_.Report(Join(where, key), std::string("expected ") + expected + "; skipped");
-            return nullptr;
-        }
-        return &*it;
-    }
-    void Missing(const std::string& where, const std::string& fallback) {
-        if (!unread_) ui_.Report(where, "missing; " + fallback);
-    }
-    static std::string Join(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
-
-    std::optional<Vec3> ReadVec3(const json& object, const std::string& where, const char* key, float min, float max) {
-        const auto it = object.find(key);
-        bool good = it != object.end() && it->is_array() && it->size() == 3;
-        Vec3 v{};
-        for (std::size_t i = 0; good && i < 3; ++i) {
-            const json& n = (*it)[i];
-            good = n.is_number() && std::isfinite(n.get<double>()) && n.get<double>() >= min && n.get<double>() <= max;
-            if (good) (i == 0 ? v.x : i == 1 ? v.y : v.z) = n.get<float>();
-        }
-        if (!good) {
-            ui_.Report(Join(where, key), "expected three numbers from " + std::to_string(static_cast<int>(min)) + " to " +
-                                             std::to_string(static_cast<int>(max)) + "; skipped");
-            return std::nullopt;
-        }
-        return v;
-    }
-    // A time from 0 to the story's length; null, with an error line, when missing or outside.
-    std::optional<double> ReadTime(const json& object, const std::string& where, const char* key) {
-        const auto it = object.find(key);
-        if (it == object.end() || !it->is_number() || !(it->get<double>() >= 0 && it->get<double>() <= length_)) {
-            ui_.Report(Join(where, key), "expected seconds from 0 to the length " + Seconds(length_) + "; skipped");
-            return std::nullopt;
-        }
-        return it->get<double>();
-    }
-    static std::string Seconds(double s) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", s);
-        return text;
-    }
-    // A path's keys, in time order; bad keys are left out.
-    std::vector<Timeline::TransformKey> ReadKeys(const json& part, const std::string& where);
-    engine::Color ReadColor(const json& object, const std::string& where, engine::Color fallback);
-    void Render(GameObject& object, engine::PrimitiveShape shape, Vec3 size, engine::Color color) {
-        auto* renderer = object.AddComponent<engine::MeshRenderer>();
-        renderer->shape = shape;
-        renderer->size = size;
-        renderer->SetSharedMaterials({std::make_shared<engine::Material>(object.name(), color)});
-    }
-    void Track(GameObject& target, const json& part, const std::string& where) {
-        auto keys = ReadKeys(part, where);
-        if (!keys.empty()) timeline_->transformTracks.push_back({HandleOf(&target), std::move(keys)});
-    }
-
-    void BuildTown();
     void BuildHero();
     void BuildActors();
     void BuildActivations();
     void BuildDialogue();
+    void BuildSkip(StartCutScene& start);
 
-    engine::World& world_;
-    fs::path contentDir_;
-    UiBuilder ui_;
-    json content_;
-    bool unread_ = false;
-    double length_ = kOpeningCutSceneLength;
-    Timeline* timeline_ = nullptr;
     GameObject* camera_ = nullptr;
     GameObject* hero_ = nullptr;
     std::map<std::string, GameObject*> figures_;  // the names activations and speakers refer to
 };
-
-std::vector<Timeline::TransformKey> OpeningBuilder::ReadKeys(const json& part, const std::string& where) {
-    std::vector<Timeline::TransformKey> keys;
-    const json* list = Member(part, where, "keys", &json::is_array, "a list of keys");
-    if (!list) {
-        if (!part.contains("keys")) Missing(Join(where, "keys"), "it does not move");
-        return keys;
-    }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const std::string at = Join(where, "keys[" + std::to_string(i) + "]");
-        const json& k = (*list)[i];
-        if (!k.is_object()) {
-            ui_.Report(at, "expected an object; skipped");
-            continue;
-        }
-        const auto time = ReadTime(k, at, "time");
-        const auto position = ReadVec3(k, at, "position", -kWorldLimit, kWorldLimit);
-        const auto rotation = ReadVec3(k, at, "rotation", -360, 360);
-        if (!time || !position || !rotation) continue;
-        if (!keys.empty() && *time < keys.back().time) {
-            ui_.Report(Join(at, "time"), "before the key ahead of it; skipped");
-            continue;
-        }
-        keys.push_back({*time, *position, engine::Quat::Euler(rotation->x, rotation->y, rotation->z)});
-    }
-    return keys;
-}
-
-engine::Color OpeningBuilder::ReadColor(const json& object, const std::string& where, engine::Color fallback) {
-    const auto it = object.find("color");
-    if (it == object.end()) return fallback;
-    bool good = it->is_array() && (it->size() == 3 || it->size() == 4);
-    for (std::size_t i = 0; good && i < it->size(); ++i)
-        good = (*it)[i].is_number() && (*it)[i].get<double>() >= 0 && (*it)[i].get<double>() <= 1;
-    if (!good) {
-        ui_.Report(Join(where, "color"), "expected three or four numbers from 0 to 1; the default is used");
-        return fallback;
-    }
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), it->size() == 4 ? (*it)[3].get<float>() : 1.0f};
-}
-
-// The town as the game scene shows it, for the eye only: no colliders, no triggers.
-void OpeningBuilder::BuildTown() {
-    const TownData& town = CachedGameContent(contentDir_ / "gameplay").town;
-    GameObject& root = world_.CreateObject("town");
-    GameObject& ground = world_.CreateObject("ground", &root.transform());
-    ground.transform().localPosition = {0, -1, 0};
-    AddRenderers(world_, ground, town.groundRender);
-    const auto roadLooks = MaterialsOf(town.roads.render, "road");
-    for (std::size_t i = 0; i < town.roads.segments.size(); ++i) {
-        const RoadSegment& s = town.roads.segments[i];
-        const auto count = static_cast<int>(town.roads.nodes.size());
-        if (s.from < 0 || s.to < 0 || s.from >= count || s.to >= count) continue;
-        const Vec3 a = town.roads.nodes[static_cast<std::size_t>(s.from)].position;
-        const Vec3 b = town.roads.nodes[static_cast<std::size_t>(s.to)].position;
-        const float length = std::hypot(b.x - a.x, b.z - a.z);
-        if (length <= 0) continue;
-        // A slab from one end's surface height to the other's (a ramp climbs, a deck is flat).
-        const float ha = RoadEndHeight(town.roads, s, s.from), hb = RoadEndHeight(town.roads, s, s.to);
-        const float pitch = std::atan2(hb - ha, length);
-        GameObject& road = world_.CreateObject("road[" + std::to_string(i) + "]", &root.transform());
-        road.transform().localPosition = {(a.x + b.x) / 2, (ha + hb) / 2 - 0.2f, (a.z + b.z) / 2};
-        road.transform().localRotation = engine::Quat::Euler(-pitch * 57.29578f, std::atan2(b.x - a.x, b.z - a.z) * 57.29578f, 0);
-        auto* mesh = road.AddComponent<engine::MeshRenderer>();
-        mesh->size = {s.width, 0.2f, length / std::cos(pitch) + s.width};
-        const std::size_t look = s.deckHeight > 0 ? 1 : 0;
-        if (look < roadLooks.size()) mesh->SetSharedMaterials(engine::Renderer::MaterialList{roadLooks[look]});
-    }
-    auto place = [&](const std::string& name, Vec3 position, const RenderDesc& render) {
-        GameObject& o = world_.CreateObject(name, &root.transform());
-        o.transform().localPosition = position;
-        AddRenderers(world_, o, render);
-        return &o;
-    };
-    for (const BoxVolume& b : town.buildings) place(b.name, b.position, b.render);
-    for (const WaterVolume& w : town.water) place(w.name, w.position, w.render);
-
-    std::vector<std::string> wanted;
-    if (const json* props = Member(content_, "", "props", &json::is_array, "a list of prop names")) {
-        for (std::size_t i = 0; i < props->size(); ++i) {
-            const json& p = (*props)[i];
-            bool found = false;
-            for (const Prop& prop : town.props) found = found || (p.is_string() && prop.name == p.get<std::string>());
-            if (found) wanted.push_back(p.get<std::string>());
-            else ui_.Report("props[" + std::to_string(i) + "]", "no prop of that name in town.json; skipped");
-        }
-    }
-    for (const Prop& prop : town.props) {
-        bool shown = prop.levels.empty();
-        for (const std::string& name : wanted) shown = shown || name == prop.name;
-        if (!shown) continue;
-        GameObject* o = place(prop.name, prop.pose.position, prop.render);
-        o->transform().localRotation = prop.pose.Rotation();
-    }
-}
 
 // The five heroes under one rig that the hero's path moves; TimeLineController shows the chosen
 // one each time the rig is shown and hands its avatar to the rig's animator.
@@ -382,11 +212,28 @@ void OpeningBuilder::BuildDialogue() {
                                           }});
 }
 
+// The skip button, on a canvas of its own: the story ends at once as at its end.
+void OpeningBuilder::BuildSkip(StartCutScene& start) {
+    const auto it = content_.find("skip");
+    if (it == content_.end()) {
+        Missing("skip", "the story cannot be skipped");
+        return;
+    }
+    GameObject* root = ui_.Build(*it);
+    GameObject* skip = root ? ui_.Find("storySkipBtn") : nullptr;
+    auto* button = skip ? skip->GetComponent<engine::Button>() : nullptr;
+    if (!button) {
+        ui_.Report("skip", "holds no button named \"storySkipBtn\"; the story cannot be skipped");
+        return;
+    }
+    start.storySkipBtn = HandleOf(skip);
+    button->onClick.AddListener([s = HandleOf(&start)] {
+        if (StartCutScene* self = s.Get()) self->SkipStory();
+    });
+}
+
 void OpeningBuilder::Build() {
-    if (content_.contains("length"))
-        length_ = ui_.ReadNumber(content_, "", "length", kOpeningCutSceneLength, 1, 600);
-    else
-        Missing("length", Seconds(kOpeningCutSceneLength) + " s is used");
+    ReadLength();
 
     BuildTown();
     camera_ = &world_.CreateObject("Main Camera");
@@ -395,10 +242,7 @@ void OpeningBuilder::Build() {
     shot.AddComponent<platform::camera_rig::VirtualCamera>()->priority = kShotPriority;
 
     // Made inactive and shown last, so that it starts playing once every track is wired.
-    GameObject& timelineObject = world_.CreateObject("cutSceneTimeline");
-    timelineObject.SetActive(false);
-    timeline_ = timelineObject.AddComponent<Timeline>();
-    timeline_->duration = length_;
+    GameObject& timelineObject = MakeTimeline();
     if (const json* part = Member(content_, "", "shot", &json::is_object, "an object")) Track(shot, *part, "shot");
     else if (!content_.contains("shot")) Missing("shot", "the camera stands still");
 
@@ -412,7 +256,8 @@ void OpeningBuilder::Build() {
     timeline_->signals.push_back({length_, [t = HandleOf(timeline_)] {
                                       if (Timeline* self = t.Get()) self->world().LoadScene(kSceneNameMainMenu);
                                   }});
-    world_.CreateObject("StartCutScene").AddComponent<StartCutScene>();
+    auto* start = world_.CreateObject("StartCutScene").AddComponent<StartCutScene>();
+    BuildSkip(*start);
     timelineObject.SetActive(true);
 }
 

@@ -5,7 +5,8 @@
 // conversation types its lines with a camera on each speaker (DialogSystem), and when the
 // timeline ends the main menu loads. StartCutScene decides at the scene's first frame: a store
 // whose "MainCutScene" is not 0 passes straight on to "MainMenu", else it saves 1 and the scene
-// plays. There is no skip button; the conversation's NextButton moves the lines on.
+// plays. The skip button "storySkipBtn" ends the story at once as its end does ("MainCutScene"
+// = 1, on to "MainMenu"); the conversation's NextButton moves the lines on.
 //
 //   scenes/OpeningCutScene.json
 //   {
@@ -18,7 +19,8 @@
 //     "dialogue": {"start": s, "cameraMovementSpeed": s, "speakers": [NAME, ...],
 //                  "lines": [{"speaker": i, "name": "…", "text": "…"}]},
 //     "ui": <element, see UiBuilder.h: the conversation panel "dialogPanel" with the labels
-//            "nameText" and "dialogText" and the button "NextButton">
+//            "nameText" and "dialogText" and the button "NextButton">,
+//     "skip": <element holding the button "storySkipBtn">
 //   }
 //   KEY: {"time": s, "position": [x, y, z], "rotation": [x, y, z]}   (Euler degrees, time order)
 //
@@ -26,7 +28,8 @@
 // skipped: a bad key, actor, activation or line is left out, a bad length keeps 16 s, a missing
 // or bad "ui" (or label) makes a plain "dialogPanel" (or label) without layout, so the lines
 // still show. An unreadable document is one line, and the story is then the town alone. The
-// scene still plays and still ends in the main menu. Objects: "Main Camera" (the brain), "cutSceneShot",
+// scene still plays and still ends in the main menu; without a "skip" holding the button
+// "storySkipBtn" (one line) it cannot be skipped. Objects: "Main Camera" (the brain), "cutSceneShot",
 // "cutSceneHero" with "players[0..4]", the actors by name, "StartCutScene", "cutSceneTimeline".
 #pragma once
 

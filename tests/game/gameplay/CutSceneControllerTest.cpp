@@ -37,6 +37,48 @@ TEST(CutSceneControllerOpening, HidesTheHeroAndPointsThenHandsOverAfterItsLength
     }
 }
 
+// The in-level skip button ends the opening cut scene at once with the hand-over its end makes;
+// the timed end then finds it done and hands over nothing more, so a panel already closed stays
+// closed.
+TEST(CutSceneControllerOpening, TheSkipButtonEndsItAtOnceAndTheHandOverHappensOnce) {
+    LevelScene s;
+    s.Build({.levelNumber = 4});
+    CutSceneController& cut = *s.cutScenes[3];
+    s.Run(1);
+    ASSERT_TRUE(cut.firstCutScene->activeSelf());
+    s.pause->SkipCutScene();
+    EXPECT_FALSE(s.pause->scutSceneSkipBtn->activeSelf());
+    EXPECT_TRUE(LevelManager::isSkipTrue);
+    EXPECT_TRUE(s.pause->objectiveWait->activeSelf());
+    EXPECT_TRUE(s.pause->miniMap->activeSelf());
+    EXPECT_FALSE(cut.firstCutScene->activeSelf());
+    EXPECT_TRUE(cut.pikDrop->activeSelf());
+    EXPECT_TRUE(s.rig->activeSelf());
+    s.Run(1.1);  // the mission text starts typing a second after the hand-over
+    EXPECT_EQ(s.pause->storyText->text.substr(0, 1), "M");
+    s.pause->ObjectiveWait_Off();
+    ASSERT_FALSE(s.pause->objectiveWait->activeSelf());
+    s.Run(3);  // past the cut scene's own 4 s
+    EXPECT_FALSE(s.pause->objectiveWait->activeSelf());
+    s.pause->SkipCutScene();  // nothing left to skip
+    EXPECT_FALSE(s.pause->objectiveWait->activeSelf());
+    EXPECT_FALSE(cut.firstCutScene->activeSelf());
+}
+
+TEST(CutSceneControllerOpening, ASkipAfterItsEndOnlyHidesTheButton) {
+    LevelScene s;
+    s.Build({.levelNumber = 2});
+    s.Run(4.1);
+    ASSERT_TRUE(s.pause->objectiveWait->activeSelf());
+    ASSERT_TRUE(s.pause->scutSceneSkipBtn->activeSelf());
+    s.pause->ObjectiveWait_Off();
+    s.pause->scutSceneSkipBtn->SetActive(true);
+    s.pause->SkipCutScene();
+    EXPECT_FALSE(s.pause->scutSceneSkipBtn->activeSelf());
+    EXPECT_FALSE(s.pause->objectiveWait->activeSelf());
+    EXPECT_FALSE(s.cutScenes[1]->firstCutScene->activeSelf());
+}
+
 TEST(CutSceneControllerClosing, HidesTheControlsAndSignalsCompletionAfterItsLengthInRealTime) {
     LevelScene s;
     s.Build({.levelNumber = 4});

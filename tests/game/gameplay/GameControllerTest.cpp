@@ -395,6 +395,63 @@ TEST(GameControllerCountdown, CountsDownInGameTimeFromTheObjectivePanelsCloseAnd
     EXPECT_EQ(s.controller->starCount, 2);
 }
 
+// The pick-up and the respawns fade the screen out for 2 s of game time; the player cannot play
+// then, so the countdown holds until the fade is gone and runs on from the same value.
+TEST(GameControllerCountdown, HoldsWhileTheScreenIsFadedOutForThePickUpAndTheRespawns) {
+    struct Case {
+        const char* name;
+        void (*fade)(LevelScene&);
+    };
+    const Case cases[] = {
+        {"pick-up", [](LevelScene& s) { s.controller->EnableVehicleControls(); }},
+        {"hero respawn", [](LevelScene& s) { s.controller->ResetPosition(*s.respawns[0]); }},
+        {"vehicle respawn",
+         [](LevelScene& s) {
+             s.controller->EnableVehicleControls();
+             s.Run(2.1);
+             s.controller->RestartZone(*s.respawns[1]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelScene s;
+        s.Build({.gameTimer = 46});
+        s.ToPlay();
+        s.Run(3);
+        c.fade(s);
+        const float before = s.controller->timeLeft;
+        ASSERT_TRUE(s.pause->fadeInOut->activeSelf());
+        s.Run(1.9);
+        EXPECT_TRUE(s.pause->fadeInOut->activeSelf());
+        EXPECT_FLOAT_EQ(s.controller->timeLeft, before);
+        s.Run(0.2);
+        ASSERT_FALSE(s.pause->fadeInOut->activeSelf());
+        EXPECT_NEAR(s.controller->timeLeft, before, 0.1f + hrtest::kLevelFrame);
+        s.Run(5);
+        EXPECT_NEAR(s.controller->timeLeft, before - 5, 0.1f + hrtest::kLevelFrame);
+    }
+}
+
+TEST(GameControllerCountdown, HoldsWhileACutSceneOfTheLevelIsShown) {
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "opening");
+        LevelScene s;
+        s.Build({.gameTimer = 46});
+        s.ToPlay();
+        s.Run(1);
+        CutSceneController& cut = s.cutScene();
+        engine::GameObject& shown = closing ? *cut.lastCutScene : *cut.firstCutScene;
+        ASSERT_TRUE(GameController_::timerStart);
+        const float before = s.controller->timeLeft;
+        shown.SetActive(true);
+        s.Run(3);
+        EXPECT_FLOAT_EQ(s.controller->timeLeft, before);
+        shown.SetActive(false);
+        s.Run(2);
+        EXPECT_NEAR(s.controller->timeLeft, before - 2, 0.05f);
+    }
+}
+
 TEST(GameControllerCountdown, ThePausedCountdownCreepsAtOneHundredthOfTheRealTime) {
     LevelScene s;
     s.Build({.gameTimer = 46});

@@ -25,6 +25,7 @@ void RegisterScenes(LevelScene& s) {
     s.world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, [](engine::World&) {});
     s.world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay, [](engine::World&) {});
     s.world.RegisterScene(kSceneNameOpeningCutScene, [](engine::World&) {});
+    s.world.RegisterScene(kSceneNameEnding, [](engine::World&) {});
 }
 
 std::vector<std::string> ContentMissionTexts() {
@@ -244,11 +245,11 @@ struct NextCase {
     const char* expectScene;
 };
 
-TEST(PauseCompletion, NextLevelLoadsTheNextLevelOrAfterTheLastTheMenu) {
+TEST(PauseCompletion, NextLevelLoadsTheNextLevelOrAfterTheLastTheEnding) {
     const NextCase cases[] = {
         {"after 19: level 20", 19, 19, 20, kSceneNameGamePlay},
-        // Home to the menu, through the opening cut scene.
-        {"after 20: the menu", 20, 20, 20, kSceneNameOpeningCutScene},
+        // The ending, which passes on to the menu.
+        {"after 20: the ending", 20, 20, 20, kSceneNameEnding},
         {"after 5 with 12 unlocked", 5, 12, 6, kSceneNameGamePlay},
     };
     for (const NextCase& c : cases) {
@@ -328,6 +329,39 @@ TEST(PauseCompletion, HomeShowsTheLoadingPictureAndHeadsForTheMenuOnceForADouble
     EXPECT_EQ(s.world.sceneLoadCount(), loads + 1);
     // The menu is reached through the opening cut scene.
     EXPECT_EQ(s.world.activeSceneName(), kSceneNameOpeningCutScene);
+}
+
+// Home goes to the menu through the opening cut scene, except from the completion panel of the
+// last level: the ending plays first.
+TEST(PauseCompletion, HomeAfterTheLastLevelIsCompletedGoesToTheEnding) {
+    struct Case {
+        const char* name;
+        int level;
+        bool completed;
+        const char* expectScene;
+    };
+    const Case cases[] = {
+        {"level 20 completed", 20, true, kSceneNameEnding},
+        {"level 20 paused", 20, false, kSceneNameOpeningCutScene},
+        {"level 19 completed", 19, true, kSceneNameOpeningCutScene},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelScene s;
+        RegisterScenes(s);
+        PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, c.level);
+        s.Build({.levelNumber = c.level});
+        s.ToPlay();
+        if (c.completed) {
+            s.Complete();
+            s.Run(1);
+        } else {
+            s.pause->PausePanel();
+        }
+        s.pause->Home();
+        s.clock.Step();
+        EXPECT_EQ(s.world.activeSceneName(), c.expectScene);
+    }
 }
 
 TEST(PauseCompletion, HomeAnalyticsNamesThePanel) {

@@ -49,6 +49,25 @@ TEST_F(StartCutSceneTest, TheFirstVisitPlaysAndMarksItTheSecondPassesStraightOnT
     EXPECT_EQ(PlayerPrefs::GetInt("MainCutScene", -1), 1);
 }
 
+// The skip button ends the story as its end does: the mark saved and the main menu loaded, once
+// however often it is pressed.
+TEST_F(StartCutSceneTest, TheSkipSavesTheMarkAndLoadsTheMainMenuOnce) {
+    Visit();
+    auto* start = world.FindObjectOfType<StartCutScene>();
+    ASSERT_NE(start, nullptr);
+    start->storySkipBtn = engine::HandleOf(&world.CreateObject("storySkipBtn"));
+    EXPECT_TRUE(start->storySkipBtn->activeSelf());
+    PlayerPrefs::DeleteKey("MainCutScene");
+    const int loads = world.sceneLoadCount();
+    start->SkipStory();
+    start->SkipStory();
+    EXPECT_EQ(PlayerPrefs::GetInt("MainCutScene", -1), 1);
+    EXPECT_FALSE(start->storySkipBtn->activeSelf());
+    world.Tick(1.0 / 60);
+    EXPECT_EQ(world.activeSceneName(), "MainMenu");
+    EXPECT_EQ(world.sceneLoadCount(), loads + 1);
+}
+
 struct StoredCase {
     const char* name;
     std::optional<int> stored;

@@ -19,6 +19,7 @@
 #include "game/gameplay/SceneNames.h"
 #include "game/menus/DialogSystem.h"
 #include "platform/camera_rig/CameraRig.h"
+#include "tests/game/scenes/StorySceneTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace game {
@@ -29,39 +30,11 @@ using engine::GameObject;
 using engine::PlayerPrefs;
 
 const fs::path kAssets = fs::path(HR_SOURCE_DIR) / "assets";
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = hrtest::kStoryFrame;
 
-class OpeningCutSceneTest : public ::testing::Test {
+class OpeningCutSceneTest : public hrtest::StorySceneTest {
 protected:
-    OpeningCutSceneTest() {
-        world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu, [](engine::World& w) { w.CreateObject("menu"); });
-    }
-    void Launch(const fs::path& assets) {
-        world.RegisterScene(kSceneNameOpeningCutScene, [assets](engine::World& w) { BuildOpeningCutScene(w, assets); });
-        ASSERT_TRUE(world.LoadSceneNow(kSceneNameOpeningCutScene));
-        world.Tick(0);
-    }
-    // Runs whole frames until `seconds` have passed since the launch.
-    void RunUntil(double seconds) {
-        while (frames_ * kFrame < seconds - 1e-9) {
-            world.Tick(kFrame);
-            ++frames_;
-        }
-    }
-    GameObject* Find(const char* name) {
-        const auto found = world.FindAllByName(name, /*includeInactive=*/true);
-        return found.size() == 1 ? found[0] : nullptr;
-    }
-    std::string TextOf(const char* name) {
-        GameObject* o = Find(name);
-        engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : "<no label " + std::string(name) + ">";
-    }
-    bool InMenu() const { return world.activeSceneName() == kSceneNameMainMenu; }
-
-    engine::ScopedPlayerPrefs prefs;
-    engine::World world;
-    long long frames_ = 0;
+    void Launch(const fs::path& assets) { LaunchScene(kSceneNameOpeningCutScene, BuildOpeningCutScene, assets); }
 };
 
 TEST_F(OpeningCutSceneTest, TheFirstShowingCastsTheChosenHeroTalksAndEndsInTheMainMenu) {
@@ -129,6 +102,19 @@ TEST_F(OpeningCutSceneTest, TheFirstShowingCastsTheChosenHeroTalksAndEndsInTheMa
     EXPECT_EQ(PlayerPrefs::GetInt("MainCutScene", -1), 1);
 }
 
+TEST_F(OpeningCutSceneTest, TheSkipButtonEndsTheStoryInTheMainMenuAtOnce) {
+    Launch(kAssets);
+    RunUntil(3);
+    GameObject* skip = Find("storySkipBtn");
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(skip->activeInHierarchy());
+    PlayerPrefs::DeleteKey("MainCutScene");
+    ASSERT_TRUE(skip->GetComponent<engine::Button>()->Click());
+    EXPECT_EQ(PlayerPrefs::GetInt("MainCutScene", -1), 1);
+    RunUntil(3 + kFrame);
+    EXPECT_TRUE(InMenu());
+}
+
 TEST_F(OpeningCutSceneTest, ALaterVisitPassesStraightOnToTheMainMenu) {
     PlayerPrefs::SetInt("MainCutScene", 1);
     Launch(kAssets);
@@ -170,7 +156,8 @@ std::string Story(const std::string& replace = "", const std::string& with = "")
   "dialogue": {"start": 1, "cameraMovementSpeed": 0.5, "speakers": ["hero", "girl"],
                "lines": [{"speaker": 1, "name": "Girl", "text": "Help!"}]},
   "ui": {"name": "dialogPanel", "children": [{"name": "nameText", "text": {}}, {"name": "dialogText", "text": {}},
-                                             {"name": "NextButton", "image": {}, "button": {}}]}})";
+                                             {"name": "NextButton", "image": {}, "button": {}}]},
+  "skip": {"name": "storySkip", "children": [{"name": "storySkipBtn", "image": {}, "button": {}}]}})";
     if (!replace.empty()) {
         const auto at = text.find(replace);
         EXPECT_NE(at, std::string::npos) << replace;
@@ -211,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoDialogue", Story(R"("dialogue": {"start": 1,)", R"("dialog": {"start": 1,)"), "dialogue: missing", 6},
         BadCase{"UiRootMisnamed", Story(R"({"name": "dialogPanel",)", R"({"name": "panel",)"), "not named \"dialogPanel\"", 6},
         BadCase{"LabelMissing", Story(R"({"name": "dialogText", "text": {}},)", ""), "dialogText", 6},
+        BadCase{"NoSkip", Story(R"("skip": {"name": "storySkip")", R"("skipper": {"name": "storySkip")"), "skip: missing", 6},
+        BadCase{"SkipWithoutItsButton", Story(R"({"name": "storySkipBtn", "image": {}, "button": {}})", R"({"name": "storySkipBtn"})"),
+                "no button named \"storySkipBtn\"", 6},
         BadCase{"NotJson", "{ not json", "not valid JSON", kOpeningCutSceneLength}),
     [](const auto& info) { return info.param.name; });
 
