@@ -103,6 +103,8 @@ int RunGame(const Options& options, const WindowOpener& openWindow) {
     std::string error;
     if (options.headless && !options.screenshots.empty())
         std::cerr << "herorescue: --screenshot ignored: there is no window with --headless\n";
+    if (options.headless && options.windowSize)
+        std::cerr << "herorescue: --window-size ignored: there is no window with --headless\n";
 
     if (!CheckNamedFiles(options, error)) {
         std::cerr << "herorescue: " << error << "\n";
