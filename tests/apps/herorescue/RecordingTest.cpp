@@ -22,12 +22,14 @@ std::string StoreContents(const fs::path& file) {
     return out;
 }
 
-// The log lines that tell what the play did (the preferences line names the store's file).
+// The log lines that tell what the play did: the scenes loaded, the level's own lines and the
+// ad SDK's answers (not the failed connections, which say how long they took).
 std::vector<std::string> PlayLines(const fs::path& log) {
     std::vector<std::string> lines;
     std::istringstream in(hrtest::ReadFile(log));
     for (std::string line; std::getline(in, line);)
-        if (line.find("preferences in") == std::string::npos) lines.push_back(line);
+        for (const char* kind : {"Scene loaded: ", "GameController_", "unity-script: "})
+            if (line.find(kind) != std::string::npos) lines.push_back(line);
     return lines;
 }
 
@@ -85,8 +87,26 @@ TEST(Recording, AReplayedRecordingEndsWithTheSameStoreAndLog) {
     bool lost = false;
     for (const std::string& line : lines) lost = lost || line.find("the countdown reached 0; the level is lost") != std::string::npos;
     EXPECT_TRUE(lost);
+    EXPECT_GT(lines.size(), 10u);
     EXPECT_EQ(PlayLines(dir / "replayed.log"), lines);
     EXPECT_EQ(PlayLines(dir / "unrecorded.log"), lines);
+}
+
+// The autopilot steers inside the frames, through the same inputs: the game's own doing, not
+// the script's, so none of its writes is in the recording.
+TEST(Recording, WhatTheGameWritesInsideAFrameIsNotRecorded) {
+    hrtest::TempDir dir;
+    hrtest::WriteFile(dir / "play.txt", "wait active okBtn 15\ntap okBtn\ngoto pickup\nhold axis Throttle 1 0.1\n");
+    hrtest::Outcome o = hrtest::RunGame("--headless --seed 3 --scene GamePlay --level 1 --script " + (dir / "play.txt").string() +
+                                            " --record " + (dir / "rec.txt").string(),
+                                        dir.path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string recording = hrtest::ReadFile(dir / "rec.txt");
+    std::string commands;
+    std::istringstream in(recording);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("#", 0) != 0 && line.rfind("frames ", 0) != 0) commands += line + "\n";
+    EXPECT_EQ(commands, "tap okBtn\nhold axis Throttle 1 0.1\n") << recording;
 }
 
 TEST(Recording, AFileThatCannotBeWrittenIsOneErrorLineAndTheGameGoesOn) {
