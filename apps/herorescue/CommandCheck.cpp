@@ -10,6 +10,7 @@
 
 #include "apps/herorescue/NumberWords.h"
 #include "apps/herorescue/RunnerCommands.h"
+#include "apps/herorescue/RunnerInput.h"
 
 namespace app {
 namespace {
@@ -73,6 +74,11 @@ ArgCheck ReadArg(const ArgSpec& argSpec, const std::string& word, double frameSe
         case ArgKind::Number:
         case ArgKind::Seconds:
             return ReadDecimal(argSpec, word, frameSeconds, value);
+        case ArgKind::Axis:
+        case ArgKind::Button: {
+            const auto& known = argSpec.kind == ArgKind::Axis ? ScriptAxisWords() : ScriptButtonWords();
+            return std::find(known.begin(), known.end(), word) != known.end() ? ArgCheck::Ok : ArgCheck::OutOfRange;
+        }
         case ArgKind::Text:
             break;
     }
@@ -110,6 +116,13 @@ std::string Describe(const ArgSpec& argSpec, double frameSeconds) {
             return "seconds " + range + FormatBound(MaxSeconds(argSpec, frameSeconds));
         case ArgKind::Text:
             return "the rest of the line after one space; \\n a line break, \\\\ a backslash";
+        case ArgKind::Axis:
+        case ArgKind::Button: {
+            std::string list;
+            for (const std::string& w : argSpec.kind == ArgKind::Axis ? ScriptAxisWords() : ScriptButtonWords())
+                list += (list.empty() ? "" : ", ") + w;
+            return std::string(argSpec.kind == ArgKind::Axis ? "an axis: " : "a button: ") + list + " (\"_\" for a space)";
+        }
     }
     return "";
 }

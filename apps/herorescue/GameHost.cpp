@@ -1,5 +1,7 @@
 #include "apps/herorescue/GameHost.h"
 
+#include "apps/herorescue/InputRecorder.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,9 +99,12 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
         calendar.utcOffsetSeconds = LocalUtcOffsetSeconds();
     game::RegisterGameScenes(*world_, config_.settings, FindAssetsDir());
     if (config_.extraScenes) config_.extraScenes(*world_);
+    if (!config_.recordPath.empty())
+        recorder_ = std::make_unique<InputRecorder>(*world_, config_.recordPath, config_.recordFrameSeconds, config_.recordHeader);
 }
 
 GameHost::~GameHost() {
+    recorder_.reset();
     // Components may touch preferences on the way out: the world goes first, then the store.
     world_.reset();
     delivery_.reset();
@@ -121,19 +126,24 @@ bool GameHost::Launch(std::string& error) {
         }
     }
     std::string scene = config_.startScene.empty() ? game::kSceneNameSplash : config_.startScene;
+    // The launch is the game's own doing, as its frames are.
+    if (recorder_) recorder_->FrameBegins();
     if (!world_->LoadSceneNow(scene)) {
         error = "unknown scene \"" + scene + "\"";
         return false;
     }
     // The first frame runs at time 0, as on a device: the scene's Start steps run in it.
     world_->Tick(0);
+    if (recorder_) recorder_->FrameEnds(0);
     return true;
 }
 
 void GameHost::Frame(double realSeconds) {
     // A pinned calendar keeps pace with the frames; the system clock moves by itself.
     world_->application().calendar().Elapse(realSeconds);
+    if (recorder_) recorder_->FrameBegins();
     world_->Tick(realSeconds);
+    if (recorder_) recorder_->FrameEnds(realSeconds);
     if (frameObserver_) frameObserver_();
 }
 
@@ -152,6 +162,7 @@ void GameHost::SetPaused(bool paused) {
 void GameHost::Quit() {
     if (quit_) return;
     quit_ = true;
+    if (recorder_) recorder_->Finish(true);
     world_->SendApplicationQuit();
     store_->Flush();
     analytics_->Flush();

@@ -40,9 +40,16 @@ struct HostConfig {
     std::string eventsPath;
     // The ad SDK simulator's behaviour at launch (scripts start with ScriptAdSettings()).
     platform::mediation::MediationSettings ads;
+    // Where the player's input is recorded as a script (InputRecorder.h), with frames of
+    // recordFrameSeconds and the header's comment lines; empty: not recorded.
+    std::string recordPath;
+    double recordFrameSeconds = 1.0 / 60.0;
+    std::string recordHeader;
     // Registers further scenes beside the game's (tests use it for scenes of their own).
     std::function<void(engine::World&)> extraScenes;
 };
+
+class InputRecorder;
 
 class GameHost {
 public:
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<platform::analytics_delivery::AnalyticsDelivery> delivery_;
     bool quit_ = false;
     std::function<void()> frameObserver_;
+    std::unique_ptr<InputRecorder> recorder_;  // observes world_; goes before it
 };
 
 // The folder holding the game's content: $HERORESCUE_ASSETS, ./assets, else the first assets/ (or

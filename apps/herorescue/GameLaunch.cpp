@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <thread>
 
 #include "apps/herorescue/Autoplay.h"
@@ -41,6 +42,22 @@ private:
     std::string path_;
 };
 
+// The comment lines a recording starts with: how to replay it.
+std::string RecordingHeader(const Options& options, unsigned long long seed) {
+    std::string replay = "herorescue --headless --script FILE --seed " + std::to_string(seed);
+    if (options.frameSeconds != Options{}.frameSeconds) {
+        char ms[64];
+        std::snprintf(ms, sizeof ms, "%.15g", options.frameSeconds * 1000);
+        replay += std::string(" --frame-ms ") + ms;
+    }
+    if (!options.startScene.empty()) replay += " --scene " + options.startScene;
+    if (options.level != 0) replay += " --level " + std::to_string(options.level);
+    return "Hero Rescue input recording (" + std::string(options.scriptPath.empty() ? "played in the window" : "driven by " + options.scriptPath) +
+           ")\nreplay: " + replay + " [--prefs FILE] [--settings FILE] ...\n"
+           "the input only: taps, held axes and buttons and the frames between them; preferences, ads, the clock\n"
+           "and the autopilots of goto are not recorded";
+}
+
 HostConfig ConfigFor(const Options& options, const game::AppSettings& settings,
                      const std::vector<ScenarioRunner::Command>& commands, const TempDir& scratch) {
     const bool scripted = !options.scriptPath.empty();
@@ -53,6 +70,13 @@ HostConfig ConfigFor(const Options& options, const game::AppSettings& settings,
     // A script starts with no ad available; windowed play keeps them available.
     if (scripted) config.ads = ScriptAdSettings();
     config.level = options.level;
+    if (!options.recordPath.empty()) {
+        // A recording replays the same only from the same seed: it is chosen here to be written down.
+        if (!config.seed) config.seed = std::random_device{}();
+        config.recordPath = options.recordPath;
+        config.recordFrameSeconds = options.frameSeconds;
+        config.recordHeader = RecordingHeader(options, *config.seed);
+    }
     if (scripted) config.analytics = ScenarioRunner::AnalyticsSettingsFor(commands);
     if (!options.eventsPath.empty())
         config.eventsPath = options.eventsPath;
@@ -103,6 +127,8 @@ int RunGame(const Options& options, const WindowOpener& openWindow) {
     std::string error;
     if (options.headless && !options.screenshots.empty())
         std::cerr << "herorescue: --screenshot ignored: there is no window with --headless\n";
+    if (options.headless && options.windowSize)
+        std::cerr << "herorescue: --window-size ignored: there is no window with --headless\n";
 
     if (!CheckNamedFiles(options, error)) {
         std::cerr << "herorescue: " << error << "\n";

@@ -12,7 +12,7 @@ namespace app {
 std::string UsageText() {
     return "usage: herorescue [--headless] [--script FILE | --autoplay] [--prefs FILE] [--settings FILE] [--server URL]\n"
            "                  [--log FILE] [--events FILE] [--scene NAME] [--level N] [--frame-ms N] [--seed N] [--help]\n"
-           "                  [--screenshot SECONDS FILE]... [--dev-overlay]\n"
+           "                  [--screenshot SECONDS FILE]... [--dev-overlay] [--window-size WxH] [--record FILE]\n"
            "  --headless       no window: a virtual clock and scripted input\n"
            "  --script FILE    play a scenario script against the game, exit 0 when every expectation held\n"
            "  --autoplay       play the campaign from the current store as a player would, one line a level;\n"
@@ -31,10 +31,25 @@ std::string UsageText() {
            "  --screenshot SECONDS FILE  windowed: write a PNG of the window when the game clock reaches\n"
            "                   SECONDS (0..86400; unscaled game time, the virtual clock under --script); repeatable\n"
            "  --dev-overlay    windowed: show the developer overlay from the start (F3 toggles it)\n"
+           "  --window-size WxH  windowed: open the window at W by H pixels (320..7680 x 240..4320; default 1280x720)\n"
+           "  --record FILE    write the input the player (or the script) gave, frame by frame, as a script\n"
+           "                   that --script replays (taps, holds and the frames between them)\n"
            "  --script, --settings: regular files; --prefs: a regular file or absent\n"
            "\n"
            "script commands (one a line; # starts a comment):\n" +
            CommandHelp(0);
+}
+
+bool ReadWindowSize(const std::string& word, WindowSize& size) {
+    const size_t x = word.find('x');
+    if (x == std::string::npos) return false;
+    const std::string w = word.substr(0, x), h = word.substr(x + 1);
+    if (w.size() > 5 || h.size() > 5 || !IsWholeNumber(w, false) || !IsWholeNumber(h, false)) return false;
+    const int width = std::stoi(w), height = std::stoi(h);
+    if (width < kMinWindowWidth || width > kMaxWindowWidth || height < kMinWindowHeight || height > kMaxWindowHeight)
+        return false;
+    size = {width, height};
+    return true;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -113,6 +128,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             shot.path = args[++i];
             o.screenshots.push_back(std::move(shot));
+        } else if (a == "--window-size") {
+            if (!value(v)) return std::nullopt;
+            WindowSize size;
+            if (!ReadWindowSize(v, size)) {
+                error = "--window-size: expected WIDTHxHEIGHT from " + std::to_string(kMinWindowWidth) + "x" +
+                        std::to_string(kMinWindowHeight) + " to " + std::to_string(kMaxWindowWidth) + "x" +
+                        std::to_string(kMaxWindowHeight) + ", got \"" + EchoOf(v) + "\"";
+                return std::nullopt;
+            }
+            o.windowSize = size;
+        } else if (a == "--record") {
+            if (!value(o.recordPath)) return std::nullopt;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             char* end = nullptr;

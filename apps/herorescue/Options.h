@@ -14,6 +14,17 @@ struct ScreenshotRequest {
     std::string path;
 };
 
+// The window's size in pixels (--window-size WIDTHxHEIGHT).
+struct WindowSize {
+    int width = 1280;
+    int height = 720;
+};
+inline constexpr int kMinWindowWidth = 320, kMaxWindowWidth = 7680;
+inline constexpr int kMinWindowHeight = 240, kMaxWindowHeight = 4320;
+
+// "800x600": decimal digits, "x", decimal digits, within the bounds above. False otherwise.
+bool ReadWindowSize(const std::string& word, WindowSize& size);
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -30,6 +41,8 @@ struct Options {
     double frameSeconds = 1.0 / 60.0;
     std::optional<unsigned long long> seed;
     std::vector<ScreenshotRequest> screenshots;  // windowed only, in the order given
+    std::optional<WindowSize> windowSize;        // windowed only; empty: 1280x720
+    std::string recordPath;     // where the player's input is written as a script; empty: nowhere
 };
 
 // Parses argv. On a bad option or value returns nothing and sets `error` to one line.

@@ -3,6 +3,7 @@
 #include "apps/herorescue/RunnerAds.h"
 #include "apps/herorescue/RunnerExpect.h"
 #include "apps/herorescue/RunnerGoto.h"
+#include "apps/herorescue/RunnerInput.h"
 #include "apps/herorescue/RunnerPlay.h"
 #include "apps/herorescue/RunnerPrint.h"
 
@@ -21,6 +22,9 @@ ArgSpec Integer(const char* token, double min, double max, const char* orWord = 
     return {ArgKind::Integer, token, min, max, orWord};
 }
 ArgSpec Number(const char* token, double min, double max) { return {ArgKind::Number, token, min, max, ""}; }
+ArgSpec AxisName() { return {ArgKind::Axis, "NAME", 0, 0, ""}; }
+ArgSpec ButtonName() { return {ArgKind::Button, "NAME", 0, 0, ""}; }
+ArgSpec AxisValue() { return {ArgKind::Number, "VALUE", -1, 1, ""}; }
 
 }  // namespace
 
@@ -36,6 +40,13 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("goto"), W("drop")}, "steer the current player to the level's drop point until it touches it; fail after 180 s of game time", Goto},
         {{W("goto"), W("water")}, "steer the current player into the nearest water until it touches it; fail after 180 s of game time", Goto},
         {{W("goto"), W("marker")}, "steer the current player to the nearest landing marker until it touches it; fail after 180 s of game time", Goto},
+        {{W("hold"), W("axis"), AxisName(), AxisValue(), Seconds()},
+         "hold the virtual axis at VALUE while SECONDS of frames run, then set it to 0", HoldAxis},
+        {{W("hold"), W("button"), ButtonName(), Seconds()},
+         "press the virtual button, run SECONDS of frames, then release it", HoldButton},
+        {{W("set"), W("axis"), AxisName(), AxisValue()}, "set the virtual axis to VALUE and leave it so", SetAxis},
+        {{W("press"), W("button"), ButtonName()}, "press the virtual button and leave it held", PressButton},
+        {{W("release"), W("button"), ButtonName()}, "release the virtual button", ReleaseButton},
         {{W("set"), W("pref"), Key(), Integer("VALUE", kInt32Min, kInt32Max)}, "write a preference now", SetPref},
         {{W("delete"), W("pref"), Key()}, "delete a preference now", DeletePref},
         {{W("expect"), W("pref"), Key(), Integer("VALUE", kInt32Min, kInt32Max, "absent")}, "the stored value", ExpectPref},

@@ -49,7 +49,7 @@ bool ScenarioRunner::Parse(const std::string& fileName, const std::string& scrip
                  << EchoOf(c.raw) << "\n";
             return false;
         }
-        ranFrames = ranFrames || first == "run" || first == "frames" || first == "wait" || first == "goto";
+        ranFrames = ranFrames || first == "run" || first == "frames" || first == "wait" || first == "goto" || first == "hold";
     }
     return true;
 }

@@ -13,6 +13,7 @@
 //   SECONDS    a decimal number of seconds from 0 to 86400 that also spans at most
 //              10,000,000 frames of the frame length the script is checked for
 //   TEXT       the rest of the line after one space, "\n" a line break and "\\" a backslash
+//   NAME (hold, set axis, press, release)  the word of a virtual axis / button (RunnerInput.h)
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,8 @@ enum class ArgKind {
     Number,   // a finite decimal number in [min, max]
     Seconds,  // a finite decimal number of seconds in [min, max], within the frame limit
     Text,     // the rest of the line; only as a row's last argument
+    Axis,     // the word of a virtual axis (RunnerInput.h)
+    Button,   // the word of a virtual button (RunnerInput.h)
 };
 
 struct ArgSpec {

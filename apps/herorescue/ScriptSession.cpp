@@ -24,10 +24,15 @@ void ScriptSession::Advance() {
     if (host_->world().application().quitRequested()) Quit();
 }
 
+long long FramesCovering(double seconds, double frameSeconds) {
+    double frames = std::ceil(seconds / frameSeconds - 1e-6);
+    return static_cast<long long>(std::clamp(frames, 0.0, static_cast<double>(kMaxFramesPerCommand) + 1));
+}
+
 long long ScriptSession::FramesFor(double seconds) const {
-    double frames = std::ceil(seconds / frameSeconds_ - 1e-6);
-    assert(frames <= static_cast<double>(kMaxFramesPerCommand) + 1 && "SECONDS beyond the frame limit passed the check");
-    return static_cast<long long>(std::clamp(frames, 0.0, static_cast<double>(kMaxFramesPerCommand)));
+    long long frames = FramesCovering(seconds, frameSeconds_);
+    assert(frames <= kMaxFramesPerCommand + 1 && "SECONDS beyond the frame limit passed the check");
+    return std::min(frames, kMaxFramesPerCommand);
 }
 
 void ScriptSession::Quit() {

@@ -14,6 +14,10 @@ namespace app {
 
 // What an action works on while a script plays: the launched game, the runner's records and
 // its output streams.
+// The whole frames of frameSeconds that cover `seconds` (a hair under a whole frame counts as
+// that frame, so a time written from a frame count reads back as that count).
+long long FramesCovering(double seconds, double frameSeconds);
+
 class ScriptSession {
 public:
     ScriptSession(std::ostream& out, std::ostream& err);

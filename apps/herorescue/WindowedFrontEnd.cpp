@@ -37,6 +37,10 @@ WindowedOptions WindowedOptionsFrom(const Options& options) {
     WindowedOptions w;
     w.screenshots = options.screenshots;
     w.devOverlay = options.devOverlay;
+    if (options.windowSize) {
+        w.width = options.windowSize->width;
+        w.height = options.windowSize->height;
+    }
     w.pointerInput = options.scriptPath.empty();
     w.screenshotFolder = (std::filesystem::path(DefaultPrefsPath()).parent_path() / "screenshots").string();
     return w;

@@ -276,10 +276,21 @@ public:
 
     void OnFrameBegin(World&) override { labels_.clear(); }
 
+    // Told of every click that runs a button's listeners (a tap, a key bound to the button, a
+    // call of Button::Click): `before` with the button before its listeners run, `after` once
+    // they have. Either may be empty.
+    struct ClickObserver {
+        std::function<void(Button&)> before;
+        std::function<void()> after;
+    };
+    void SetClickObserver(ClickObserver observer) { clickObserver_ = std::move(observer); }
+    const ClickObserver& clickObserver() const { return clickObserver_; }
+
 private:
     World* world_;
     Screen screen_;
     std::vector<GUILabel> labels_;
+    ClickObserver clickObserver_;
 };
 
 // The screen of the world's UI system, or the default screen when it has none.

@@ -12,7 +12,12 @@ void UIEvent::Invoke() {
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    // The observer's functions are copied: a listener may replace them.
+    UISystem::ClickObserver observer;
+    if (const auto* ui = world().GetSystem<UISystem>()) observer = ui->clickObserver();
+    if (observer.before) observer.before(*this);
     CallStep(*this, "A click listener", [this] { onClick.Invoke(); });
+    if (observer.after) observer.after();
     return true;
 }
 

@@ -13,7 +13,12 @@ void VirtualInput::UnRegisterAxis(const std::string& name) { axes_.erase(name); 
 void VirtualInput::UnRegisterButton(const std::string& name) { buttons_.erase(name); }
 
 void VirtualInput::SetAxis(const std::string& name, float value) {
-    if (auto it = axes_.find(name); it != axes_.end()) it->second = std::clamp(value, -1.0f, 1.0f);
+    auto it = axes_.find(name);
+    if (it == axes_.end()) return;
+    const float clamped = std::clamp(value, -1.0f, 1.0f);
+    if (it->second == clamped) return;
+    it->second = clamped;
+    if (observer_) observer_({InputChange::Kind::Axis, name, clamped});
 }
 
 float VirtualInput::GetAxis(const std::string& name) const {
@@ -26,6 +31,7 @@ void VirtualInput::PressButton(const std::string& name) {
     if (it == buttons_.end() || it->second.held) return;
     it->second.held = true;
     it->second.pendingDown = true;
+    if (observer_) observer_({InputChange::Kind::Press, name, 0});
 }
 
 void VirtualInput::ReleaseButton(const std::string& name) {
@@ -33,6 +39,7 @@ void VirtualInput::ReleaseButton(const std::string& name) {
     if (it == buttons_.end() || !it->second.held) return;
     it->second.held = false;
     it->second.pendingUp = true;
+    if (observer_) observer_({InputChange::Kind::Release, name, 0});
 }
 
 bool VirtualInput::GetButton(const std::string& name) const {

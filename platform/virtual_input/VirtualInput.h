@@ -7,6 +7,7 @@
 // between frames and are seen as "down" / "up" during the next frame only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,8 +15,21 @@
 
 namespace platform::virtual_input {
 
+// One write that changed what the input holds: an axis's new value, or a button pressed or
+// released. Writes that change nothing (an axis set to its value, a held button pressed, a
+// name not registered) are not changes.
+struct InputChange {
+    enum class Kind { Axis, Press, Release };
+    Kind kind = Kind::Axis;
+    std::string name;
+    float value = 0;  // Axis: the value now held
+};
+
 class VirtualInput : public engine::WorldSystem {
 public:
+    // Told of every change as it is made (a recorder of the player's input); empty: none.
+    void SetChangeObserver(std::function<void(const InputChange&)> observer) { observer_ = std::move(observer); }
+
     // Registering a name already registered keeps its value and returns false.
     bool RegisterAxis(const std::string& name);
     bool RegisterButton(const std::string& name);
@@ -47,6 +61,7 @@ private:
     };
     std::map<std::string, float> axes_;
     std::map<std::string, Button> buttons_;
+    std::function<void(const InputChange&)> observer_;
 };
 
 }  // namespace platform::virtual_input

@@ -407,6 +407,8 @@ TEST(ScenarioRunner, EveryRowOfTheTableIsReachable) {
                 case app::ArgKind::Name: line += "Canvas/panel"; break;
                 case app::ArgKind::Key: line += "SomeKey"; break;
                 case app::ArgKind::Text: line += "some text"; break;
+                case app::ArgKind::Axis: line += "Analog_X"; break;
+                case app::ArgKind::Button: line += "Jump"; break;
                 default: line += std::to_string(static_cast<long long>(argSpec.max)); break;
             }
         }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/ScenarioRunner.h"
@@ -486,6 +487,23 @@ TEST(WindowedProgram, WritesTheScreenshotsAskedFor) {
         EXPECT_EQ(picture.height(), 720) << name;
         Pixels p{picture.width(), picture.height(), picture.pixels()};
         EXPECT_GT(DistinctColours(p), 20) << name;
+    }
+}
+
+// --window-size through `herorescue`, which hands the launch to the windowed program with it:
+// the pictures have the size asked for, whatever its shape.
+TEST(WindowedProgram, OpensTheWindowAtTheSizeAsked) {
+    hrtest::TempDir dir;
+    hrtest::WriteFile(dir / "s.txt", "run 0.2\n");
+    for (auto [size, width, height] : {std::tuple{"800x600", 800, 600}, std::tuple{"2560x1080", 2560, 1080}}) {
+        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(HR_GAME_BINARY) +
+                                " --seed 1 --frame-ms 100 --window-size " + size + " --script " + (dir / "s.txt").string() +
+                                " --screenshot 0.1 " + (dir / "shot.png").string() + " 2>" + (dir / "err.txt").string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << hrtest::ReadFile(dir / "err.txt");
+        engine::Texture picture;
+        ASSERT_TRUE(picture.LoadImage(hrtest::ReadBytes(dir / "shot.png"))) << size << ": " << picture.error();
+        EXPECT_EQ(picture.width(), width) << size;
+        EXPECT_EQ(picture.height(), height) << size;
     }
 }
 
