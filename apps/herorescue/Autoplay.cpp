@@ -16,6 +16,7 @@
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/menus/PlayerBuyHandler.h"
+#include "game/session/GameSession.h"
 
 namespace app {
 namespace {
@@ -178,7 +179,7 @@ bool Campaign::EnterLevelFromMainMenu(std::string& why) {
     if (select && select->activeInHierarchy() && !tap("selectBtn", "the character selection's")) return false;
     if (!tap("startBtn", "the character selection's")) return false;
 
-    const int level = std::clamp(engine::PlayerPrefs::GetInt(game::PrefKey::TotalLevelsUnlock, 1), 1, game::Constant::LevelCount);
+    const int level = std::clamp(engine::PlayerPrefs::GetInt(game::PrefKey::TotalLevelsUnlock, 1), 1, game::GameSession::Of(world()).levelCount());
     if (!tap("levelsList[" + std::to_string(level - 1) + "]", "the level selection's")) return false;
     const int loads = world().sceneLoadCount();
     if (!tap("PlayBtnClick", "the level selection's")) return false;
@@ -237,7 +238,7 @@ int Campaign::Run() {
             !WaitUntil([&] { return !InScene(game::kSceneNameOpeningCutScene); }, kOpeningSeconds))
             return Stop(level, Waited("the opening cut scene did not end within " + Decimal(kOpeningSeconds) + " s"));
         if (InScene(game::kSceneNameMainMenu)) {
-            if (level != game::Constant::LevelCount)
+            if (level != game::GameSession::Of(world()).levelCount())
                 return Stop(level, "NextLevel loaded the main menu, not level " + std::to_string(level + 1));
             LogSummary("the main menu after the last level");
             return 0;

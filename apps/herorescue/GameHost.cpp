@@ -15,14 +15,15 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/LevelContent.h"
+#include "game/gameplay/SceneNames.h"
+#include "game/scenes/GameScenes.h"
+#include "game/session/GameSession.h"
 #include "platform/android/AndroidBridge.h"
 #include "platform/mediation/MediationSdk.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
-#include "game/gameplay/Constant.h"
-#include "game/gameplay/LevelController.h"
-#include "game/scenes/GameScenes.h"
-#include "game/gameplay/SceneNames.h"
 
 namespace app {
 
@@ -61,6 +62,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
                                        : engine::PreferenceStore::Open(config_.prefsPath);
     binding_ = std::make_unique<engine::ScopedPlayerPrefs>(*store_);
     world_ = std::make_unique<engine::World>();
+    game::GameSession::Install(*world_, game::kContentLevelCount, game::kContentHeroCount);
     // The services of the frame, in the order their frame hooks run.
     world_->AddSystem<platform::virtual_input::VirtualInput>();
     world_->AddSystem<engine::PhysicsSystem>(*world_);
@@ -118,8 +120,9 @@ bool GameHost::Launch(std::string& error) {
                       (store_->mode() == engine::PreferenceStore::Mode::Disk ? "in " + store_->path().string() : "in memory"));
     engine::Log::Info("Calendar: " + DescribeCalendar(world_->application().calendar()));
     delivery_->Start();
-    if (config_.level >= 1 && config_.level <= game::Constant::LevelCount) {
-        game::LevelController::SelectedLevel = config_.level;
+    game::GameSession& session = game::GameSession::Of(*world_);
+    if (session.IsLevel(config_.level)) {
+        session.selectedLevel = config_.level;
         if (engine::PlayerPrefs::GetInt(game::PrefKey::FirstTimePlay, 0) == 0) {
             engine::PlayerPrefs::SetInt(game::PrefKey::FirstTimePlay, 1);
             engine::Log::Info("Starting at level " + std::to_string(config_.level) + ": the first play is marked as made");

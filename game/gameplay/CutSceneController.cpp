@@ -58,7 +58,7 @@ void CutSceneController::FinishFirstCutScene() {
 void CutSceneController::StartLastCutScene() {
     if (lastStarted_) return;
     lastStarted_ = true;
-    GameController_::timerStart = false;
+    GameController_::timerStart(world()) = false;
     if (SoundController* sound = SoundController::instance_.Get()) sound->StopMusicPlay();
     Show(lastCutScene, true);
     if (Pause* ui = uiController.Get()) {
@@ -73,7 +73,7 @@ void CutSceneController::StartLastCutScene() {
 engine::Routine CutSceneController::EndLastCutScene(double time) {
     co_await engine::WaitForSecondsRealtime(time);
     if (GameController_* controller = GameController_::Instance(world())) Show(controller->playerAndCamera, false);
-    GameController_::completeCheck = true;
+    GameController_::completeCheck(world()) = true;
 }
 
 }  // namespace game

@@ -97,9 +97,10 @@ public:
     int testLevelNo = 0;
 
     // Set by the closing cut scene once it has played; cleared when completion is processed.
-    static inline bool completeCheck = false;
-    // Raised while the countdown runs.
-    static inline bool timerStart = false;
+    // Kept in the world's GameSession.
+    static bool& completeCheck(engine::World& world);
+    // Raised while the countdown runs (GameSession).
+    static bool& timerStart(engine::World& world);
 
     // Level set-up; runs when the controller is created.
     void SetIntialValues();

@@ -16,16 +16,17 @@
 #include "game/boot/NewGamesIconScript.h"
 #include "game/boot/SuperheroMenu.h"
 #include "game/gameplay/Constant.h"
-#include "game/gameplay/LevelController.h"
 #include "game/gameplay/SoundController.h"
 #include "game/menus/CharacterCarousel.h"
 #include "game/menus/GunBuy_Controller.h"
+#include "game/menus/LevelController.h"
 #include "game/menus/PlayerBuyHandler.h"
 #include "game/menus/ShopPanel.h"
 #include "game/menus/UI_Controller.h"
 #include "game/scenes/MainMenuPopups.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
+#include "game/session/GameSession.h"
 #include "platform/camera_rig/CameraRig.h"
 
 namespace game {
@@ -334,7 +335,7 @@ void MenuBuilder::BuildLevelSelection() {
     GameObject* panel = Ui("levelSelection_Panel");
     if (!panel) return;
     auto* levels = panel->AddComponent<LevelController>();
-    for (int i = 0; i < Constant::LevelCount; ++i) {
+    for (int i = 0; i < GameSession::Of(world_).levelCount(); ++i) {
         // Appended piece by piece: "[" + std::to_string(i) trips g++ 12's -Wrestrict in Release.
         std::string index(1, '[');
         index += std::to_string(i);

@@ -19,7 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
-#include "game/gameplay/LevelController.h"
+#include "game/menus/LevelController.h"
 #include "game/gameplay/PluginCalls.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/gameplay/SoundController.h"
@@ -67,7 +67,6 @@ public:
     std::vector<engine::GameObject*> locks, glows, cards, heroes, cars;
 
     MenuScene() {
-        game::LevelController::SelectedLevel = 0;
         game::UI_Controller::instance = {};
         game::ClearPluginRequests();
         world.application().identifier = "com.example.herorescue";
