@@ -65,6 +65,9 @@ void GameController_::SetIntialValues() {
         session.selectedLevel = 1;
         engine::PlayerPrefs::SetInt(PrefKey::FirstTimePlay, 1);
         LogEvent(world(), "Level_" + std::to_string(session.selectedLevel) + "_Play");
+        // The first play comes from the splash, past the menu that shows the banner on every
+        // other way into a level: shown here, the banner is up in level 1 as in every level.
+        ShowBanner(world());
     }
     if (isTestMode) {
         if (testLevelNo < 0 || testLevelNo >= session.levelCount()) {

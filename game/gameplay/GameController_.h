@@ -14,8 +14,11 @@
 // lost level (by the countdown or any other call of `Pause::GameOver()`) does not complete
 // afterwards, and a completed one completes once: a later signal credits nothing.
 //
+// The first play (FirstTimePlay 0, straight from the splash) also shows the banner, which the
+// menu shows on every other way into a level.
+//
 // Bad configuration (a list without the entry the level needs, a level root without its start
-// points, `SelectedLevel` outside 1..20, a stored character outside 0..4) gives one error line
+// points, `SelectedLevel` outside the content's levels, a stored character outside its heroes) gives one error line
 // naming the level and the field and the fallback said at the field; nothing is indexed past a
 // list.
 #pragma once

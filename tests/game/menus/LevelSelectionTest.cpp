@@ -152,6 +152,38 @@ TEST(LevelSelectionPlay, BeforeAnyLevelWasClickedPlayStartsTheGlowingHighestUnlo
     }
 }
 
+// Back from a level (SelectedLevel is that level's number, or the next after a win), the panel
+// glows the highest unlocked level; Play without a click plays the glowing level, and a click
+// made in an earlier showing of the panel does not outlive it.
+TEST(LevelSelectionPlay, GlowAndPlayNameTheSameLevelAfterALevelWasPlayed) {
+    struct Case {
+        const char* what;
+        int selectedBefore;  // left by the game scene
+        bool clickedInAnEarlierShowing;
+    } cases[] = {{"home from level 2", 2, false}, {"home after winning level 2", 3, false},
+                 {"a click in the last showing", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuScene s;
+        PlayerPrefs::SetInt("TotalLevelsUnlock", 4);
+        s.Build();
+        OpenLevels(s);
+        if (c.clickedInAnEarlierShowing) {
+            s.levels->LevelClicked(2);
+            s.levelSelection_Panel->SetActive(false);
+            s.levelSelection_Panel->SetActive(true);
+        }
+        LevelController::SelectedLevel(s.world) = c.selectedBefore;
+        ASSERT_EQ(s.GlowIndex(), 3);
+        ClearPluginRequests();
+        s.levels->PlayBtnClick();
+        EXPECT_EQ(s.GlowIndex(), 3);
+        EXPECT_EQ(LevelController::SelectedLevel(s.world), 4);
+        EXPECT_EQ(PlayerPrefs::GetInt("LevelNo", 0), 4);
+        EXPECT_EQ(LoggedEvents(), std::vector<std::string>{"Level_4_Play"});
+    }
+}
+
 TEST(LevelSelectionPlay, TheLoadGoesOnWhenTheMenuControllerIsGoneDuringThePause) {
     MenuScene s;
     s.Build();
