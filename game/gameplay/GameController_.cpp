@@ -16,6 +16,7 @@
 #include "game/gameplay/PluginCalls.h"
 #include "game/gameplay/SoundController.h"
 #include "game/session/GameSession.h"
+#include "game/session/SingleInstance.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -39,10 +40,7 @@ void PlaceAt(GameObject& object, engine::Vec3 position, engine::Quat rotation) {
 }
 
 GameController_* GameController_::Instance(engine::World& world) {
-    if (GameController_* live = instance_.Get(); live && &live->world() == &world) return live;
-    GameController_* found = world.FindObjectOfType<GameController_>();
-    if (found) instance_ = engine::HandleOf(found);
-    return found;
+    return SingleInstance<GameController_>::Instance(world);
 }
 
 std::string GameController_::Where() const { return "GameController_ (level " + std::to_string(currentLevel + 1) + "): "; }
@@ -54,7 +52,7 @@ void GameController_::Awake() { SetIntialValues(); }
 
 void GameController_::SetIntialValues() {
     GameSession& session = GameSession::Of(world());
-    if (GameController_* live = instance_.Get(); !live || &live->world() != &world()) instance_ = engine::HandleOf(this);
+    SingleInstance<GameController_>::Register(*this);
     setUp_ = true;
     completed_ = false;
     lost_ = false;
@@ -145,7 +143,7 @@ GameObject* GameController_::StartPoint(int index) {
 
 SoundController* GameController_::Sound() {
     if (SoundController* s = soundController.Get()) return s;
-    if (SoundController* s = SoundController::instance_.Get()) return s;
+    if (SoundController* s = SoundController::instance_(world())) return s;
     return world().FindObjectOfType<SoundController>();
 }
 

@@ -157,7 +157,6 @@ private:
     SoundController* Sound();
     std::string Where() const;
 
-    static inline engine::Handle<GameController_> instance_;
     bool setUp_ = false;
     bool completed_ = false;
     bool lost_ = false;

@@ -51,7 +51,7 @@ void Pause::Start() {
     }
     if (!levelManager) levelManager = engine::HandleOf(world().FindObjectOfType<LevelManager>());
     if (!soundController) {
-        SoundController* sound = SoundController::instance_.Get();
+        SoundController* sound = SoundController::instance_(world());
         if (!sound) sound = world().FindObjectOfType<SoundController>();
         soundController = engine::HandleOf(sound);
     }

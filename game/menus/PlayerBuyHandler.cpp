@@ -40,7 +40,7 @@ void PlayerBuyHandler::Start() {
 }
 
 void PlayerBuyHandler::Click() {
-    if (SoundController* sound = SoundController::instance_.Get()) sound->ButtonClickPlay();
+    if (SoundController* sound = SoundController::instance_(world())) sound->ButtonClickPlay();
 }
 
 void PlayerBuyHandler::PlayerBtnClick(int index) {

@@ -243,7 +243,7 @@ void SceneBuilder::BuildTown() {
 }
 
 void SceneBuilder::BuildSound() {
-    if (SoundController::instance_.Get()) return;
+    if (SoundController::instance_(world_)) return;
     sound_ = Make("SoundController").AddComponent<SoundController>();
     CachedSoundClips(contentDir_ / "audio" / "clips.json").AssignTo(*sound_);
 }
@@ -293,7 +293,7 @@ void SceneBuilder::BuildUi() {
     }
     pause_->storeWebAddress = settings_.storeWebAddress;
     for (const LevelData& level : content_.levels) pause_->missionTexts.push_back(level.missionText);
-    pause_->soundController = SoundController::instance_;
+    pause_->soundController = engine::HandleOf(SoundController::instance_(world_));
 
     // The on-foot controls write the hero's input; the driving controls the car's.
     if (GameObject* stick = Ui("joystick")) stick->AddComponent<platform::locomotion::VirtualJoystick>();
@@ -593,7 +593,7 @@ void SceneBuilder::BuildController() {
     controller->levelManager = HandleOf(levels_);
     controller->timerTxt = UiComponent<engine::Text>("timerTxt");
     controller->rewardTxt = UiComponent<engine::Text>("rewardTxt");
-    controller->soundController = SoundController::instance_;
+    controller->soundController = engine::HandleOf(SoundController::instance_(world_));
     for (GameObject* p : respawns_) controller->respwanPositions.push_back(HandleOf(p));
     const int selected = GameSession::Of(world_).selectedLevel;
     const int n = ResolveLevelNumber(selected < 1 ? 1 : selected);

@@ -137,7 +137,7 @@ std::optional<engine::Vec3> MenuBuilder::OptionalTriple(const char* key) {
 }
 
 void MenuBuilder::BuildSound() {
-    if (SoundController::instance_.Get()) return;
+    if (SoundController::instance_(world_)) return;
     auto* sound = Make("SoundController").AddComponent<SoundController>();
     CachedSoundClips(contentDir_ / "audio" / "clips.json").AssignTo(*sound);
 }

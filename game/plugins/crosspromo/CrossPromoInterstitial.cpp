@@ -4,31 +4,21 @@
 #include "game/plugins/analytics/OrinLogsManager.h"
 #include "game/plugins/crosspromo/CrossPromoLinks.h"
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 
-engine::Handle<CrossPromoInterstitial> CrossPromoInterstitial::instance_;
 CrossPromoEvent<std::string> CrossPromoInterstitial::onAdLoaded;
 CrossPromoEvent<std::string> CrossPromoInterstitial::onAdOpening;
 CrossPromoEvent<std::string> CrossPromoInterstitial::onAdClosed;
 
-CrossPromoInterstitial* CrossPromoInterstitial::Instance(engine::World& world) {
-    CrossPromoInterstitial* found = instance_.Get();
-    if (found && &found->world() == &world) return found;
-    found = world.FindObjectOfType<CrossPromoInterstitial>();
-    instance_ = engine::HandleOf(found);
-    return found;
-}
+CrossPromoInterstitial* CrossPromoInterstitial::Instance(engine::World& world) { return SingleInstance<CrossPromoInterstitial>::Instance(world); }
 
 void CrossPromoInterstitial::Awake() {
-    CrossPromoInterstitial* existing = instance_.Get();
-    if (existing && existing != this && &existing->world() == &world()) {
+    if (!SingleInstance<CrossPromoInterstitial>::RegisterPersistent(*this)) {
         duplicate_ = true;
-        world().Destroy(gameObject());
         return;
     }
-    instance_ = engine::HandleOf(this);
-    world().DontDestroyOnLoad(gameObject());
 }
 
 void CrossPromoInterstitial::Start() {

@@ -67,7 +67,6 @@ public:
     std::vector<engine::GameObject*> locks, glows, cards, heroes, cars;
 
     MenuScene() {
-        game::UI_Controller::instance = {};
         game::ClearPluginRequests();
         world.application().identifier = "com.example.herorescue";
         world.RegisterScene(game::kSceneGamePlay, game::kSceneNameGamePlay, [](engine::World&) {});
