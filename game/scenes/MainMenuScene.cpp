@@ -23,6 +23,7 @@
 #include "game/menus/PlayerBuyHandler.h"
 #include "game/menus/ShopPanel.h"
 #include "game/menus/UI_Controller.h"
+#include "game/scenes/LevelButtons.h"
 #include "game/scenes/MainMenuPopups.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
@@ -150,8 +151,10 @@ void MenuBuilder::BuildUi() {
             ui_.Report("", "not an object; the menu is built without its content");
     }
     if (HasDocument()) {
-        if (const auto it = document_.find("ui"); it != document_.end())
+        if (const auto it = document_.find("ui"); it != document_.end()) {
+            ExpandLevelButtons(*it, GameSession::Of(world_).levelCount(), ui_);
             root_ = ui_.Build(*it);
+        }
         else
             ui_.Report("ui", "missing; the menu has no screens");
     }
