@@ -131,7 +131,7 @@ std::string Campaign::TapWhenReady(const std::string& name, double seconds) {
 
 int Campaign::HeroToPlay() {
     const int stored = engine::PlayerPrefs::GetInt(game::PrefKey::SelectedPlayer, 0);
-    const int last = game::PlayerBuyHandler::kCharacterCount - 1;
+    const int last = game::GameSession::Of(world()).heroCount() - 1;
     if (stored >= 0 && stored <= last && game::PlayerBuyHandler::IsOwned(stored)) return stored;
     // As a player would: the owned hero nearest below the one the carousel opens on (hero 0 is
     // always owned).
@@ -144,7 +144,7 @@ int Campaign::HeroToPlay() {
 }
 
 int Campaign::PageOnView() {
-    for (int page = 0; page < game::PlayerBuyHandler::kCharacterCount; ++page) {
+    for (int page = 0; page < game::GameSession::Of(world()).heroCount(); ++page) {
         GameObject* shown = Find("pages[" + std::to_string(page) + "]");
         if (shown && shown->activeInHierarchy()) return page;
     }
@@ -168,7 +168,7 @@ bool Campaign::EnterLevelFromMainMenu(std::string& why) {
         return false;
     }
     for (int steps = 0, page = PageOnView(); page != hero; page = PageOnView(), ++steps) {
-        if (page < 0 || steps > game::PlayerBuyHandler::kCharacterCount) {
+        if (page < 0 || steps > game::GameSession::Of(world()).heroCount()) {
             why = "the main menu: the character selection did not reach hero " + std::to_string(hero) + " (page " +
                   std::to_string(page) + " on view)";
             return false;

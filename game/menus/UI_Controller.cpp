@@ -84,11 +84,9 @@ engine::Routine UI_Controller::LevelSelection_PanelDelay() {
     SetShown(playerSelectionPanel, false);
     co_await engine::WaitForSeconds(Delay());
     LogEvent(world(), "Play_Btn_clk");
-    static constexpr const char* kSelectionEvents[] = {"Black_Spider_Selected", "Grey_Robot_Selected",
-                                                       "Red_Spider_Selected", "Green_Robot_Selected",
-                                                       "Red_Robot_Selected"};
     const int selected = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
-    if (selected >= 0 && selected < 5) LogEvent(world(), kSelectionEvents[selected]);
+    if (const PlayerBuyHandler* heroes = playerBuyHandler.Get())
+        if (const std::string* name = heroes->HeroName(selected)) LogEvent(world(), *name + "_Selected");
     SetShown(levelSelection_Panel, true);
     SetShown(loadingPanel, false);
 }

@@ -182,11 +182,13 @@ void MenuBuilder::BuildShowcases() {
         shot.AddComponent<platform::camera_rig::VirtualCamera>();
     }
 
+    const int count = std::min(GameSession::Of(world_).heroCount(), static_cast<int>(content.heroes.size()));
     int shown = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
-    if (shown < 0 || shown >= PlayerBuyHandler::kCharacterCount) shown = 0;
+    if (shown < 0 || shown >= count) shown = 0;
     const auto delay = static_cast<float>(Number("animationDelay", 3, 0, 60));
-    for (int i = 0; i < PlayerBuyHandler::kCharacterCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(i);
+        buyHandler_->heroNames.push_back(content.heroes[at].name);
         GameObject& hero = Make("superHeroesList[" + std::to_string(i) + "]", &heroes, i == shown);
         AddRenderers(world_, hero, content.heroes[at].render);
         hero.AddComponent<engine::Animator>();
@@ -330,7 +332,7 @@ void MenuBuilder::BuildCharacterSelection() {
     carousel->playerBuyHandler = HandleOf(buyHandler_);
     carousel->previousButton = UiComponent<engine::Button>("previousButton");
     carousel->nextButton = UiComponent<engine::Button>("nextButton");
-    for (int i = 0; i < PlayerBuyHandler::kCharacterCount; ++i)
+    for (int i = 0; i < buyHandler_->characterCount(); ++i)
         carousel->pages.push_back(UiHandle("pages[" + std::to_string(i) + "]"));
 }
 

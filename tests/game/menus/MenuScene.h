@@ -165,6 +165,7 @@ public:
         buy->superHeroList = HandleOf(&heroList);
         buy->vehicles = HandleOf(&carList);
         buy->playerPrice = o.prices;
+        buy->heroNames = {"Black_Spider", "Grey_Robot", "Red_Spider", "Green_Robot", "Red_Robot"};
         for (int i = 0; i < 5; ++i) {
             heroes.push_back(&Make("superHeroesList[" + std::to_string(i) + "]", &heroList));
             cars.push_back(&Make("vehiclesList[" + std::to_string(i) + "]", &carList));
