@@ -6,11 +6,13 @@
 // It holds the number of the level to play (`LevelController.SelectedLevel`), the mission's
 // flags that connect the level, its cut scenes and its screens (`GameController_.completeCheck`
 // and `timerStart`, `PikUpAndDropCheck.totalDropNo`, `LevelManager.isSkipTrue`), the counts of
-// levels and heroes, and the slots of the single-instance components (SingleInstance.h). The
-// components' own static names remain as accessors over it.
+// levels and heroes, the slots of the single-instance components (SingleInstance.h) and the
+// shared values of the modules above (the cross-promotion events). The components' own static
+// names remain as accessors over it.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <typeindex>
 
 #include "engine/core/Object.h"
@@ -59,10 +61,20 @@ public:
     // each type, by type.
     engine::Handle<engine::Component>& InstanceSlot(std::type_index type) { return instances_[type]; }
 
+    // ---- Shared values of the modules above: one T per world, made on first use (the
+    // cross-promotion events, for instance).
+    template <class T>
+    T& Shared() {
+        std::shared_ptr<void>& slot = shared_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
 private:
     int levelCount_ = kDefaultLevelCount;
     int heroCount_ = kDefaultHeroCount;
     std::map<std::type_index, engine::Handle<engine::Component>> instances_;
+    std::map<std::type_index, std::shared_ptr<void>> shared_;
 };
 
 }  // namespace game

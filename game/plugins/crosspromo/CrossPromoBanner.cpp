@@ -35,7 +35,7 @@ void CrossPromoBanner::Start() {
         SetScale(*panel, 0);
         panel->SetActive(false);
     }
-    subscription_ = CrossPromotionServerController::onCrossPromoBannerLoaded.Add(
+    subscription_ = CrossPromotionServerController::onCrossPromoBannerLoaded(world()).Add(
         [self = engine::HandleOf(this)](AppDetailsList list) {
             if (CrossPromoBanner* c = self.Get()) c->OnCrossPromoBannerLoaded(std::move(list));
         });
@@ -44,7 +44,7 @@ void CrossPromoBanner::Start() {
 CrossPromoBanner::~CrossPromoBanner() { OnDestroy(); }
 
 void CrossPromoBanner::OnDestroy() {
-    if (subscription_) CrossPromotionServerController::onCrossPromoBannerLoaded.Remove(subscription_);
+    if (subscription_) CrossPromotionServerController::onCrossPromoBannerLoaded(world()).Remove(subscription_);
     subscription_ = 0;
 }
 

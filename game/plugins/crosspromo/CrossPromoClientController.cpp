@@ -39,7 +39,7 @@ void CrossPromoClientController::Start() {
         panel->SetActive(false);
     }
     if (engine::Image* badge = _Bagde.Get()) badge->SetEnabled(false);
-    subscription_ = CrossPromotionServerController::onCrossPromoIconLoaded.Add(
+    subscription_ = CrossPromotionServerController::onCrossPromoIconLoaded(world()).Add(
         [self = engine::HandleOf(this)](AppDetailsList list) {
             if (CrossPromoClientController* c = self.Get()) c->OnCrossPromoIconLoaded(std::move(list));
         });
@@ -48,7 +48,7 @@ void CrossPromoClientController::Start() {
 CrossPromoClientController::~CrossPromoClientController() { OnDestroy(); }
 
 void CrossPromoClientController::OnDestroy() {
-    if (subscription_) CrossPromotionServerController::onCrossPromoIconLoaded.Remove(subscription_);
+    if (subscription_) CrossPromotionServerController::onCrossPromoIconLoaded(world()).Remove(subscription_);
     subscription_ = 0;
 }
 

@@ -28,7 +28,7 @@ void CrossPromoInterstitial::Start() {
         button->onClick.AddListener([self = engine::HandleOf(this)] {
             if (CrossPromoInterstitial* c = self.Get()) c->OnClick();
         });
-    subscription_ = CrossPromotionServerController::onInterstitialLoaded.Add(
+    subscription_ = CrossPromotionServerController::onInterstitialLoaded(world()).Add(
         [self = engine::HandleOf(this)](AppDetailsList list) {
             if (CrossPromoInterstitial* c = self.Get()) c->OnInterstitialLoaded(std::move(list));
         });
@@ -37,7 +37,7 @@ void CrossPromoInterstitial::Start() {
 CrossPromoInterstitial::~CrossPromoInterstitial() { OnDestroy(); }
 
 void CrossPromoInterstitial::OnDestroy() {
-    if (subscription_) CrossPromotionServerController::onInterstitialLoaded.Remove(subscription_);
+    if (subscription_) CrossPromotionServerController::onInterstitialLoaded(world()).Remove(subscription_);
     subscription_ = 0;
 }
 

@@ -205,7 +205,7 @@ TEST_F(MainMenuScene, PopupsCoverTheCrossPromotionIconInDrawingAndInTheHitTest) 
     ASSERT_TRUE(icon && icon->_crossPromoBtn);
     auto apps = std::make_shared<std::vector<AppDetails>>();
     apps->emplace_back(icon->storeBaseURL + "com.a", nullptr, "com.a");
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(apps);
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(apps);
     Run(1.1);  // the loading pause, then the main menu
     ASSERT_TRUE(Find("mainMenuPanel")->activeInHierarchy());
     GameObject& iconObject = icon->_crossPromoBtn->gameObject();

@@ -161,7 +161,7 @@ TEST_F(SplashScene, ThePluginHostCarriesTheAdManagerLinkedToTheCrossPromotionInt
     EXPECT_FALSE(link->isLoaded());
     auto apps = std::make_shared<std::vector<AppDetails>>();
     apps->emplace_back("https://store.example/com.a", nullptr, "com.a");
-    CrossPromotionServerController::onInterstitialLoaded.Raise(apps);
+    CrossPromotionServerController::onInterstitialLoaded(world).Raise(apps);
     EXPECT_TRUE(link->isLoaded());
     link->showInterstitial();
     EXPECT_TRUE(interstitial->_interstitialPanel->activeSelf());

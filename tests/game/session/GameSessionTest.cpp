@@ -61,5 +61,16 @@ TEST(GameSession, LevelsAreNumberedFromOneToTheContentsCount) {
     }
 }
 
+TEST(GameSession, ASharedValueIsMadeOncePerWorld) {
+    struct Counter {
+        int value = 0;
+    };
+    engine::World one, two;
+    GameSession::Of(one).Shared<Counter>().value = 3;
+    EXPECT_EQ(GameSession::Of(one).Shared<Counter>().value, 3);
+    EXPECT_EQ(&GameSession::Of(one).Shared<Counter>(), &GameSession::Of(one).Shared<Counter>());
+    EXPECT_EQ(GameSession::Of(two).Shared<Counter>().value, 0) << "another world, another value";
+}
+
 }  // namespace
 }  // namespace game
