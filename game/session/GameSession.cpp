@@ -1,11 +1,17 @@
 #include "game/session/GameSession.h"
 
+#include <atomic>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace game {
+
+std::size_t GameSession::NextTypeId() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1);
+}
 
 GameSession& GameSession::Of(engine::World& world) {
     if (GameSession* session = world.GetSystem<GameSession>()) return *session;

@@ -11,9 +11,9 @@
 // names remain as accessors over it.
 #pragma once
 
-#include <map>
+#include <cstddef>
 #include <memory>
-#include <typeindex>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/WorldSystem.h"
@@ -57,24 +57,30 @@ public:
     // The player skipped the level's cut scene.
     bool isSkipTrue = false;
 
-    // ---- Single-instance slots (used through SingleInstance<T>): the registered component of
-    // each type, by type.
-    engine::Handle<engine::Component>& InstanceSlot(std::type_index type) { return instances_[type]; }
-
     // ---- Shared values of the modules above: one T per world, made on first use (the
-    // cross-promotion events, for instance).
+    // single-instance slots of SingleInstance.h and the cross-promotion events, for instance).
+    // A lookup is an index into a list: frame code may use it.
     template <class T>
     T& Shared() {
-        std::shared_ptr<void>& slot = shared_[std::type_index(typeid(T))];
+        const std::size_t id = TypeId<T>();
+        if (id >= shared_.size()) shared_.resize(id + 1);
+        std::shared_ptr<void>& slot = shared_[id];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
 
 private:
+    // A small number per type used with Shared, the same in every world.
+    static std::size_t NextTypeId();
+    template <class T>
+    static std::size_t TypeId() {
+        static const std::size_t id = NextTypeId();
+        return id;
+    }
+
     int levelCount_ = kDefaultLevelCount;
     int heroCount_ = kDefaultHeroCount;
-    std::map<std::type_index, engine::Handle<engine::Component>> instances_;
-    std::map<std::type_index, std::shared_ptr<void>> shared_;
+    std::vector<std::shared_ptr<void>> shared_;  // by TypeId
 };
 
 }  // namespace game

@@ -10,8 +10,6 @@
 // named as in their headers), each one line over this helper.
 #pragma once
 
-#include <typeinfo>
-
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -27,21 +25,21 @@ public:
     static T* Instance(engine::World& world) {
         if (T* live = Registered(world)) return live;
         T* found = world.FindObjectOfType<T>();
-        Slot(world) = engine::Handle<engine::Component>(engine::HandleOf(found));
+        Slot(world) = engine::HandleOf(found);
         return found;
     }
     // The registered instance while alive, else null; never searches.
-    static T* Registered(engine::World& world) { return Slot(world).template As<T>().Get(); }
+    static T* Registered(engine::World& world) { return Slot(world).Get(); }
 
     // Registers `self` unless another live instance is registered; true when `self` is the one.
     static bool Register(T& self) {
         T* live = Registered(self.world());
         if (live && live != &self) return false;
-        Slot(self.world()) = engine::Handle<engine::Component>(engine::HandleOf(&self));
+        Slot(self.world()) = engine::HandleOf(&self);
         return true;
     }
     // Registers `self` in place of any other.
-    static void Replace(T& self) { Slot(self.world()) = engine::Handle<engine::Component>(engine::HandleOf(&self)); }
+    static void Replace(T& self) { Slot(self.world()) = engine::HandleOf(&self); }
     // Register, and keep the object across scene loads; a copy created while another live
     // instance is registered destroys its own object and gives false.
     static bool RegisterPersistent(T& self) {
@@ -58,9 +56,10 @@ public:
     }
 
 private:
-    static engine::Handle<engine::Component>& Slot(engine::World& world) {
-        return GameSession::Of(world).InstanceSlot(typeid(T));
-    }
+    struct Registration {
+        engine::Handle<T> handle;
+    };
+    static engine::Handle<T>& Slot(engine::World& world) { return GameSession::Of(world).Shared<Registration>().handle; }
 };
 
 }  // namespace game
