@@ -62,7 +62,6 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
                                        : engine::PreferenceStore::Open(config_.prefsPath);
     binding_ = std::make_unique<engine::ScopedPlayerPrefs>(*store_);
     world_ = std::make_unique<engine::World>();
-    game::GameSession::Install(*world_, game::kContentLevelCount, game::kContentHeroCount);
     // The services of the frame, in the order their frame hooks run.
     world_->AddSystem<platform::virtual_input::VirtualInput>();
     world_->AddSystem<engine::PhysicsSystem>(*world_);
@@ -93,6 +92,9 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
         config_.settings.platform == "Android" ? engine::RuntimePlatform::Android : engine::RuntimePlatform::Desktop;
     // An Android build reaches the device through the Java bridge (its stand-in here).
     if (application.platform == engine::RuntimePlatform::Android) world_->AddSystem<platform::android::AndroidBridge>();
+    // The run's game session, after the frame's services: a lookup of one of those (many a frame)
+    // then does not step over it.
+    game::GameSession::Install(*world_, game::kContentLevelCount, game::kContentHeroCount);
     world_->random().Seed(config_.seed ? *config_.seed : std::random_device{}());
     engine::Calendar& calendar = application.calendar();
     if (config_.calendarStart)
