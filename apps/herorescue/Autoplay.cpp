@@ -16,6 +16,7 @@
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/menus/PlayerBuyHandler.h"
+#include "game/session/GameSession.h"
 
 namespace app {
 namespace {
@@ -130,7 +131,7 @@ std::string Campaign::TapWhenReady(const std::string& name, double seconds) {
 
 int Campaign::HeroToPlay() {
     const int stored = engine::PlayerPrefs::GetInt(game::PrefKey::SelectedPlayer, 0);
-    const int last = game::PlayerBuyHandler::kCharacterCount - 1;
+    const int last = game::GameSession::Of(world()).heroCount() - 1;
     if (stored >= 0 && stored <= last && game::PlayerBuyHandler::IsOwned(stored)) return stored;
     // As a player would: the owned hero nearest below the one the carousel opens on (hero 0 is
     // always owned).
@@ -143,7 +144,7 @@ int Campaign::HeroToPlay() {
 }
 
 int Campaign::PageOnView() {
-    for (int page = 0; page < game::PlayerBuyHandler::kCharacterCount; ++page) {
+    for (int page = 0; page < game::GameSession::Of(world()).heroCount(); ++page) {
         GameObject* shown = Find("pages[" + std::to_string(page) + "]");
         if (shown && shown->activeInHierarchy()) return page;
     }
@@ -167,7 +168,7 @@ bool Campaign::EnterLevelFromMainMenu(std::string& why) {
         return false;
     }
     for (int steps = 0, page = PageOnView(); page != hero; page = PageOnView(), ++steps) {
-        if (page < 0 || steps > game::PlayerBuyHandler::kCharacterCount) {
+        if (page < 0 || steps > game::GameSession::Of(world()).heroCount()) {
             why = "the main menu: the character selection did not reach hero " + std::to_string(hero) + " (page " +
                   std::to_string(page) + " on view)";
             return false;
@@ -178,7 +179,7 @@ bool Campaign::EnterLevelFromMainMenu(std::string& why) {
     if (select && select->activeInHierarchy() && !tap("selectBtn", "the character selection's")) return false;
     if (!tap("startBtn", "the character selection's")) return false;
 
-    const int level = std::clamp(engine::PlayerPrefs::GetInt(game::PrefKey::TotalLevelsUnlock, 1), 1, game::Constant::LevelCount);
+    const int level = std::clamp(engine::PlayerPrefs::GetInt(game::PrefKey::TotalLevelsUnlock, 1), 1, game::GameSession::Of(world()).levelCount());
     if (!tap("levelsList[" + std::to_string(level - 1) + "]", "the level selection's")) return false;
     const int loads = world().sceneLoadCount();
     if (!tap("PlayBtnClick", "the level selection's")) return false;
@@ -237,7 +238,7 @@ int Campaign::Run() {
             !WaitUntil([&] { return !InScene(game::kSceneNameOpeningCutScene); }, kOpeningSeconds))
             return Stop(level, Waited("the opening cut scene did not end within " + Decimal(kOpeningSeconds) + " s"));
         if (InScene(game::kSceneNameMainMenu)) {
-            if (level != game::Constant::LevelCount)
+            if (level != game::GameSession::Of(world()).levelCount())
                 return Stop(level, "NextLevel loaded the main menu, not level " + std::to_string(level + 1));
             LogSummary("the main menu after the last level");
             return 0;

@@ -15,14 +15,15 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/LevelContent.h"
+#include "game/gameplay/SceneNames.h"
+#include "game/scenes/GameScenes.h"
+#include "game/session/GameSession.h"
 #include "platform/android/AndroidBridge.h"
 #include "platform/mediation/MediationSdk.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
-#include "game/gameplay/Constant.h"
-#include "game/gameplay/LevelController.h"
-#include "game/scenes/GameScenes.h"
-#include "game/gameplay/SceneNames.h"
 
 namespace app {
 
@@ -91,6 +92,9 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
         config_.settings.platform == "Android" ? engine::RuntimePlatform::Android : engine::RuntimePlatform::Desktop;
     // An Android build reaches the device through the Java bridge (its stand-in here).
     if (application.platform == engine::RuntimePlatform::Android) world_->AddSystem<platform::android::AndroidBridge>();
+    // The run's game session, after the frame's services: a lookup of one of those (many a frame)
+    // then does not step over it.
+    game::GameSession::Install(*world_, game::kContentLevelCount, game::kContentHeroCount);
     world_->random().Seed(config_.seed ? *config_.seed : std::random_device{}());
     engine::Calendar& calendar = application.calendar();
     if (config_.calendarStart)
@@ -118,8 +122,9 @@ bool GameHost::Launch(std::string& error) {
                       (store_->mode() == engine::PreferenceStore::Mode::Disk ? "in " + store_->path().string() : "in memory"));
     engine::Log::Info("Calendar: " + DescribeCalendar(world_->application().calendar()));
     delivery_->Start();
-    if (config_.level >= 1 && config_.level <= game::Constant::LevelCount) {
-        game::LevelController::SelectedLevel = config_.level;
+    game::GameSession& session = game::GameSession::Of(*world_);
+    if (session.IsLevel(config_.level)) {
+        session.selectedLevel = config_.level;
         if (engine::PlayerPrefs::GetInt(game::PrefKey::FirstTimePlay, 0) == 0) {
             engine::PlayerPrefs::SetInt(game::PrefKey::FirstTimePlay, 1);
             engine::Log::Info("Starting at level " + std::to_string(config_.level) + ": the first play is marked as made");

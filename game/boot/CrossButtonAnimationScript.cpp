@@ -44,6 +44,12 @@ engine::Button* CrossButtonAnimationScript::button() {
     return b;
 }
 
+void CrossButtonAnimationScript::Awake() {
+    // The state a hiding leaves, so that the first showing starts from scale 0 and closed.
+    transform().localScale = {0, 0, 0};
+    if (auto* b = button()) b->interactable = false;
+}
+
 void CrossButtonAnimationScript::OnEnable() {
     oldsize = {0, 0, 0};
     newSize = {1, 1, 1};

@@ -1,7 +1,9 @@
 // A popup's close button that grows in: each time it is enabled its scale grows from 0 towards
 // (1, 1, 1), closing the same share (fixed step × `scaleSpeed`, at most all) of the remaining
 // gap at every physics step, and the button takes taps only once it has reached full size.
-// Disabled, it shrinks back to 0 and stops taking taps, so every showing grows in afresh.
+// Disabled, it shrinks back to 0 and stops taking taps, so every showing grows in afresh. When
+// it wakes it takes that shrunk state too, so the first showing grows in like every later one,
+// whatever scale the scene laid the button out at.
 //
 // Lives next to the Button it animates; without one the scale still grows (logged once).
 #pragma once
@@ -22,6 +24,7 @@ public:
     // The target scale.
     engine::Vec3 newSize{1, 1, 1};
 
+    void Awake() override;
     void OnEnable() override;
     void FixedUpdate() override;
     void OnDisable() override;

@@ -3,18 +3,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/gameplay/SceneNames.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 
-engine::Handle<LoadingScreenManager> LoadingScreenManager::instance;
 
+LoadingScreenManager* LoadingScreenManager::instance(engine::World& world) {
+    return SingleInstance<LoadingScreenManager>::Registered(world);
+}
 LoadingScreenManager* LoadingScreenManager::Instance(engine::World& world) {
-    if (LoadingScreenManager* registered = instance.Get()) return registered;
-    return world.FindObjectOfType<LoadingScreenManager>();
+    return SingleInstance<LoadingScreenManager>::Instance(world);
 }
 
 void LoadingScreenManager::Start() {
-    if (!instance) instance = engine::HandleOf(this);
+    SingleInstance<LoadingScreenManager>::Register(*this);
     audioSource = engine::HandleOf(GetComponent<engine::AudioSource>());
 }
 

@@ -24,8 +24,8 @@ public:
     // The audio source on this object, taken at Start. Without one the sound is logged once
     // and not played.
     engine::Handle<engine::AudioSource> audioSource;
-    // The registered manager; empty until one starts, and once it is freed.
-    static engine::Handle<LoadingScreenManager> instance;
+    // The registered manager of `world`; null until one starts, and once it is freed.
+    static LoadingScreenManager* instance(engine::World& world);
     // The superhero figure, hidden until ActivateSuperHero.
     engine::Handle<engine::GameObject> superHeroCharacter;
     // The loading canvas, hidden until the glass breaks.

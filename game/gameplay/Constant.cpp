@@ -36,10 +36,10 @@ int Constant::GetTotalLevelsUnlock() {
     return PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 1);
 }
 
-void Constant::SetTotalLevelsUnlock() {
+void Constant::SetTotalLevelsUnlock(int levelCount) {
     // Widened so that a hand-edited INT32_MAX cannot overflow.
     const std::int64_t next = std::int64_t{GetTotalLevelsUnlock()} + 1;
-    if (next <= LevelCount) PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, static_cast<int>(next));
+    if (next <= levelCount) PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, static_cast<int>(next));
 }
 
 int Constant::GetTotalStars() { return PlayerPrefs::GetInt(PrefKey::TotalStars, 0); }

@@ -47,9 +47,6 @@ std::string BuyPlayer(int characterNumber);
 // writes the store at once.
 class Constant {
 public:
-    // Levels are numbered 1..LevelCount.
-    static constexpr int LevelCount = 20;
-
     // True when "IsSoundOn" (default 0) is 0.
     static bool IsSoundOn();
     // True when "IsMusicOn" (default 0) is 0.
@@ -62,8 +59,9 @@ public:
     static void Initialize();
     // Initialize(), then "TotalLevelsUnlock" with default 1.
     static int GetTotalLevelsUnlock();
-    // Unlocks the next level: writes GetTotalLevelsUnlock() + 1 unless that passes LevelCount.
-    static void SetTotalLevelsUnlock();
+    // Unlocks the next level: writes GetTotalLevelsUnlock() + 1 unless that passes levelCount,
+    // the number of levels of the content (GameSession::levelCount).
+    static void SetTotalLevelsUnlock(int levelCount);
     // The coin balance ("TotalStars", default 0).
     static int GetTotalStars();
     // Credits newCount coins (adds; the sum saturates at the int range) and flushes the store.

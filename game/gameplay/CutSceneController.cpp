@@ -20,7 +20,7 @@ bool CutSceneController::isShown() const {
 }
 
 void CutSceneController::Start() {
-    if (SoundController* sound = SoundController::instance_.Get()) sound->StopMusicPlay();
+    if (SoundController* sound = SoundController::instance_(world())) sound->StopMusicPlay();
     Show(firstCutScene, true);
     Show(lastCutScene, false);
     Show(pikDrop, false);
@@ -52,14 +52,14 @@ void CutSceneController::FinishFirstCutScene() {
     Show(firstCutScene, false);
     if (GameController_* controller = GameController_::Instance(world())) Show(controller->playerAndCamera, true);
     Show(pikDrop, true);
-    if (SoundController* sound = SoundController::instance_.Get()) sound->InGamePlay();
+    if (SoundController* sound = SoundController::instance_(world())) sound->InGamePlay();
 }
 
 void CutSceneController::StartLastCutScene() {
     if (lastStarted_) return;
     lastStarted_ = true;
-    GameController_::timerStart = false;
-    if (SoundController* sound = SoundController::instance_.Get()) sound->StopMusicPlay();
+    GameController_::timerStart(world()) = false;
+    if (SoundController* sound = SoundController::instance_(world())) sound->StopMusicPlay();
     Show(lastCutScene, true);
     if (Pause* ui = uiController.Get()) {
         Show(ui->pauseButton, false);
@@ -73,7 +73,7 @@ void CutSceneController::StartLastCutScene() {
 engine::Routine CutSceneController::EndLastCutScene(double time) {
     co_await engine::WaitForSecondsRealtime(time);
     if (GameController_* controller = GameController_::Instance(world())) Show(controller->playerAndCamera, false);
-    GameController_::completeCheck = true;
+    GameController_::completeCheck(world()) = true;
 }
 
 }  // namespace game

@@ -10,12 +10,13 @@
 #include "engine/ui/UI.h"
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/CutSceneController.h"
-#include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Pause.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
 #include "game/gameplay/PluginCalls.h"
 #include "game/gameplay/SoundController.h"
+#include "game/session/GameSession.h"
+#include "game/session/SingleInstance.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -27,7 +28,6 @@ using engine::Handle;
 using engine::Log;
 
 namespace {
-constexpr int kCharacterCount = 5;
 }
 
 void PlaceAt(GameObject& object, engine::Vec3 position, engine::Quat rotation) {
@@ -40,49 +40,55 @@ void PlaceAt(GameObject& object, engine::Vec3 position, engine::Quat rotation) {
 }
 
 GameController_* GameController_::Instance(engine::World& world) {
-    if (GameController_* live = instance_.Get(); live && &live->world() == &world) return live;
-    GameController_* found = world.FindObjectOfType<GameController_>();
-    if (found) instance_ = engine::HandleOf(found);
-    return found;
+    return SingleInstance<GameController_>::Instance(world);
 }
 
 std::string GameController_::Where() const { return "GameController_ (level " + std::to_string(currentLevel + 1) + "): "; }
 
+bool& GameController_::completeCheck(engine::World& world) { return GameSession::Of(world).completeCheck; }
+bool& GameController_::timerStart(engine::World& world) { return GameSession::Of(world).timerStart; }
+
 void GameController_::Awake() { SetIntialValues(); }
 
 void GameController_::SetIntialValues() {
-    if (GameController_* live = instance_.Get(); !live || &live->world() != &world()) instance_ = engine::HandleOf(this);
+    GameSession& session = GameSession::Of(world());
+    SingleInstance<GameController_>::Register(*this);
     setUp_ = true;
     completed_ = false;
     lost_ = false;
-    completeCheck = false;
-    timerStart = false;
+    completeCheck(world()) = false;
+    timerStart(world()) = false;
 
     if (engine::PlayerPrefs::GetInt(PrefKey::FirstTimePlay, 0) == 0) {
-        LevelController::SelectedLevel = 1;
+        session.selectedLevel = 1;
         engine::PlayerPrefs::SetInt(PrefKey::FirstTimePlay, 1);
-        LogEvent(world(), "Level_" + std::to_string(LevelController::SelectedLevel) + "_Play");
+        LogEvent(world(), "Level_" + std::to_string(session.selectedLevel) + "_Play");
+        // The first play comes from the splash, past the menu that shows the banner on every
+        // other way into a level: shown here, the banner is up in level 1 as in every level.
+        ShowBanner(world());
     }
     if (isTestMode) {
-        if (testLevelNo < 0 || testLevelNo >= Constant::LevelCount) {
-            Log::Error("GameController_: testLevelNo " + std::to_string(testLevelNo) + " outside 0..19; level 1 is built");
+        if (testLevelNo < 0 || testLevelNo >= session.levelCount()) {
+            Log::Error("GameController_: testLevelNo " + std::to_string(testLevelNo) + " outside 0.." +
+                       std::to_string(session.levelCount() - 1) + "; level 1 is built");
             testLevelNo = 0;
         }
         currentLevel = testLevelNo;
         playerIndex = 0;
     } else {
-        int n = LevelController::SelectedLevel;
-        if (n < 1 || n > Constant::LevelCount) {
-            const int clamped = n < 1 ? 1 : Constant::LevelCount;
-            Log::Error("GameController_: LevelController.SelectedLevel " + std::to_string(n) + " outside 1..20; level " +
-                       std::to_string(clamped) + " is built");
-            LevelController::SelectedLevel = n = clamped;
+        int n = session.selectedLevel;
+        if (!session.IsLevel(n)) {
+            const int clamped = session.ClampLevel(n);
+            Log::Error("GameController_: LevelController.SelectedLevel " + std::to_string(n) + " outside 1.." +
+                       std::to_string(session.levelCount()) + "; level " + std::to_string(clamped) + " is built");
+            session.selectedLevel = n = clamped;
         }
         currentLevel = n - 1;
         const int stored = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
         playerIndex = stored;
-        if (stored < 0 || stored >= kCharacterCount) {
-            Log::Error(Where() + "stored SelectedPlayer " + std::to_string(stored) + " outside 0..4; character 0 is used");
+        if (stored < 0 || stored >= session.heroCount()) {
+            Log::Error(Where() + "stored SelectedPlayer " + std::to_string(stored) + " outside 0.." +
+                       std::to_string(session.heroCount() - 1) + "; character 0 is used");
             playerIndex = 0;
         }
     }
@@ -137,7 +143,7 @@ GameObject* GameController_::StartPoint(int index) {
 
 SoundController* GameController_::Sound() {
     if (SoundController* s = soundController.Get()) return s;
-    if (SoundController* s = SoundController::instance_.Get()) return s;
+    if (SoundController* s = SoundController::instance_(world())) return s;
     return world().FindObjectOfType<SoundController>();
 }
 
@@ -246,7 +252,7 @@ void GameController_::Given_Stars() {
 
 void GameController_::Update() {
     RunCountdown();
-    if (PikUpAndDropCheck::totalDropNo >= maxPikAndDrops && completeCheck) CompleteLevel();
+    if (PikUpAndDropCheck::totalDropNo(world()) >= maxPikAndDrops && completeCheck(world())) CompleteLevel();
     if (gameCompleteCorutineCheck) StartCoroutine(GameCompleteWait());
 }
 
@@ -255,25 +261,26 @@ void GameController_::CompleteLevel() {
     if (completed_ || lost_) {
         Log::Info(Where() + (completed_ ? "the level is already complete" : "the level was lost") +
                   "; the signal to complete it again is ignored");
-        completeCheck = false;
+        completeCheck(world()) = false;
         return;
     }
     completed_ = true;
-    timerStart = false;
+    timerStart(world()) = false;
     starCount = 0;
     Given_Stars();
-    const int n = LevelController::SelectedLevel;
+    GameSession& session = GameSession::Of(world());
+    const int n = session.selectedLevel;
     const std::string starKey = PrefKey::LevelStars(n);
     const int stored = engine::PlayerPrefs::GetInt(starKey, 0);
     engine::PlayerPrefs::SetInt(starKey, stored > starCount ? stored : starCount);
     engine::PlayerPrefs::SetInt(PrefKey::PrevLevel, n);
     const int unlocked = engine::PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 0);
-    LevelController::SelectedLevel = n + 1;
-    if (unlocked == n && n + 1 <= Constant::LevelCount) engine::PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, n + 1);
+    session.selectedLevel = n + 1;
+    if (unlocked == n && n + 1 <= session.levelCount()) engine::PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, n + 1);
     Constant::SetTotalStars(rewardCash);
     gameCompleteCorutineCheck = true;
     if (SoundController* sound = Sound()) sound->GameComplete();
-    completeCheck = false;
+    completeCheck(world()) = false;
 }
 
 bool GameController_::CountdownHeld() {
@@ -286,7 +293,7 @@ bool GameController_::CountdownHeld() {
 }
 
 void GameController_::RunCountdown() {
-    if (!timerStart || completed_ || lost_ || CountdownHeld()) return;
+    if (!timerStart(world()) || completed_ || lost_ || CountdownHeld()) return;
     timeLeft -= static_cast<float>(world().time().deltaTime);
     if (timeLeft > 0) {
         ShowTime();
@@ -300,7 +307,7 @@ void GameController_::RunCountdown() {
     }
     timeLeft = 0;
     ShowTime();
-    timerStart = false;
+    timerStart(world()) = false;
     lost_ = true;
     Log::Info(Where() + "the countdown reached 0; the level is lost");
     if (Pause* ui = uiController.Get())

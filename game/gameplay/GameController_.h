@@ -14,8 +14,11 @@
 // lost level (by the countdown or any other call of `Pause::GameOver()`) does not complete
 // afterwards, and a completed one completes once: a later signal credits nothing.
 //
+// The first play (FirstTimePlay 0, straight from the splash) also shows the banner, which the
+// menu shows on every other way into a level.
+//
 // Bad configuration (a list without the entry the level needs, a level root without its start
-// points, `SelectedLevel` outside 1..20, a stored character outside 0..4) gives one error line
+// points, `SelectedLevel` outside the content's levels, a stored character outside its heroes) gives one error line
 // naming the level and the field and the fallback said at the field; nothing is indexed past a
 // list.
 #pragma once
@@ -97,9 +100,10 @@ public:
     int testLevelNo = 0;
 
     // Set by the closing cut scene once it has played; cleared when completion is processed.
-    static inline bool completeCheck = false;
-    // Raised while the countdown runs.
-    static inline bool timerStart = false;
+    // Kept in the world's GameSession.
+    static bool& completeCheck(engine::World& world);
+    // Raised while the countdown runs (GameSession).
+    static bool& timerStart(engine::World& world);
 
     // Level set-up; runs when the controller is created.
     void SetIntialValues();
@@ -153,7 +157,6 @@ private:
     SoundController* Sound();
     std::string Where() const;
 
-    static inline engine::Handle<GameController_> instance_;
     bool setUp_ = false;
     bool completed_ = false;
     bool lost_ = false;

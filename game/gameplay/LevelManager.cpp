@@ -7,6 +7,7 @@
 #include "game/gameplay/CutSceneController.h"
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/GameController_.h"
+#include "game/session/GameSession.h"
 
 namespace game {
 
@@ -47,5 +48,7 @@ void LevelManager::AssignJet() {
     }
     jetPack->opencloseBtnEvent();
 }
+
+bool& LevelManager::isSkipTrue(engine::World& world) { return GameSession::Of(world).isSkipTrue; }
 
 }  // namespace game

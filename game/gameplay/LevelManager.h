@@ -25,8 +25,9 @@ public:
     // Copy of the level controller's currentLevel (0-based).
     int currentLevel = 0;
 
-    // Raised by the in-level screens' cut-scene skip button; nothing reads it.
-    static inline bool isSkipTrue = false;
+    // Raised by the in-level screens' cut-scene skip button; nothing reads it. Kept in the
+    // world's GameSession.
+    static bool& isSkipTrue(engine::World& world);
 
     // Activates the current level's root.
     void InitLevel();

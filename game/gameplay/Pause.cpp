@@ -9,12 +9,12 @@
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/CutSceneController.h"
 #include "game/gameplay/GameController_.h"
-#include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/PluginCalls.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/gameplay/SoundController.h"
 #include "game/gameplay/TypeWriterEffect.h"
+#include "game/session/GameSession.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/virtual_input/VirtualInput.h"
 
@@ -51,7 +51,7 @@ void Pause::Start() {
     }
     if (!levelManager) levelManager = engine::HandleOf(world().FindObjectOfType<LevelManager>());
     if (!soundController) {
-        SoundController* sound = SoundController::instance_.Get();
+        SoundController* sound = SoundController::instance_(world());
         if (!sound) sound = world().FindObjectOfType<SoundController>();
         soundController = engine::HandleOf(sound);
     }
@@ -90,8 +90,8 @@ void Pause::ObjectiveWait() {
 }
 
 engine::Routine Pause::StoryTheme() {
-    const int n = LevelController::SelectedLevel;
-    if (n < 1 || n > Constant::LevelCount) co_return;
+    const int n = GameSession::Of(world()).selectedLevel;
+    if (!GameSession::Of(world()).IsLevel(n)) co_return;
     co_await engine::WaitForSeconds(kStoryDelay);
     if (engine::Text* label = storyText.Get()) {
         label->text = MissionText(n);
@@ -114,7 +114,7 @@ void Pause::ObjectiveWait_Off() {
     Show(controlsEnable, true);
     Show(eventSystemObject, true);
     Show(pauseButton, true);
-    GameController_::timerStart = true;
+    GameController_::timerStart(world()) = true;
 }
 
 void Pause::AssignJetButton() {
@@ -136,7 +136,7 @@ void Pause::AssignJetButton() {
 
 void Pause::SkipCutScene() {
     Show(scutSceneSkipBtn, false);
-    LevelManager::isSkipTrue = true;
+    LevelManager::isSkipTrue(world()) = true;
     LevelManager* manager = levelManager.Get();
     if (!manager) manager = world().FindObjectOfType<LevelManager>();
     if (CutSceneController* cut = manager ? manager->GetCutScene() : nullptr) cut->SkipFirstCutScene();
@@ -201,7 +201,7 @@ void Pause::Retry_OnComplet() {
     LogEvent(world(), "Level_" + StoredLevelNo() + "_Complete_Restart");
     ShowInterstitial(world(), "RetryBtn");
     world().time().timeScale = 1;
-    LevelController::SelectedLevel = PlayerPrefs::GetInt(PrefKey::PrevLevel, 0);
+    GameSession::Of(world()).selectedLevel = PlayerPrefs::GetInt(PrefKey::PrevLevel, 0);
     world().UnloadUnusedAssets();
     world().LoadScene(kSceneGamePlay);
 }
@@ -210,11 +210,11 @@ void Pause::NextLevel() {
     if (!BeginExit()) return;
     HideAds();
     ClickSound();
-    const int n = LevelController::SelectedLevel;
+    const int n = GameSession::Of(world()).selectedLevel;
     if (n <= PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 0)) PlayerPrefs::SetInt(PrefKey::LevelNo, n);
     world().time().timeScale = 1;
     world().UnloadUnusedAssets();
-    if (n - 1 >= Constant::LevelCount)
+    if (n - 1 >= GameSession::Of(world()).levelCount())
         world().LoadScene(kSceneNameEnding);
     else
         world().LoadScene(kSceneGamePlay);
@@ -233,7 +233,7 @@ void Pause::Home() {
 
 bool Pause::LastLevelCompleted() {
     const GameController_* controller = GameController_::Instance(world());
-    return controller && controller->levelCompleted() && controller->currentLevel + 1 >= Constant::LevelCount;
+    return controller && controller->levelCompleted() && controller->currentLevel + 1 >= GameSession::Of(world()).levelCount();
 }
 
 void Pause::HomeBtnAnayltics(bool state) { LogEvent(world(), state ? "Pause_Home_clk" : "lvl_cmplt_Home_clk"); }

@@ -10,6 +10,7 @@
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/SoundController.h"
+#include "game/session/GameSession.h"
 #include "platform/locomotion/ThirdPersonController.h"
 
 namespace game {
@@ -40,7 +41,7 @@ std::string_view LayerName(engine::World& world, int layer) {
 
 void PikUpAndDropCheck::Start() {
     picked_ = false;
-    totalDropNo = 0;
+    totalDropNo(world()) = 0;
     GameController_* controller = GameController_::Instance(world());
     LevelManager* manager = controller ? controller->levelManager.Get() : nullptr;
     if (!manager) manager = world().FindObjectOfType<LevelManager>();
@@ -107,7 +108,7 @@ bool PikUpAndDropCheck::TakeDrop() {
     if (!drop || drop->destroyPending()) return false;
     drop->SetActive(false);
     world().Destroy(*drop);
-    ++totalDropNo;
+    ++totalDropNo(world());
     if (SoundController* sound = SoundController::Find(world())) sound->DropFanfarePlay();
     return true;
 }
@@ -156,5 +157,7 @@ void PikUpAndDropCheck::GivePlayerChance() {
 void PikUpAndDropCheck::CheckJetPack() {
     if (DemoJetPack* pack = JetPack()) pack->jetPackStop();
 }
+
+int& PikUpAndDropCheck::totalDropNo(engine::World& world) { return GameSession::Of(world).totalDropNo; }
 
 }  // namespace game

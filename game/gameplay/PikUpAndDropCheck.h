@@ -74,8 +74,9 @@ public:
     // from water. Set from the scene's content.
     float fallFloorHeight = kDefaultFallFloorHeight;
 
-    // Drops made in the current level; reset when the hero rig starts.
-    static inline int totalDropNo = 0;
+    // Drops made in the current level; reset when the hero rig starts. Kept in the world's
+    // GameSession.
+    static int& totalDropNo(engine::World& world);
 
     // The vehicle reached the drop point: hide and destroy it, count the drop, start the
     // current level's closing cut scene.

@@ -8,12 +8,12 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/GameController_.h"
+#include "game/session/GameSession.h"
 #include "platform/locomotion/ThirdPersonController.h"
 
 namespace game {
 
 namespace {
-constexpr int kLastCharacter = 4;
 constexpr int kSecondMaterialOffset = 4;
 }  // namespace
 
@@ -29,17 +29,18 @@ float PlayerMateriallHandler::FlyingSpeedFor(int character) {
 
 int PlayerMateriallHandler::Character() {
     const int stored = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
-    if (stored >= 0 && stored <= kLastCharacter) return stored;
+    const int heroes = GameSession::Of(world()).heroCount();
+    if (stored >= 0 && stored < heroes) return stored;
     // The level controller has already said so in its own error line.
     if (GameController_* controller = GameController_::Instance(world())) return controller->playerIndex;
     engine::Log::Error("PlayerMateriallHandler: stored SelectedPlayer " + std::to_string(stored) +
-                       " outside 0..4; character 0's look is used");
+                       " outside 0.." + std::to_string(heroes - 1) + "; character 0's look is used");
     return 0;
 }
 
 void PlayerMateriallHandler::Start() {
     const int c = Character();
-    if (c <= kLastCharacter) {
+    if (c < GameSession::Of(world()).heroCount()) {
         const std::size_t second = static_cast<std::size_t>(c + kSecondMaterialOffset);
         if (second >= mat1.size()) {
             engine::Log::Error("PlayerMateriallHandler: mat1 has " + std::to_string(mat1.size()) + " entries, character " +

@@ -3,10 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/gameplay/Constant.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 
-engine::Handle<SoundController> SoundController::instance_;
+SoundController* SoundController::instance_(engine::World& world) { return SingleInstance<SoundController>::Registered(world); }
 
 const std::array<SoundController::ClipField, 23>& SoundController::ClipFields() {
     static const std::array<ClipField, 23> fields{{
@@ -38,12 +39,7 @@ const std::array<SoundController::ClipField, 23>& SoundController::ClipFields() 
 }
 
 void SoundController::Awake() {
-    if (SoundController* live = instance_.Get(); live && live != this) {
-        world().Destroy(gameObject());
-        return;
-    }
-    instance_ = engine::Handle<SoundController>(this);
-    world().DontDestroyOnLoad(gameObject());
+    if (!SingleInstance<SoundController>::RegisterPersistent(*this)) return;
     if (!audioLoop) {
         auto* source = gameObject().AddComponent<engine::AudioSource>();
         source->loop = true;
@@ -125,7 +121,7 @@ void SoundController::OnPlayerShootSound() {
 namespace game {
 
 SoundController* SoundController::Find(engine::World& world) {
-    if (SoundController* live = instance_.Get()) return live;
+    if (SoundController* live = instance_(world)) return live;
     return world.FindObjectOfType<SoundController>();
 }
 

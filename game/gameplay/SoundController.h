@@ -58,8 +58,9 @@ public:
     // Plays every one-shot. When unset at Awake, one is added to this object.
     engine::Handle<engine::AudioSource> audioPlayOneShoot;
 
-    // The surviving controller; empty before the first one wakes and after it is destroyed.
-    static engine::Handle<SoundController> instance_;
+    // The surviving controller of `world`; null before the first one wakes and after it is
+    // destroyed. Never searches the scenes.
+    static SoundController* instance_(engine::World& world);
     // `instance_` when alive, else a search of `world`'s loaded scenes; null when there is none.
     static SoundController* Find(engine::World& world);
 

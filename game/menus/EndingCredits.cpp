@@ -13,7 +13,7 @@ double EndingCredits::elapsed() const { return world().time().unscaledTime - sta
 
 void EndingCredits::Start() {
     startedAt_ = world().time().unscaledTime;
-    if (!soundController) soundController = SoundController::instance_;
+    if (!soundController) soundController = engine::HandleOf(SoundController::instance_(world()));
     if (!soundController) soundController = engine::HandleOf(world().FindObjectOfType<SoundController>());
     if (SoundController* sound = soundController.Get()) {
         sound->StopMusicPlay();

@@ -1,4 +1,4 @@
-#include "game/gameplay/LevelController.h"
+#include "game/menus/LevelController.h"
 
 #include <algorithm>
 #include <string>
@@ -10,6 +10,7 @@
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/PluginCalls.h"
 #include "game/menus/UI_Controller.h"
+#include "game/session/GameSession.h"
 
 namespace game {
 namespace {
@@ -23,7 +24,10 @@ int UnlockedCount(int buttons) {
 
 }  // namespace
 
+int& LevelController::SelectedLevel(engine::World& world) { return GameSession::Of(world).selectedLevel; }
+
 void LevelController::OnEnable() {
+    clickedSinceShown_ = false;
     if (!PlayerPrefs::HasKey(PrefKey::TotalLevelsUnlock)) PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, 1);
     UpdateLevelsUI();
 }
@@ -51,16 +55,21 @@ void LevelController::MoveGlow(int index) {
 }
 
 void LevelController::LevelClicked(int levelNum) {
-    SelectedLevel = levelNum;
+    clickedSinceShown_ = true;
+    SelectedLevel(world()) = levelNum;
     PlayerPrefs::SetInt(PrefKey::LevelNo, levelNum);
     MoveGlow(levelNum - 1);
 }
 
 void LevelController::PlayBtnClick() {
     world().time().timeScale = 1;
-    if (SelectedLevel < 1 || SelectedLevel > Constant::LevelCount)
-        LevelClicked(std::clamp(PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 1), 1, Constant::LevelCount));
-    LogEvent(world(), "Level_" + std::to_string(SelectedLevel) + "_Play");
+    // The glow shows the level Play starts: a level clicked in this showing of the panel, else
+    // the highest unlocked one, which the panel glows when it is shown (whatever an earlier
+    // level left in SelectedLevel).
+    const GameSession& session = GameSession::Of(world());
+    if (!clickedSinceShown_ || !session.IsLevel(SelectedLevel(world())))
+        LevelClicked(session.ClampLevel(PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 1)));
+    LogEvent(world(), "Level_" + std::to_string(SelectedLevel(world())) + "_Play");
     if (UI_Controller* menu = UI_Controller::Instance(world())) StartCoroutine(menu->LoadGamePlay());
 }
 
@@ -77,13 +86,13 @@ void LevelController::WatchVideoToUnlockLevel() {
     ShowRewardedVideo(*w, "MainMenuRewarded", [w, self](const std::string& adState, const std::string&) {
         if (adState != kRewardedVideoComplete) return;
         LogEvent(*w, "Video_Watched_level_unlock");
-        Constant::SetTotalLevelsUnlock();
+        Constant::SetTotalLevelsUnlock(GameSession::Of(*w).levelCount());
         if (LevelController* levels = self.Get()) levels->UpdateLevelsUI();
     });
 }
 
 void LevelController::TestWatchVideo() {
-    Constant::SetTotalLevelsUnlock();
+    Constant::SetTotalLevelsUnlock(GameSession::Of(world()).levelCount());
     UpdateLevelsUI();
 }
 

@@ -40,14 +40,24 @@ void PlayerBuyHandler::Start() {
 }
 
 void PlayerBuyHandler::Click() {
-    if (SoundController* sound = SoundController::instance_.Get()) sound->ButtonClickPlay();
+    if (SoundController* sound = SoundController::instance_(world())) sound->ButtonClickPlay();
+}
+
+const std::string* PlayerBuyHandler::HeroName(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= heroNames.size()) return nullptr;
+    return &heroNames[static_cast<std::size_t>(index)];
 }
 
 void PlayerBuyHandler::PlayerBtnClick(int index) {
-    if (index < 0 || index >= kCharacterCount) {
-        const int nearest = std::clamp(index, 0, kCharacterCount - 1);
+    const int count = characterCount();
+    if (count == 0) {
+        engine::Log::Error("PlayerBuyHandler on " + gameObject().Path() + ": superHeroesList is empty; no character to show");
+        return;
+    }
+    if (index < 0 || index >= count) {
+        const int nearest = std::clamp(index, 0, count - 1);
         engine::Log::Error("PlayerBuyHandler on " + gameObject().Path() + ": character " + std::to_string(index) +
-                           " is outside 0.." + std::to_string(kCharacterCount - 1) + "; showing character " +
+                           " is outside 0.." + std::to_string(count - 1) + "; showing character " +
                            std::to_string(nearest));
         index = nearest;
     }
@@ -87,9 +97,7 @@ void PlayerBuyHandler::PlayerBuy() {
     SetShown(selectBtn, true);
     PlayerPrefs::SetInt(PrefKey::TotalStars, balance - price);
     UpdateMenuCash(world());
-    static constexpr const char* kBuyEvents[] = {nullptr, "Grey_Robot_Buy", "Red_Spider_Buy", "Green_Robot_Buy",
-                                                 "Red_Robot_Buy"};
-    if (counter < kCharacterCount && kBuyEvents[counter]) LogEvent(world(), kBuyEvents[counter]);
+    if (const std::string* name = HeroName(counter); name && counter > 0) LogEvent(world(), *name + "_Buy");
 }
 
 void PlayerBuyHandler::SelectedPlayer() {

@@ -17,7 +17,6 @@ namespace game {
 
 class PlayerBuyHandler : public engine::Component {
 public:
-    static constexpr int kCharacterCount = 5;
     static constexpr int kVideoCoins = 500;
 
     engine::Handle<engine::GameObject> buyBtn;
@@ -28,6 +27,14 @@ public:
     // One model per character index, and its vehicle.
     std::vector<engine::Handle<engine::GameObject>> superHeroesList;
     std::vector<engine::Handle<engine::GameObject>> vehiclesList;
+    // The heroes' names in analytics events, by index ("Black_Spider", …), set with the scene
+    // from the content: buying hero 1.. sends name + "_Buy" (hero 0 is never bought), and the
+    // menu sends name + "_Selected" for the chosen hero on the way to the level screen.
+    std::vector<std::string> heroNames;
+    // The heroes on the carousel: the length of superHeroesList.
+    int characterCount() const { return static_cast<int>(superHeroesList.size()); }
+    // heroNames[index], or nothing outside it.
+    const std::string* HeroName(int index) const;
     // Coin price per index; a missing price is logged and the hero cannot be bought.
     std::vector<int> playerPrice;
     // Index of the character on view.

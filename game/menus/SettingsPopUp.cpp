@@ -20,8 +20,8 @@ void ShowSwitch(const std::array<engine::Handle<engine::GameObject>, 2>& looks, 
     Show(looks[1], on);
 }
 
-void ButtonClick() {
-    if (SoundController* sound = SoundController::instance_.Get()) sound->ButtonClickPlay();
+void ButtonClick(engine::World& world) {
+    if (SoundController* sound = SoundController::instance_(world)) sound->ButtonClickPlay();
 }
 
 bool IsKnownQuality(int index) { return index >= 0 && index < SettingsPopUp::kQualityCount; }
@@ -61,13 +61,13 @@ void SettingsPopUp::UI_Update() {
 
 void SettingsPopUp::SoundBtnClick() {
     engine::PlayerPrefs::SetInt(PrefKey::IsSoundOn, Constant::IsSoundOn() ? 1 : 0);
-    ButtonClick();
+    ButtonClick(world());
     UI_Update();
 }
 
 void SettingsPopUp::MusicBtnClick() {
-    ButtonClick();
-    SoundController* sound = SoundController::instance_.Get();
+    ButtonClick(world());
+    SoundController* sound = SoundController::instance_(world());
     if (Constant::IsMusicOn()) {
         engine::PlayerPrefs::SetInt(PrefKey::IsMusicOn, 1);
         if (sound) sound->StopMusicPlay();
@@ -86,7 +86,7 @@ void SettingsPopUp::SetQualityButton(int index) {
 }
 
 void SettingsPopUp::CloseBtnClick() {
-    ButtonClick();
+    ButtonClick(world());
     gameObject().SetActive(false);
 }
 

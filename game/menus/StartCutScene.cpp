@@ -9,7 +9,7 @@
 namespace game {
 
 void StartCutScene::Start() {
-    if (!soundController) soundController = SoundController::instance_;
+    if (!soundController) soundController = engine::HandleOf(SoundController::instance_(world()));
     if (!soundController) soundController = engine::HandleOf(world().FindObjectOfType<SoundController>());
     if (SoundController* sound = soundController.Get()) {
         sound->StopMusicPlay();

@@ -11,22 +11,19 @@
 #include "game/gameplay/SceneNames.h"
 #include "game/gameplay/SoundController.h"
 #include "game/menus/PlayerBuyHandler.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
-
-engine::Handle<UI_Controller> UI_Controller::instance;
 
 void SetShown(const engine::Handle<engine::GameObject>& panel, bool shown) {
     if (engine::GameObject* o = panel.Get()) o->SetActive(shown);
 }
 
-UI_Controller* UI_Controller::Instance(engine::World& world) {
-    if (UI_Controller* registered = instance.Get()) return registered;
-    return world.FindObjectOfType<UI_Controller>();
-}
+UI_Controller* UI_Controller::instance(engine::World& world) { return SingleInstance<UI_Controller>::Registered(world); }
+UI_Controller* UI_Controller::Instance(engine::World& world) { return SingleInstance<UI_Controller>::Instance(world); }
 
 void UI_Controller::Awake() {
-    if (!instance.Get()) instance = engine::HandleOf(this);
+    SingleInstance<UI_Controller>::Register(*this);
     if (!std::isfinite(loadingDelay) || loadingDelay < 0) {
         engine::Log::Error("UI_Controller on " + gameObject().Path() + ": loadingDelay " + std::to_string(loadingDelay) +
                            " is not a delay; 0 s instead");
@@ -87,11 +84,9 @@ engine::Routine UI_Controller::LevelSelection_PanelDelay() {
     SetShown(playerSelectionPanel, false);
     co_await engine::WaitForSeconds(Delay());
     LogEvent(world(), "Play_Btn_clk");
-    static constexpr const char* kSelectionEvents[] = {"Black_Spider_Selected", "Grey_Robot_Selected",
-                                                       "Red_Spider_Selected", "Green_Robot_Selected",
-                                                       "Red_Robot_Selected"};
     const int selected = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
-    if (selected >= 0 && selected < 5) LogEvent(world(), kSelectionEvents[selected]);
+    if (const PlayerBuyHandler* heroes = playerBuyHandler.Get())
+        if (const std::string* name = heroes->HeroName(selected)) LogEvent(world(), *name + "_Selected");
     SetShown(levelSelection_Panel, true);
     SetShown(loadingPanel, false);
 }

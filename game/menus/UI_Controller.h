@@ -26,9 +26,9 @@ class SoundController;
 
 class UI_Controller : public engine::Component {
 public:
-    // The live menu controller: set when one wakes and none is registered or the registered one
-    // is gone.
-    static engine::Handle<UI_Controller> instance;
+    // The live menu controller of `world`: set when one wakes and none is registered or the
+    // registered one is gone (SingleInstance::Register); null before.
+    static UI_Controller* instance(engine::World& world);
     // `instance` while it lives, else the first controller in the loaded scenes, else null.
     static UI_Controller* Instance(engine::World& world);
 

@@ -28,7 +28,6 @@
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/HeroSounds.h"
 #include "game/gameplay/LevelContent.h"
-#include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Pause.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
@@ -41,15 +40,16 @@
 #include "game/scenes/AdsScreens.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
+#include "game/session/GameSession.h"
 #include "platform/camera_rig/CameraRig.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/locomotion/ThirdPersonController.h"
 #include "platform/locomotion/VirtualButton.h"
 #include "platform/locomotion/VirtualJoystick.h"
-#include "platform/vehicle/DrivingControls.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/timeline/Timeline.h"
+#include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -243,7 +243,7 @@ void SceneBuilder::BuildTown() {
 }
 
 void SceneBuilder::BuildSound() {
-    if (SoundController::instance_.Get()) return;
+    if (SoundController::instance_(world_)) return;
     sound_ = Make("SoundController").AddComponent<SoundController>();
     CachedSoundClips(contentDir_ / "audio" / "clips.json").AssignTo(*sound_);
 }
@@ -293,7 +293,7 @@ void SceneBuilder::BuildUi() {
     }
     pause_->storeWebAddress = settings_.storeWebAddress;
     for (const LevelData& level : content_.levels) pause_->missionTexts.push_back(level.missionText);
-    pause_->soundController = SoundController::instance_;
+    pause_->soundController = engine::HandleOf(SoundController::instance_(world_));
 
     // The on-foot controls write the hero's input; the driving controls the car's.
     if (GameObject* stick = Ui("joystick")) stick->AddComponent<platform::locomotion::VirtualJoystick>();
@@ -593,9 +593,10 @@ void SceneBuilder::BuildController() {
     controller->levelManager = HandleOf(levels_);
     controller->timerTxt = UiComponent<engine::Text>("timerTxt");
     controller->rewardTxt = UiComponent<engine::Text>("rewardTxt");
-    controller->soundController = SoundController::instance_;
+    controller->soundController = engine::HandleOf(SoundController::instance_(world_));
     for (GameObject* p : respawns_) controller->respwanPositions.push_back(HandleOf(p));
-    const int n = ResolveLevelNumber(LevelController::SelectedLevel < 1 ? 1 : LevelController::SelectedLevel);
+    const int selected = GameSession::Of(world_).selectedLevel;
+    const int n = ResolveLevelNumber(selected < 1 ? 1 : selected);
     if (const LevelData* level = content_.Level(n)) {
         if (!level->usable) engine::Log::Error("GamePlay: level " + std::to_string(n) + " is unusable in the content");
         controller->gameTimer = level->gameTimer;

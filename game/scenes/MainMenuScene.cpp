@@ -16,16 +16,18 @@
 #include "game/boot/NewGamesIconScript.h"
 #include "game/boot/SuperheroMenu.h"
 #include "game/gameplay/Constant.h"
-#include "game/gameplay/LevelController.h"
 #include "game/gameplay/SoundController.h"
 #include "game/menus/CharacterCarousel.h"
 #include "game/menus/GunBuy_Controller.h"
+#include "game/menus/LevelController.h"
 #include "game/menus/PlayerBuyHandler.h"
 #include "game/menus/ShopPanel.h"
 #include "game/menus/UI_Controller.h"
+#include "game/scenes/LevelButtons.h"
 #include "game/scenes/MainMenuPopups.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/UiBuilder.h"
+#include "game/session/GameSession.h"
 #include "platform/camera_rig/CameraRig.h"
 
 namespace game {
@@ -136,7 +138,7 @@ std::optional<engine::Vec3> MenuBuilder::OptionalTriple(const char* key) {
 }
 
 void MenuBuilder::BuildSound() {
-    if (SoundController::instance_.Get()) return;
+    if (SoundController::instance_(world_)) return;
     auto* sound = Make("SoundController").AddComponent<SoundController>();
     CachedSoundClips(contentDir_ / "audio" / "clips.json").AssignTo(*sound);
 }
@@ -149,8 +151,10 @@ void MenuBuilder::BuildUi() {
             ui_.Report("", "not an object; the menu is built without its content");
     }
     if (HasDocument()) {
-        if (const auto it = document_.find("ui"); it != document_.end())
+        if (const auto it = document_.find("ui"); it != document_.end()) {
+            ExpandLevelButtons(*it, GameSession::Of(world_).levelCount(), ui_);
             root_ = ui_.Build(*it);
+        }
         else
             ui_.Report("ui", "missing; the menu has no screens");
     }
@@ -178,11 +182,13 @@ void MenuBuilder::BuildShowcases() {
         shot.AddComponent<platform::camera_rig::VirtualCamera>();
     }
 
+    const int count = std::min(GameSession::Of(world_).heroCount(), static_cast<int>(content.heroes.size()));
     int shown = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
-    if (shown < 0 || shown >= PlayerBuyHandler::kCharacterCount) shown = 0;
+    if (shown < 0 || shown >= count) shown = 0;
     const auto delay = static_cast<float>(Number("animationDelay", 3, 0, 60));
-    for (int i = 0; i < PlayerBuyHandler::kCharacterCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(i);
+        buyHandler_->heroNames.push_back(content.heroes[at].name);
         GameObject& hero = Make("superHeroesList[" + std::to_string(i) + "]", &heroes, i == shown);
         AddRenderers(world_, hero, content.heroes[at].render);
         hero.AddComponent<engine::Animator>();
@@ -326,7 +332,7 @@ void MenuBuilder::BuildCharacterSelection() {
     carousel->playerBuyHandler = HandleOf(buyHandler_);
     carousel->previousButton = UiComponent<engine::Button>("previousButton");
     carousel->nextButton = UiComponent<engine::Button>("nextButton");
-    for (int i = 0; i < PlayerBuyHandler::kCharacterCount; ++i)
+    for (int i = 0; i < buyHandler_->characterCount(); ++i)
         carousel->pages.push_back(UiHandle("pages[" + std::to_string(i) + "]"));
 }
 
@@ -334,7 +340,7 @@ void MenuBuilder::BuildLevelSelection() {
     GameObject* panel = Ui("levelSelection_Panel");
     if (!panel) return;
     auto* levels = panel->AddComponent<LevelController>();
-    for (int i = 0; i < Constant::LevelCount; ++i) {
+    for (int i = 0; i < GameSession::Of(world_).levelCount(); ++i) {
         // Appended piece by piece: "[" + std::to_string(i) trips g++ 12's -Wrestrict in Release.
         std::string index(1, '[');
         index += std::to_string(i);

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/UI.h"
 #include "game/plugins/ads/CrossPromoLink.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 
@@ -17,7 +18,6 @@ using platform::mediation::ImpressionData;
 using platform::mediation::SdkError;
 using platform::mediation::SdkPlacement;
 
-engine::Handle<OrinAdsManager> OrinAdsManager::_instance;
 
 namespace {
 
@@ -30,12 +30,7 @@ std::string Code(const SdkError& e) { return std::to_string(e.code); }
 }  // namespace
 
 OrinAdsManager* OrinAdsManager::Instance(engine::World& world) {
-    OrinAdsManager* live = _instance.Get();
-    if (!live || &live->world() != &world) {
-        live = world.FindObjectOfType<OrinAdsManager>();
-        _instance = engine::HandleOf(live);
-    }
-    return live;
+    return SingleInstance<OrinAdsManager>::Instance(world);
 }
 
 platform::mediation::MediationSdk* OrinAdsManager::sdk() { return platform::mediation::MediationSdk::Of(world()); }
@@ -51,12 +46,12 @@ OrinAdsManager::~OrinAdsManager() {
 }
 
 void OrinAdsManager::Awake() {
-    if (!isFromAwake) _instance = engine::HandleOf(this);
+    if (!isFromAwake) SingleInstance<OrinAdsManager>::Replace(*this);
     isFromAwake = true;
 }
 
 void OrinAdsManager::OnDestroy() {
-    if (_instance.Get() == this) _instance.Reset();
+    SingleInstance<OrinAdsManager>::Unregister(*this);
 }
 
 void OrinAdsManager::OnEnable() { SubscribeAll(); }

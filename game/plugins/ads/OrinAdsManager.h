@@ -107,7 +107,6 @@ private:
     int countdowns_ = 0;
     PlaceholderName lastCountdown_ = PlaceholderName::NONE;
     platform::mediation::SubscriptionId openingNotice_ = 0, closedNotice_ = 0;
-    static engine::Handle<OrinAdsManager> _instance;
 };
 
 }  // namespace game

@@ -1,16 +1,13 @@
 #include "game/plugins/ads/OrinAllPluginsDonotDestroy.h"
+#include "game/session/SingleInstance.h"
 
 #include "engine/core/GameObject.h"
 
 namespace game {
 
-engine::Handle<OrinAllPluginsDonotDestroy> OrinAllPluginsDonotDestroy::_instance;
-
 OrinAllPluginsDonotDestroy* OrinAllPluginsDonotDestroy::instance(engine::World& world) {
-    OrinAllPluginsDonotDestroy* host = _instance.Get();
-    if (host && &host->world() == &world) return host;
-    host = world.FindObjectOfType<OrinAllPluginsDonotDestroy>();
-    _instance = engine::HandleOf(host);
+    if (OrinAllPluginsDonotDestroy* host = SingleInstance<OrinAllPluginsDonotDestroy>::Registered(world)) return host;
+    OrinAllPluginsDonotDestroy* host = SingleInstance<OrinAllPluginsDonotDestroy>::Instance(world);
     if (host) world.DontDestroyOnLoad(host->gameObject());
     return host;
 }

@@ -21,9 +21,6 @@ public:
 
     // Marks the host's object to persist across scene loads and keeps the screen awake.
     void Start() override;
-
-private:
-    static engine::Handle<OrinAllPluginsDonotDestroy> _instance;
 };
 
 }  // namespace game

@@ -3,10 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "game/plugins/analytics/NumberText.h"
 #include "game/plugins/analytics/OrinAnalyticsManager.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 
-engine::Handle<ApplicationTimeCounter> ApplicationTimeCounter::instance_;
 
 std::string ApplicationTimeCounter::MinutesText(float seconds) {
     float minutes;
@@ -20,9 +20,9 @@ std::string ApplicationTimeCounter::MinutesText(float seconds) {
 }
 
 void ApplicationTimeCounter::Awake() {
-    ApplicationTimeCounter* earlier = instance_.Get();
-    if (earlier && earlier != this && &earlier->world() == &world()) world().Destroy(*earlier);
-    instance_ = engine::HandleOf(this);
+    ApplicationTimeCounter* earlier = SingleInstance<ApplicationTimeCounter>::Registered(world());
+    if (earlier && earlier != this) world().Destroy(*earlier);
+    SingleInstance<ApplicationTimeCounter>::Replace(*this);
     world().DontDestroyOnLoad(gameObject());
     sessionLength = 0;
 }
@@ -35,6 +35,10 @@ void ApplicationTimeCounter::EngagementTime() { Send("Engagement_Length_" + Minu
 
 void ApplicationTimeCounter::Send(const std::string& name) {
     if (OrinAnalyticsManager* manager = OrinAnalyticsManager::Instance(world())) manager->LogEvent(name);
+}
+
+ApplicationTimeCounter* ApplicationTimeCounter::Instance(engine::World& world) {
+    return SingleInstance<ApplicationTimeCounter>::Registered(world);
 }
 
 }  // namespace game

@@ -15,8 +15,8 @@ class ApplicationTimeCounter : public engine::Component {
 public:
     float sessionLength = 0;  // seconds of play counted in this run
 
-    // The counter in use, or null.
-    static ApplicationTimeCounter* Instance() { return instance_.Get(); }
+    // The counter in use in `world`, or null.
+    static ApplicationTimeCounter* Instance(engine::World& world);
 
     // The minutes of `seconds` as the events write them ("0.5", "1", "7").
     static std::string MinutesText(float seconds);
@@ -31,7 +31,6 @@ public:
 
 private:
     void Send(const std::string& name);
-    static engine::Handle<ApplicationTimeCounter> instance_;
 };
 
 }  // namespace game

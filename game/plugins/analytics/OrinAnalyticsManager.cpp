@@ -13,13 +13,13 @@
 #include "game/plugins/analytics/OrinAnalyticConstants.h"
 #include "game/plugins/analytics/OrinAnalyticsServerController.h"
 #include "game/plugins/analytics/OrinLogsManager.h"
+#include "game/session/SingleInstance.h"
 #include "platform/analytics_service/AnalyticsService.h"
 
 namespace game {
 
 std::atomic<bool> OrinAnalyticsManager::isFirebaseReady{false};
 std::atomic<bool> OrinAnalyticsManager::readinessFailed{false};
-engine::Handle<OrinAnalyticsManager> OrinAnalyticsManager::instance_;
 
 namespace {
 
@@ -42,15 +42,11 @@ bool LoadTextResource(const std::filesystem::path& folder, const std::string& na
 }  // namespace
 
 OrinAnalyticsManager* OrinAnalyticsManager::Instance(engine::World& world) {
-    OrinAnalyticsManager* manager = instance_.Get();
-    if (manager && &manager->world() == &world) return manager;
-    manager = world.FindObjectOfType<OrinAnalyticsManager>();
-    instance_ = engine::HandleOf(manager);
-    return manager;
+    return SingleInstance<OrinAnalyticsManager>::Instance(world);
 }
 
 void OrinAnalyticsManager::Awake() {
-    if (!isFromAwake) instance_ = engine::HandleOf(this);
+    if (!isFromAwake) SingleInstance<OrinAnalyticsManager>::Replace(*this);
     isFromAwake = true;
     isFirebaseReady.store(false);
     readinessFailed.store(false);

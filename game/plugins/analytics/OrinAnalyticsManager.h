@@ -120,7 +120,6 @@ private:
     // Once the readiness check has ended: hands the held events to the service, or drops them.
     void SettleHeldEvents();
 
-    static engine::Handle<OrinAnalyticsManager> instance_;
     int subscription_ = 0;
     bool readinessPending_ = false;  // a check was started and has not been seen to end
     std::vector<std::string> heldEvents_;

@@ -1,14 +1,13 @@
 #include "game/plugins/analytics/OrinLogsManager.h"
+#include "game/session/SingleInstance.h"
 
 #include "engine/core/Log.h"
 
 namespace game {
 
-engine::Handle<OrinLogsManager> OrinLogsManager::instance_;
 
 OrinLogsManager* OrinLogsManager::instance(engine::World& world) {
-    if (!instance_) instance_ = engine::HandleOf(world.FindObjectOfType<OrinLogsManager>());
-    return instance_.Get();
+    return SingleInstance<OrinLogsManager>::Instance(world);
 }
 
 std::string OrinLogsManager::Format(const engine::Object& source, const std::string& message) {

@@ -23,9 +23,6 @@ public:
 
     // The line as written, for callers that need it.
     static std::string Format(const engine::Object& source, const std::string& message);
-
-private:
-    static engine::Handle<OrinLogsManager> instance_;
 };
 
 }  // namespace game

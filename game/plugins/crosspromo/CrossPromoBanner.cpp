@@ -4,6 +4,7 @@
 #include "game/plugins/analytics/OrinLogsManager.h"
 #include "game/plugins/crosspromo/CrossPromoLinks.h"
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 namespace {
@@ -12,25 +13,14 @@ void SetScale(engine::GameObject& object, float scale) { object.transform().loca
 
 }  // namespace
 
-engine::Handle<CrossPromoBanner> CrossPromoBanner::instance_;
 
-CrossPromoBanner* CrossPromoBanner::Instance(engine::World& world) {
-    CrossPromoBanner* found = instance_.Get();
-    if (found && &found->world() == &world) return found;
-    found = world.FindObjectOfType<CrossPromoBanner>();
-    instance_ = engine::HandleOf(found);
-    return found;
-}
+CrossPromoBanner* CrossPromoBanner::Instance(engine::World& world) { return SingleInstance<CrossPromoBanner>::Instance(world); }
 
 void CrossPromoBanner::Awake() {
-    CrossPromoBanner* existing = instance_.Get();
-    if (existing && existing != this && &existing->world() == &world()) {
+    if (!SingleInstance<CrossPromoBanner>::RegisterPersistent(*this)) {
         duplicate_ = true;
-        world().Destroy(gameObject());
         return;
     }
-    instance_ = engine::HandleOf(this);
-    world().DontDestroyOnLoad(gameObject());
 }
 
 void CrossPromoBanner::Start() {
@@ -45,7 +35,7 @@ void CrossPromoBanner::Start() {
         SetScale(*panel, 0);
         panel->SetActive(false);
     }
-    subscription_ = CrossPromotionServerController::onCrossPromoBannerLoaded.Add(
+    subscription_ = CrossPromotionServerController::onCrossPromoBannerLoaded(world()).Add(
         [self = engine::HandleOf(this)](AppDetailsList list) {
             if (CrossPromoBanner* c = self.Get()) c->OnCrossPromoBannerLoaded(std::move(list));
         });
@@ -54,7 +44,7 @@ void CrossPromoBanner::Start() {
 CrossPromoBanner::~CrossPromoBanner() { OnDestroy(); }
 
 void CrossPromoBanner::OnDestroy() {
-    if (subscription_) CrossPromotionServerController::onCrossPromoBannerLoaded.Remove(subscription_);
+    if (subscription_) CrossPromotionServerController::onCrossPromoBannerLoaded(world()).Remove(subscription_);
     subscription_ = 0;
 }
 

@@ -46,7 +46,6 @@ private:
     void OnCrossPromoBannerLoaded(AppDetailsList list);
     engine::Routine Rotate(AppDetailsList list);
 
-    static engine::Handle<CrossPromoBanner> instance_;
     bool duplicate_ = false;
     int subscription_ = 0;
 };

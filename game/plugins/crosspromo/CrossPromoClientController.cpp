@@ -6,6 +6,7 @@
 #include "game/plugins/crosspromo/CrossPromoLinks.h"
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
 #include "game/plugins/crosspromo/RectTransformExtensions.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 namespace {
@@ -14,26 +15,15 @@ void SetScale(engine::GameObject& object, float scale) { object.transform().loca
 
 }  // namespace
 
-engine::Handle<CrossPromoClientController> CrossPromoClientController::instance_;
 
-CrossPromoClientController* CrossPromoClientController::Instance(engine::World& world) {
-    CrossPromoClientController* found = instance_.Get();
-    if (found && &found->world() == &world) return found;
-    found = world.FindObjectOfType<CrossPromoClientController>();
-    instance_ = engine::HandleOf(found);
-    return found;
-}
+CrossPromoClientController* CrossPromoClientController::Instance(engine::World& world) { return SingleInstance<CrossPromoClientController>::Instance(world); }
 
 void CrossPromoClientController::Awake() {
-    CrossPromoClientController* existing = instance_.Get();
-    if (existing && existing != this && &existing->world() == &world()) {
+    if (!SingleInstance<CrossPromoClientController>::RegisterPersistent(*this)) {
         duplicate_ = true;
-        world().Destroy(gameObject());
         return;
     }
     HideFlag = false;
-    instance_ = engine::HandleOf(this);
-    world().DontDestroyOnLoad(gameObject());
 }
 
 void CrossPromoClientController::Start() {
@@ -49,7 +39,7 @@ void CrossPromoClientController::Start() {
         panel->SetActive(false);
     }
     if (engine::Image* badge = _Bagde.Get()) badge->SetEnabled(false);
-    subscription_ = CrossPromotionServerController::onCrossPromoIconLoaded.Add(
+    subscription_ = CrossPromotionServerController::onCrossPromoIconLoaded(world()).Add(
         [self = engine::HandleOf(this)](AppDetailsList list) {
             if (CrossPromoClientController* c = self.Get()) c->OnCrossPromoIconLoaded(std::move(list));
         });
@@ -58,7 +48,7 @@ void CrossPromoClientController::Start() {
 CrossPromoClientController::~CrossPromoClientController() { OnDestroy(); }
 
 void CrossPromoClientController::OnDestroy() {
-    if (subscription_) CrossPromotionServerController::onCrossPromoIconLoaded.Remove(subscription_);
+    if (subscription_) CrossPromotionServerController::onCrossPromoIconLoaded(world()).Remove(subscription_);
     subscription_ = 0;
 }
 

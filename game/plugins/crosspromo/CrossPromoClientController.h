@@ -64,7 +64,6 @@ private:
     engine::Routine Rotate(AppDetailsList list);
     void ShowEntry(const AppDetails& app);
 
-    static engine::Handle<CrossPromoClientController> instance_;
     bool duplicate_ = false;
     int subscription_ = 0;
 };

@@ -4,31 +4,21 @@
 #include "game/plugins/analytics/OrinLogsManager.h"
 #include "game/plugins/crosspromo/CrossPromoLinks.h"
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 
-engine::Handle<CrossPromoInterstitial> CrossPromoInterstitial::instance_;
 CrossPromoEvent<std::string> CrossPromoInterstitial::onAdLoaded;
 CrossPromoEvent<std::string> CrossPromoInterstitial::onAdOpening;
 CrossPromoEvent<std::string> CrossPromoInterstitial::onAdClosed;
 
-CrossPromoInterstitial* CrossPromoInterstitial::Instance(engine::World& world) {
-    CrossPromoInterstitial* found = instance_.Get();
-    if (found && &found->world() == &world) return found;
-    found = world.FindObjectOfType<CrossPromoInterstitial>();
-    instance_ = engine::HandleOf(found);
-    return found;
-}
+CrossPromoInterstitial* CrossPromoInterstitial::Instance(engine::World& world) { return SingleInstance<CrossPromoInterstitial>::Instance(world); }
 
 void CrossPromoInterstitial::Awake() {
-    CrossPromoInterstitial* existing = instance_.Get();
-    if (existing && existing != this && &existing->world() == &world()) {
+    if (!SingleInstance<CrossPromoInterstitial>::RegisterPersistent(*this)) {
         duplicate_ = true;
-        world().Destroy(gameObject());
         return;
     }
-    instance_ = engine::HandleOf(this);
-    world().DontDestroyOnLoad(gameObject());
 }
 
 void CrossPromoInterstitial::Start() {
@@ -38,7 +28,7 @@ void CrossPromoInterstitial::Start() {
         button->onClick.AddListener([self = engine::HandleOf(this)] {
             if (CrossPromoInterstitial* c = self.Get()) c->OnClick();
         });
-    subscription_ = CrossPromotionServerController::onInterstitialLoaded.Add(
+    subscription_ = CrossPromotionServerController::onInterstitialLoaded(world()).Add(
         [self = engine::HandleOf(this)](AppDetailsList list) {
             if (CrossPromoInterstitial* c = self.Get()) c->OnInterstitialLoaded(std::move(list));
         });
@@ -47,7 +37,7 @@ void CrossPromoInterstitial::Start() {
 CrossPromoInterstitial::~CrossPromoInterstitial() { OnDestroy(); }
 
 void CrossPromoInterstitial::OnDestroy() {
-    if (subscription_) CrossPromotionServerController::onInterstitialLoaded.Remove(subscription_);
+    if (subscription_) CrossPromotionServerController::onInterstitialLoaded(world()).Remove(subscription_);
     subscription_ = 0;
 }
 

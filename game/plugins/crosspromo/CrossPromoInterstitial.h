@@ -62,7 +62,6 @@ private:
     void OnInterstitialLoaded(AppDetailsList list);
     void ShowEntry();
 
-    static engine::Handle<CrossPromoInterstitial> instance_;
     bool duplicate_ = false;
     int subscription_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "game/plugins/analytics/NumberText.h"
 #include "game/plugins/analytics/OrinLogsManager.h"
 #include "game/plugins/crosspromo/CrossPromoLinks.h"
+#include "game/session/GameSession.h"
 
 namespace game {
 namespace {
@@ -35,9 +36,22 @@ std::string FailureLine(const std::string& what, const engine::HttpRequest& requ
 
 }  // namespace
 
-CrossPromoEvent<AppDetailsList> CrossPromotionServerController::onCrossPromoIconLoaded;
-CrossPromoEvent<AppDetailsList> CrossPromotionServerController::onInterstitialLoaded;
-CrossPromoEvent<AppDetailsList> CrossPromotionServerController::onCrossPromoBannerLoaded;
+namespace {
+struct LoadedEvents {
+    CrossPromoEvent<AppDetailsList> icon, interstitial, banner;
+};
+LoadedEvents& Events(engine::World& world) { return GameSession::Of(world).Shared<LoadedEvents>(); }
+}  // namespace
+
+CrossPromoEvent<AppDetailsList>& CrossPromotionServerController::onCrossPromoIconLoaded(engine::World& world) {
+    return Events(world).icon;
+}
+CrossPromoEvent<AppDetailsList>& CrossPromotionServerController::onInterstitialLoaded(engine::World& world) {
+    return Events(world).interstitial;
+}
+CrossPromoEvent<AppDetailsList>& CrossPromotionServerController::onCrossPromoBannerLoaded(engine::World& world) {
+    return Events(world).banner;
+}
 
 void CrossPromotionServerController::Awake() { storeBaseURL = googleStoreBaseURL; }
 
@@ -177,9 +191,9 @@ engine::Routine CrossPromotionServerController::LoadPictures(Picture kind, std::
     const std::string& folder = kind == Picture::Icon ? iconsURL : kind == Picture::Interstitial ? InterStitialURL : BannerURL;
     const std::string& extension =
         kind == Picture::Icon ? iconsExtention : kind == Picture::Interstitial ? InterStitialExtention : BannerExtention;
-    CrossPromoEvent<AppDetailsList>& event = kind == Picture::Icon           ? onCrossPromoIconLoaded
-                                             : kind == Picture::Interstitial ? onInterstitialLoaded
-                                                                             : onCrossPromoBannerLoaded;
+    CrossPromoEvent<AppDetailsList>& event = kind == Picture::Icon           ? onCrossPromoIconLoaded(world())
+                                             : kind == Picture::Interstitial ? onInterstitialLoaded(world())
+                                                                             : onCrossPromoBannerLoaded(world());
 
     auto list = std::make_shared<std::vector<AppDetails>>();
     const std::string self = world().application().identifier;

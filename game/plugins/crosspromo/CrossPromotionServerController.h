@@ -79,10 +79,11 @@ public:
     std::string group;         // the group answer, as received
     std::string IsEnabled;     // the switch answer, as received ("" when that request failed)
 
-    // ---- Events, each raised with the loader's list; handlers run in subscription order.
-    static CrossPromoEvent<AppDetailsList> onCrossPromoIconLoaded;
-    static CrossPromoEvent<AppDetailsList> onInterstitialLoaded;
-    static CrossPromoEvent<AppDetailsList> onCrossPromoBannerLoaded;
+    // ---- Events of `world`, each raised with the loader's list; handlers run in subscription
+    // order. Kept in the world's GameSession.
+    static CrossPromoEvent<AppDetailsList>& onCrossPromoIconLoaded(engine::World& world);
+    static CrossPromoEvent<AppDetailsList>& onInterstitialLoaded(engine::World& world);
+    static CrossPromoEvent<AppDetailsList>& onCrossPromoBannerLoaded(engine::World& world);
 
     // Starts GetGroup; a failure to start it is written to the engine log.
     void GetApps();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/SystemList.h"
 #include "engine/core/World.h"
 #include "tests/engine/core/Recorder.h"
 
@@ -147,6 +148,29 @@ TEST(WorldFind, ATypeWhoseComponentsAllWentIsFoundAgainWhenOneIsAdded) {
 }
 
 // ---- scenes
+
+// A system is found by its type or a base of it, the first added first; a type looked for before
+// its system was added is found once it is there, and nothing is found after Clear.
+TEST(WorldSystems, LookupsFindTheFirstOfATypeAlsoWhenAddedAfterAnEarlierMiss) {
+    struct Base : engine::WorldSystem {};
+    struct Derived : Base {};
+    struct Other : engine::WorldSystem {};
+    engine::SystemList list;
+    EXPECT_EQ(list.Get<Base>(), nullptr);
+    Derived& first = list.Add<Derived>();
+    EXPECT_EQ(list.Get<Base>(), &first) << "a miss is not remembered";
+    EXPECT_EQ(list.Get<Derived>(), &first);
+    list.Add<Base>();
+    EXPECT_EQ(list.Get<Base>(), &first) << "the first added stays the answer";
+    EXPECT_EQ(list.Get<Other>(), nullptr);
+    Other& other = list.Add<Other>();
+    EXPECT_EQ(list.Get<Other>(), &other);
+    list.Clear();
+    EXPECT_EQ(list.Get<Base>(), nullptr);
+    EXPECT_EQ(list.Get<Other>(), nullptr);
+    engine::SystemList second;  // another list answers for itself
+    EXPECT_EQ(second.Get<Derived>(), nullptr);
+}
 
 TEST(WorldScene, ListenersCanBeRemovedAndEndWithTheirOwner) {
     World world;

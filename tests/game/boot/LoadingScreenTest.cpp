@@ -231,17 +231,17 @@ TEST_F(LoadingScreenTest, TheTimelineCountsGameTime) {
 
 TEST_F(LoadingScreenTest, ManagerShowsTheHeroAndRegistersTheFirstToStart) {
     Launch();
-    EXPECT_EQ(LoadingScreenManager::instance.Get(), scene.manager);
+    EXPECT_EQ(LoadingScreenManager::instance(world), scene.manager);
     EXPECT_FALSE(scene.hero->activeSelf());
     LoadingScreenManager::Instance(world)->ActivateSuperHero();
     EXPECT_TRUE(scene.hero->activeSelf());
 
     auto* second = world.CreateObject("SecondManager").AddComponent<LoadingScreenManager>();
     clock.Step();
-    EXPECT_EQ(LoadingScreenManager::instance.Get(), scene.manager) << "the live one stays registered";
+    EXPECT_EQ(LoadingScreenManager::instance(world), scene.manager) << "the live one stays registered";
     world.Destroy(scene.manager->gameObject());
     clock.Step();
-    EXPECT_FALSE(LoadingScreenManager::instance);
+    EXPECT_FALSE(LoadingScreenManager::instance(world));
     EXPECT_EQ(LoadingScreenManager::Instance(world), second) << "found in the scene once the first is gone";
 }
 

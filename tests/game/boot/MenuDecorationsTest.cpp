@@ -178,6 +178,7 @@ struct Popup {
         grow = cross.AddComponent<CrossButtonAnimationScript>();
         grow->scaleSpeed = scaleSpeed;
         world.EndBatch();
+        grow->transform().localScale = {1, 1, 1};  // grown in before
     }
     Vec3 scale() const { return grow->transform().localScale; }
     GameObject* panel;
@@ -194,6 +195,31 @@ TEST(CrossButtonAnimationScript, AButtonAtFullSizeTakesTapsFromTheFirstStep) {
     world.Tick(kStep);
     EXPECT_TRUE(popup.button->interactable);
     EXPECT_EQ(popup.scale(), (Vec3{1, 1, 1}));
+}
+
+// The menu lays its popups out hidden, their close buttons at full size: the first showing
+// grows in from 0 like every later one, and the button takes no tap until it is full size.
+TEST(CrossButtonAnimationScript, TheFirstShowingOfAHiddenPopupGrowsInFromZeroToo) {
+    World world;
+    world.BeginBatch();
+    GameObject& panel = world.CreateObject("popup");
+    panel.SetActive(false);
+    GameObject& cross = world.CreateObject("closeBtn", &panel.transform());
+    auto* button = cross.AddComponent<engine::Button>();
+    auto* grow = cross.AddComponent<CrossButtonAnimationScript>();
+    grow->scaleSpeed = 25;
+    world.EndBatch();
+    world.Tick(0);
+
+    panel.SetActive(true);
+    world.Tick(kStep);
+    EXPECT_FALSE(button->interactable) << "a tap at once on the first opening";
+    EXPECT_FLOAT_EQ(cross.transform().localScale.x, 0.5f);
+    for (int step = 2; step <= 18; ++step) world.Tick(kStep);
+    EXPECT_FALSE(button->interactable) << "full size is seen at the next step";
+    world.Tick(kStep);
+    EXPECT_TRUE(button->interactable);
+    EXPECT_NEAR(cross.transform().localScale.x, 1, 1e-5);
 }
 
 TEST(CrossButtonAnimationScript, GrowsInByTheSameShareEachStepAndOpensOnlyAtFullSize) {

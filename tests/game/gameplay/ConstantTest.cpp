@@ -95,11 +95,16 @@ TEST_F(ConstantTest, SetTotalLevelsUnlockAddsOneUpToTheLastLevel) {
     for (const auto& [stored, expected] : cases) {
         store().DeleteAll();
         Seed(PrefKey::TotalLevelsUnlock, stored);
-        Constant::SetTotalLevelsUnlock();
+        Constant::SetTotalLevelsUnlock(20);
         EXPECT_EQ(store().GetInt(PrefKey::TotalLevelsUnlock, -1), expected)
             << "stored " << stored.value_or(-999);
     }
     EXPECT_EQ(store().flushCount(), 0);
+    // The cap is the content's count of levels, not a number of the code's.
+    store().DeleteAll();
+    Seed(PrefKey::TotalLevelsUnlock, 20);
+    Constant::SetTotalLevelsUnlock(21);
+    EXPECT_EQ(store().GetInt(PrefKey::TotalLevelsUnlock, -1), 21);
 }
 
 TEST_F(ConstantTest, SetTotalStarsAddsAndFlushesEveryTime) {

@@ -95,15 +95,15 @@ TEST(CutSceneControllerClosing, HidesTheControlsAndSignalsCompletionAfterItsLeng
     EXPECT_FALSE(s.pause->controlsEnable->activeSelf());
     EXPECT_TRUE(s.pause->eventSystemObject->activeSelf());
     EXPECT_FALSE(s.rccControls->activeSelf());
-    EXPECT_FALSE(GameController_::timerStart);
+    EXPECT_FALSE(s.session().timerStart);
     s.rig->SetActive(true);
     const double started = s.clock.now();
     s.clock.RunUntilJustBefore(started + 3.0);
-    EXPECT_FALSE(GameController_::completeCheck);
+    EXPECT_FALSE(s.session().completeCheck);
     EXPECT_TRUE(s.rig->activeSelf());
     // The signal is seen by the controller in the next frame's update; no drop was counted here.
     s.clock.RunUntil(started + 3.0);
-    EXPECT_TRUE(GameController_::completeCheck);
+    EXPECT_TRUE(s.session().completeCheck);
     EXPECT_FALSE(s.rig->activeSelf());
 }
 
@@ -111,7 +111,7 @@ TEST(CutSceneControllerClosing, StartsOnceSoTheLevelCompletesOnce) {
     LevelScene s;
     s.Build({.levelNumber = 2, .rewardCash = 300});
     s.ToPlay();
-    PikUpAndDropCheck::totalDropNo = 1;
+    s.session().totalDropNo = 1;
     CutSceneController& cut = *s.cutScenes[1];
     cut.StartLastCutScene();
     s.Run(2);

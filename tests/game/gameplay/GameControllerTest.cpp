@@ -53,7 +53,7 @@ TEST(GameControllerSetUp, BuildsTheSelectedLevelWithTheStoredCharacterAtTheLevel
 TEST(GameControllerSetUp, FirstEverStartBuildsLevelOneAndLogsItsPlayEvent) {
     LevelScene s;
     s.Build({.levelNumber = 0, .selectedPlayer = 1, .firstTimePlay = true});
-    EXPECT_EQ(LevelController::SelectedLevel, 1);
+    EXPECT_EQ(s.session().selectedLevel, 1);
     EXPECT_EQ(s.controller->currentLevel, 0);
     EXPECT_EQ(&s.hero(), s.heroes[1]);
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::FirstTimePlay, 0), 1);
@@ -93,7 +93,7 @@ TEST(GameControllerSetUp, ASelectedLevelOutsideOneToTwentyIsClampedWithOneErrorL
         LevelScene s;
         s.Build({.levelNumber = c.selected});
         EXPECT_EQ(s.controller->currentLevel, c.built - 1);
-        EXPECT_EQ(LevelController::SelectedLevel, c.built);  // so completion rates the level built
+        EXPECT_EQ(s.session().selectedLevel, c.built);  // so completion rates the level built
         EXPECT_EQ(s.ErrorsContaining("SelectedLevel " + std::to_string(c.selected) + " outside 1..20"), 1);
     }
 }
@@ -281,9 +281,9 @@ TEST(GameControllerCompletion, WritesTheBestRatingThePreviousLevelTheUnlockAndTh
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::LevelStars(c.level), -1), c.expectStars);
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::PrevLevel, -1), c.level);
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, -1), c.expectUnlocked);
-        EXPECT_EQ(LevelController::SelectedLevel, c.level + 1);
+        EXPECT_EQ(s.session().selectedLevel, c.level + 1);
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::TotalStars, -1), 600);
-        EXPECT_FALSE(GameController_::completeCheck);
+        EXPECT_FALSE(s.session().completeCheck);
         EXPECT_EQ(s.SoundsPlayed("gameComplete"), 1);
     }
 }
@@ -291,14 +291,14 @@ TEST(GameControllerCompletion, WritesTheBestRatingThePreviousLevelTheUnlockAndTh
 TEST(GameControllerCompletion, NeedsBothTheDropsAndTheCutScenesSignal) {
     LevelScene s;
     s.Build();
-    GameController_::completeCheck = true;  // no drop yet
+    s.session().completeCheck = true;  // no drop yet
     s.Run(0.2);
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::PrevLevel, 0), 0);
-    GameController_::completeCheck = false;
-    PikUpAndDropCheck::totalDropNo = 1;  // a drop, no signal yet
+    s.session().completeCheck = false;
+    s.session().totalDropNo = 1;  // a drop, no signal yet
     s.Run(0.2);
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::PrevLevel, 0), 0);
-    GameController_::completeCheck = true;
+    s.session().completeCheck = true;
     s.clock.Step();
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::PrevLevel, 0), 3);
 }
@@ -316,7 +316,7 @@ TEST(GameControllerCompletion, FreezesTheGameOpensThePanelAndAsksForTheAdAndTheE
     EXPECT_FALSE(s.controller->gameCompleteCorutineCheck);
     EXPECT_EQ(RequestedInterstitials(), std::vector<std::string>{"Level_Complete"});
     EXPECT_EQ(LoggedEvents(), std::vector<std::string>{"Level_6_Complete"});
-    EXPECT_FALSE(GameController_::timerStart);
+    EXPECT_FALSE(s.session().timerStart);
 }
 
 TEST(GameControllerCompletion, CountsTheRewardUpInThirtyStepsOfThreeHundredthsOfARealSecondWhileFrozen) {
@@ -353,13 +353,13 @@ TEST(GameControllerCompletion, ASecondSignalAfterCompletionCreditsNothingMore) {
     s.Build({.levelNumber = 3, .rewardCash = 250});
     s.Complete();
     s.Run(2);
-    GameController_::completeCheck = true;  // a stray second signal
+    s.session().completeCheck = true;  // a stray second signal
     s.Run(2);
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::TotalStars, 0), 250);
-    EXPECT_EQ(LevelController::SelectedLevel, 4);
+    EXPECT_EQ(s.session().selectedLevel, 4);
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 0), 4);
     EXPECT_EQ(RequestedInterstitials().size(), 1u);
-    EXPECT_FALSE(GameController_::completeCheck);
+    EXPECT_FALSE(s.session().completeCheck);
 }
 
 TEST(GameControllerCompletion, CompletingDuringARespawnFinishesBoth) {
@@ -382,13 +382,13 @@ TEST(GameControllerCountdown, CountsDownInGameTimeFromTheObjectivePanelsCloseAnd
     EXPECT_FLOAT_EQ(s.controller->timeLeft, 46);
     EXPECT_EQ(s.controller->timerTxt->text, "0:46");
     s.pause->ObjectiveWait_Off();
-    EXPECT_TRUE(GameController_::timerStart);
+    EXPECT_TRUE(s.session().timerStart);
     s.Run(22.5);
     EXPECT_NEAR(s.controller->timeLeft, 23.5f, 0.05f);
     EXPECT_EQ(s.controller->timerTxt->text, "0:24");
     EXPECT_EQ(s.controller->gameTimer, 46);  // the configured value stays
     s.cutScene().StartLastCutScene();
-    EXPECT_FALSE(GameController_::timerStart);
+    EXPECT_FALSE(s.session().timerStart);
     s.Run(4.1);  // the closing cut scene
     EXPECT_NEAR(s.controller->timeLeft, 23.5f, 0.05f);
     s.Complete();

@@ -28,7 +28,6 @@
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/DropCheckPoint.h"
 #include "game/gameplay/GameController_.h"
-#include "game/gameplay/LevelController.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Pause.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
@@ -36,6 +35,7 @@
 #include "game/gameplay/PluginCalls.h"
 #include "game/gameplay/SoundController.h"
 #include "game/menus/UITextTypeWriter.h"
+#include "game/session/GameSession.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/locomotion/ThirdPersonController.h"
 #include "platform/minimap/Minimap.h"
@@ -93,12 +93,10 @@ public:
     std::vector<game::CutSceneController*> cutScenes;
     std::vector<std::shared_ptr<engine::Material>> materials;
 
+    // The world's session: fresh with each scene, so nothing carries over between tests.
+    game::GameSession& session() { return game::GameSession::Of(world); }
+
     LevelScene() {
-        game::LevelController::SelectedLevel = 0;
-        game::GameController_::completeCheck = false;
-        game::GameController_::timerStart = false;
-        game::PikUpAndDropCheck::totalDropNo = 0;
-        game::LevelManager::isSkipTrue = false;
         game::ClearPluginRequests();
         physics.SetLayerName(kLiquidLayer, "Liquid");
         physics.SetLayerName(kGreenCPLayer, "GreenCP");
@@ -123,7 +121,7 @@ public:
         using engine::HandleOf;
         engine::PlayerPrefs::SetInt(game::PrefKey::SelectedPlayer, o.selectedPlayer);
         if (!o.firstTimePlay) engine::PlayerPrefs::SetInt(game::PrefKey::FirstTimePlay, 1);
-        game::LevelController::SelectedLevel = o.levelNumber;
+        session().selectedLevel = o.levelNumber;
 
         world.BeginBatch();
         GameObject& ground = Make("ground");
@@ -306,8 +304,8 @@ public:
     }
     // Drop made and closing cut scene played: the completion is processed in the next frame.
     void Complete() {
-        game::PikUpAndDropCheck::totalDropNo = 1;
-        game::GameController_::completeCheck = true;
+        session().totalDropNo = 1;
+        session().completeCheck = true;
         clock.Step();
     }
     int ErrorsContaining(const std::string& text) const {

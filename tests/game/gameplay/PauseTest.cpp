@@ -104,7 +104,7 @@ TEST(PauseObjective, ALevelOutsideOneToTwentyShowsNoText) {
         SCOPED_TRACE(n);
         LevelScene s;
         s.Build();
-        LevelController::SelectedLevel = n;
+        s.session().selectedLevel = n;
         s.pause->ObjectiveWait();
         s.Run(5);
         EXPECT_EQ(s.pause->storyText->text, "");
@@ -132,7 +132,7 @@ TEST(PauseObjective, ClosingThePanelStartsPlayAndWiresTheJetpackButtonOnce) {
     EXPECT_TRUE(s.pause->controlsEnable->activeSelf());
     EXPECT_TRUE(s.pause->eventSystemObject->activeSelf());
     EXPECT_TRUE(s.pause->pauseButton->activeSelf());
-    EXPECT_TRUE(GameController_::timerStart);
+    EXPECT_TRUE(s.session().timerStart);
     EXPECT_EQ(s.SoundsPlayed("btnClickSound"), 1);
     auto* button = s.jetButton->GetComponent<engine::Button>();
     const bool before = s.jetPack()._isjetpackStart;
@@ -148,7 +148,7 @@ TEST(PauseObjective, TheSkipButtonHidesItselfAndRaisesTheFlag) {
     s.Build();
     s.pause->SkipCutScene();
     EXPECT_FALSE(s.pause->scutSceneSkipBtn->activeSelf());
-    EXPECT_TRUE(LevelManager::isSkipTrue);
+    EXPECT_TRUE(s.session().isSkipTrue);
 }
 
 TEST(PausePanel, PausesAtOneHundredthAndResumesAtOneAskingForTheAdEachTime) {
@@ -233,7 +233,7 @@ TEST(PauseRetry, RetryReloadsTheSameLevelLoggingByWhereItWasTapped) {
         EXPECT_EQ(s.world.unloadUnusedAssetsCount(), unloads + 1);
         s.clock.Step();
         EXPECT_EQ(s.world.activeSceneIndex(), kSceneGamePlay);
-        EXPECT_EQ(LevelController::SelectedLevel, 3);
+        EXPECT_EQ(s.session().selectedLevel, 3);
     }
 }
 
@@ -269,7 +269,7 @@ TEST(PauseCompletion, NextLevelLoadsTheNextLevelOrAfterTheLastTheEnding) {
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::LevelNo, 0), c.expectLevelNo);
         EXPECT_EQ(s.world.time().timeScale, 1.0f);
         EXPECT_TRUE(RequestedInterstitials().empty());
-        EXPECT_EQ(LevelController::SelectedLevel, c.completed + 1);
+        EXPECT_EQ(s.session().selectedLevel, c.completed + 1);
         const int loads = s.world.sceneLoadCount();
         s.clock.Step();
         EXPECT_EQ(s.world.sceneLoadCount(), loads + 1);
@@ -284,7 +284,7 @@ TEST(PauseCompletion, NextLevelKeepsLevelNoWhenTheNextLevelIsNotUnlocked) {
     PlayerPrefs::SetInt(PrefKey::TotalLevelsUnlock, 2);
     PlayerPrefs::SetInt(PrefKey::LevelNo, 7);
     s.Build({.levelNumber = 7});
-    LevelController::SelectedLevel = 8;
+    s.session().selectedLevel = 8;
     s.pause->NextLevel();
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKey::LevelNo, 0), 7);
 }
@@ -298,10 +298,10 @@ TEST(PauseCompletion, ReplayAfterLevelFiveRebuildsLevelFive) {
     s.ToPlay();
     s.Complete();
     s.Run(1);
-    ASSERT_EQ(LevelController::SelectedLevel, 6);
+    ASSERT_EQ(s.session().selectedLevel, 6);
     ClearPluginRequests();
     s.pause->Retry_OnComplet();
-    EXPECT_EQ(LevelController::SelectedLevel, 5);
+    EXPECT_EQ(s.session().selectedLevel, 5);
     EXPECT_EQ(s.world.time().timeScale, 1.0f);
     EXPECT_EQ(LoggedEvents(), std::vector<std::string>{"Level_5_Complete_Restart"});
     EXPECT_EQ(RequestedInterstitials(), std::vector<std::string>{"RetryBtn"});

@@ -32,14 +32,14 @@ GameObject& Tagged(LevelScene& s, const std::string& tag) {
 
 TEST(RescueMissionStart, ShowsThePickUpHidesTheDropAndEntersFlyingWithTheJetpackOpening) {
     LevelScene s;
-    PikUpAndDropCheck::totalDropNo = 4;
+    s.session().totalDropNo = 4;
     s.Build({.levelNumber = 8});
     s.Run(4.1);
     PikUpAndDropCheck& mission = s.mission();
     EXPECT_EQ(mission.pickObject.Get(), s.picks[7]);
     EXPECT_EQ(mission.dropObject.Get(), s.drops[7]);
     EXPECT_EQ(mission.cutScene.Get(), s.cutScenes[7]);
-    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 0);
+    EXPECT_EQ(s.session().totalDropNo, 0);
     EXPECT_TRUE(s.picks[7]->activeInHierarchy());
     EXPECT_FALSE(s.drops[7]->activeSelf());
     EXPECT_TRUE(s.locomotion().isFlying());
@@ -77,11 +77,11 @@ TEST(RescueMissionDrop, TheHeroAtTheDropPointCountsTheDropAndStartsTheClosingCut
     s.ToPlay();
     s.mission().OnCollisionEnter(Tagged(s, "PikUpChild"));
     s.mission().OnCollisionEnter(Tagged(s, "DropPoint"));
-    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 1);
+    EXPECT_EQ(s.session().totalDropNo, 1);
     EXPECT_FALSE(s.drops[8]->activeSelf());
     EXPECT_TRUE(s.cutScenes[8]->lastCutScene->activeSelf());
     s.mission().OnCollisionEnter(Tagged(s, "DropPoint"));  // the same step, another collider
-    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 1);
+    EXPECT_EQ(s.session().totalDropNo, 1);
     s.clock.Step();
     EXPECT_FALSE(s.mission().dropObject);
 }
@@ -97,7 +97,7 @@ TEST(RescueMissionDrop, TheVehicleAtTheDropPointCountsOnceEvenWithTheHeroInTheSa
     vehicle.GetComponent<DropCheckPoint>()->OnCollisionEnter(dropPoint);
     s.mission().OnCollisionEnter(dropPoint);
     vehicle.GetComponent<DropCheckPoint>()->OnCollisionEnter(dropPoint);
-    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 1);
+    EXPECT_EQ(s.session().totalDropNo, 1);
     EXPECT_TRUE(s.cutScenes[3]->lastCutSceneStarted());
     EXPECT_FALSE(s.rccControls->activeSelf());
     // The closing cut scene signals once; the level completes once.
@@ -117,7 +117,7 @@ TEST(RescueMissionDrop, TheDropPointCannotBeReachedBeforeThePickUp) {
     // Hidden, its collider is out of the world: flying through where it stands touches nothing.
     s.hero().transform().SetPosition(s.drops[2]->transform().position() + Vec3{0, 1, 0});
     s.Run(0.5);
-    EXPECT_EQ(PikUpAndDropCheck::totalDropNo, 0);
+    EXPECT_EQ(s.session().totalDropNo, 0);
     EXPECT_FALSE(s.cutScenes[2]->lastCutSceneStarted());
 }
 

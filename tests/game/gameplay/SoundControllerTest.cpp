@@ -165,7 +165,7 @@ TEST_F(SoundControllerTest, AControllerWithoutSourcesGetsItsOwnAndWiredSourcesAr
     sound->audioLoop = engine::Handle<engine::AudioSource>(music.AddComponent<engine::AudioSource>());
     sound->audioPlayOneShoot = engine::Handle<engine::AudioSource>(effects.AddComponent<engine::AudioSource>());
     world.EndBatch();
-    ASSERT_EQ(SoundController::instance_.Get(), sound);
+    ASSERT_EQ(SoundController::instance_(world), sound);
     sound->MenuMusicPlay();
     sound->ButtonClickPlay();
     ASSERT_EQ(audio.record().size(), 2u);
@@ -181,7 +181,7 @@ TEST_F(SoundControllerTest, TheFirstControllerSurvivesASceneLoadWithItsLoopAndTh
     world.RegisterScene("GamePlay", build);
     ASSERT_TRUE(world.LoadSceneNow("MainMenu"));
     world.Tick(0);
-    SoundController* first = SoundController::instance_.Get();
+    SoundController* first = SoundController::instance_(world);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->gameObject().persistent());
     first->MenuMusicPlay();
@@ -190,7 +190,7 @@ TEST_F(SoundControllerTest, TheFirstControllerSurvivesASceneLoadWithItsLoopAndTh
     ASSERT_TRUE(world.LoadScene("GamePlay"));
     world.Tick(1.0 / 60);  // the load happens at the end of this frame
     EXPECT_EQ(world.activeSceneName(), "GamePlay");
-    EXPECT_EQ(SoundController::instance_.Get(), first);
+    EXPECT_EQ(SoundController::instance_(world), first);
     EXPECT_EQ(world.FindObjectsOfType<SoundController>(), std::vector<SoundController*>{first})
         << "the copy is on its way out";
     world.Tick(1.0 / 60);
@@ -206,7 +206,7 @@ TEST_F(SoundControllerTest, TheFirstControllerSurvivesASceneLoadWithItsLoopAndTh
 TEST_F(SoundControllerTest, ALaterCopyInTheSameSceneDestroysItselfAndANewOneTakesOverOnceTheFirstIsGone) {
     SoundController& first = Make("first");
     SoundController& second = Make("second");
-    EXPECT_EQ(SoundController::instance_.Get(), &first);
+    EXPECT_EQ(SoundController::instance_(world), &first);
     EXPECT_TRUE(second.gameObject().destroyPending());
     EXPECT_FALSE(second.audioLoop) << "the copy does not set itself up";
     world.Tick(0);
@@ -214,9 +214,9 @@ TEST_F(SoundControllerTest, ALaterCopyInTheSameSceneDestroysItselfAndANewOneTake
 
     world.Destroy(first.gameObject());
     world.Tick(0);
-    EXPECT_FALSE(SoundController::instance_);
+    EXPECT_FALSE(SoundController::instance_(world));
     SoundController& third = Make("third");
-    EXPECT_EQ(SoundController::instance_.Get(), &third);
+    EXPECT_EQ(SoundController::instance_(world), &third);
     EXPECT_FALSE(third.gameObject().destroyPending());
 }
 
@@ -224,12 +224,12 @@ TEST(SoundControllerWorldsTest, AControllerOfAWorldThatEndedIsNoLongerTheInstanc
     {
         engine::World old;
         old.CreateObject("SoundController").AddComponent<SoundController>();
-        ASSERT_TRUE(SoundController::instance_);
+        ASSERT_TRUE(SoundController::instance_(old));
     }
-    EXPECT_FALSE(SoundController::instance_);
     engine::World next;
+    EXPECT_FALSE(SoundController::instance_(next));
     auto* sound = next.CreateObject("SoundController").AddComponent<SoundController>();
-    EXPECT_EQ(SoundController::instance_.Get(), sound);
+    EXPECT_EQ(SoundController::instance_(next), sound);
     EXPECT_FALSE(sound->gameObject().destroyPending());
 }
 

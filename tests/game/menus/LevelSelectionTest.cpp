@@ -1,6 +1,6 @@
 // The level selection: locks and glow from the stored unlock count (also when the store was
 // edited out of range), choosing a level, the unlocking video capped at level 20, and play.
-#include "game/gameplay/LevelController.h"
+#include "game/menus/LevelController.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(LevelSelectionClick, SetsTheSharedLevelSavesItAndMovesTheGlowWhateverIsUnlo
     s.Build();
     OpenLevels(s);
     s.levels->LevelClicked(3);
-    EXPECT_EQ(LevelController::SelectedLevel, 3);
+    EXPECT_EQ(LevelController::SelectedLevel(s.world), 3);
     EXPECT_EQ(PlayerPrefs::GetInt("LevelNo", 0), 3);
     EXPECT_EQ(s.GlowIndex(), 2);
     EXPECT_FALSE(s.levelButtons[2]->interactable);
@@ -129,7 +129,7 @@ TEST(LevelSelectionPlay, ResetsTheTimeScaleSendsTheLevelAndLoadsTheGameAfterTheP
     EXPECT_EQ(s.world.sceneLoadCount(), loads);
     s.Run(3 * hrtest::kMenuFrame);
     EXPECT_EQ(s.world.activeSceneName(), "Loading") << "the loading screen, then the game";
-    EXPECT_EQ(LevelController::SelectedLevel, 4);
+    EXPECT_EQ(LevelController::SelectedLevel(s.world), 4);
     EXPECT_GE(s.world.unloadUnusedAssetsCount(), 1);
 }
 
@@ -146,9 +146,41 @@ TEST(LevelSelectionPlay, BeforeAnyLevelWasClickedPlayStartsTheGlowingHighestUnlo
         OpenLevels(s);
         ClearPluginRequests();
         s.levels->PlayBtnClick();
-        EXPECT_EQ(LevelController::SelectedLevel, c.level);
+        EXPECT_EQ(LevelController::SelectedLevel(s.world), c.level);
         EXPECT_EQ(PlayerPrefs::GetInt("LevelNo", 0), c.level);
         EXPECT_EQ(LoggedEvents(), std::vector<std::string>{"Level_" + std::to_string(c.level) + "_Play"});
+    }
+}
+
+// Back from a level (SelectedLevel is that level's number, or the next after a win), the panel
+// glows the highest unlocked level; Play without a click plays the glowing level, and a click
+// made in an earlier showing of the panel does not outlive it.
+TEST(LevelSelectionPlay, GlowAndPlayNameTheSameLevelAfterALevelWasPlayed) {
+    struct Case {
+        const char* what;
+        int selectedBefore;  // left by the game scene
+        bool clickedInAnEarlierShowing;
+    } cases[] = {{"home from level 2", 2, false}, {"home after winning level 2", 3, false},
+                 {"a click in the last showing", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuScene s;
+        PlayerPrefs::SetInt("TotalLevelsUnlock", 4);
+        s.Build();
+        OpenLevels(s);
+        if (c.clickedInAnEarlierShowing) {
+            s.levels->LevelClicked(2);
+            s.levelSelection_Panel->SetActive(false);
+            s.levelSelection_Panel->SetActive(true);
+        }
+        LevelController::SelectedLevel(s.world) = c.selectedBefore;
+        ASSERT_EQ(s.GlowIndex(), 3);
+        ClearPluginRequests();
+        s.levels->PlayBtnClick();
+        EXPECT_EQ(s.GlowIndex(), 3);
+        EXPECT_EQ(LevelController::SelectedLevel(s.world), 4);
+        EXPECT_EQ(PlayerPrefs::GetInt("LevelNo", 0), 4);
+        EXPECT_EQ(LoggedEvents(), std::vector<std::string>{"Level_4_Play"});
     }
 }
 

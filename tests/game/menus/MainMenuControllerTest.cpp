@@ -78,10 +78,10 @@ TEST(MainMenuStart, RunsWithoutASoundController) {
 TEST(MainMenuInstance, TheFirstControllerRegistersAndALaterOneTakesOverOnceItIsGone) {
     MenuScene s;
     s.Build();
-    EXPECT_EQ(UI_Controller::instance.Get(), s.menu);
+    EXPECT_EQ(UI_Controller::instance(s.world), s.menu);
     engine::GameObject& other = s.Make("other");
     auto* second = other.AddComponent<UI_Controller>();
-    EXPECT_EQ(UI_Controller::instance.Get(), s.menu);
+    EXPECT_EQ(UI_Controller::instance(s.world), s.menu);
     s.world.Destroy(*s.uiRoot);
     s.Run(hrtest::kMenuFrame);
     EXPECT_EQ(UI_Controller::Instance(s.world), second);

@@ -19,7 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UI.h"
-#include "game/gameplay/LevelController.h"
+#include "game/menus/LevelController.h"
 #include "game/gameplay/PluginCalls.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/gameplay/SoundController.h"
@@ -67,8 +67,6 @@ public:
     std::vector<engine::GameObject*> locks, glows, cards, heroes, cars;
 
     MenuScene() {
-        game::LevelController::SelectedLevel = 0;
-        game::UI_Controller::instance = {};
         game::ClearPluginRequests();
         world.application().identifier = "com.example.herorescue";
         world.RegisterScene(game::kSceneGamePlay, game::kSceneNameGamePlay, [](engine::World&) {});
@@ -167,6 +165,7 @@ public:
         buy->superHeroList = HandleOf(&heroList);
         buy->vehicles = HandleOf(&carList);
         buy->playerPrice = o.prices;
+        buy->heroNames = {"Black_Spider", "Grey_Robot", "Red_Spider", "Green_Robot", "Red_Robot"};
         for (int i = 0; i < 5; ++i) {
             heroes.push_back(&Make("superHeroesList[" + std::to_string(i) + "]", &heroList));
             cars.push_back(&Make("vehiclesList[" + std::to_string(i) + "]", &carList));

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/gameplay/SoundController.h"
+#include "game/session/SingleInstance.h"
 
 namespace game {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(StartCutSceneSoundTest, WithTheMusicOffTheMenuLoopStopsAndNothingStarts) 
 
 TEST_F(StartCutSceneSoundTest, AControllerFoundInTheSceneIsUsedWhenTheInstanceIsGone) {
     SoundController& sound = MakeSoundController();
-    SoundController::instance_.Reset();
+    SingleInstance<SoundController>::Unregister(sound);
     audio.ClearRecord();
     Visit();
     EXPECT_TRUE(audio.Played("ingameMusic"));

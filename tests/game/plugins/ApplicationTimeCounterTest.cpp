@@ -71,7 +71,7 @@ TEST(ApplicationTimeCounter, ANewCounterReplacesTheEarlierOneAndStartsFromZero) 
     engine::GameObject& firstObject = s.counter->gameObject();
     auto& other = s.world.CreateObject("SecondCounter");
     auto* second = other.AddComponent<ApplicationTimeCounter>();
-    EXPECT_EQ(ApplicationTimeCounter::Instance(), second);
+    EXPECT_EQ(ApplicationTimeCounter::Instance(s.world), second);
     s.world.Tick(0);
     EXPECT_EQ(firstObject.GetComponent<ApplicationTimeCounter>(), nullptr);
     s.Play(10, 1);

@@ -63,8 +63,8 @@ TEST(CrossPromoScene, BuildsTheClientAndTheThreeDisplaysWiredFromTheContent) {
     auto apps = std::make_shared<std::vector<AppDetails>>();
     apps->emplace_back(icon->storeBaseURL + "com.a", nullptr, "com.a");
     apps->emplace_back(icon->storeBaseURL + "com.b", nullptr, "com.b");
-    CrossPromotionServerController::onInterstitialLoaded.Raise(apps);
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(apps);
+    CrossPromotionServerController::onInterstitialLoaded(b.world).Raise(apps);
+    CrossPromotionServerController::onCrossPromoIconLoaded(b.world).Raise(apps);
     ad->showInterstitial();
     b.world.Tick(1.0 / 60);
     auto& ui = engine::UISystem::Of(b.world);

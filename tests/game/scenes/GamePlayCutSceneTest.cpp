@@ -23,7 +23,7 @@
 #include "game/gameplay/DrivenVehicleStandIn.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelContent.h"
-#include "game/gameplay/LevelController.h"
+#include "game/session/GameSession.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/Pause.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
@@ -80,11 +80,10 @@ protected:
         world.AddSystem<engine::UISystem>(world);
     }
     void Register(const fs::path& assets = kAssets) { RegisterGameScenes(world, AppSettings{}, assets); }
-    ~GamePlayCutScene() override { LevelController::SelectedLevel = 0; }
 
     // Builds the game scene with `level` (after Register).
     void Launch(int level) {
-        LevelController::SelectedLevel = level;
+        GameSession::Of(world).selectedLevel = level;
         engine::PlayerPrefs::SetInt(PrefKey::FirstTimePlay, 1);  // else the first play builds level 1
         ASSERT_TRUE(world.LoadSceneNow("GamePlay"));
         world.Tick(0);

@@ -21,9 +21,9 @@
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/DropCheckPoint.h"
 #include "game/gameplay/GameController_.h"
-#include "game/gameplay/LevelController.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
 #include "game/scenes/GameScenes.h"
+#include "game/session/GameSession.h"
 #include "platform/tween/Tween.h"
 #include "platform/vehicle/InputNames.h"
 #include "platform/virtual_input/VirtualInput.h"
@@ -57,12 +57,11 @@ public:
         world.AddSystem<platform::tween::TweenSystem>();
         world.AddSystem<engine::UISystem>(world);
         RegisterGameScenes(world, AppSettings{}, content.path());
-        LevelController::SelectedLevel = 1;
+        GameSession::Of(world).selectedLevel = 1;
         engine::PlayerPrefs::SetInt(PrefKey::FirstTimePlay, 1);
         EXPECT_TRUE(world.LoadSceneNow("GamePlay"));
         world.Tick(0);
     }
-    ~GamePlayFall() { LevelController::SelectedLevel = 0; }
 
     // The floors of every hero's mission and every vehicle, active or not, each value once;
     // `watchers` counts them.

@@ -20,7 +20,7 @@
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/LevelContent.h"
-#include "game/gameplay/LevelController.h"
+#include "game/session/GameSession.h"
 #include "game/scenes/GameScenes.h"
 #include "platform/tween/Tween.h"
 #include "platform/virtual_input/VirtualInput.h"
@@ -55,12 +55,11 @@ protected:
         world.AddSystem<platform::tween::TweenSystem>();
         world.AddSystem<engine::UISystem>(world);
         RegisterGameScenes(world, AppSettings{}, kAssets);
-        LevelController::SelectedLevel = 1;
+        GameSession::Of(world).selectedLevel = 1;
         engine::PlayerPrefs::SetInt(PrefKey::FirstTimePlay, 1);
         EXPECT_TRUE(world.LoadSceneNow("GamePlay"));
         world.Tick(0);
     }
-    ~GamePlayHero() override { LevelController::SelectedLevel = 0; }
 
     GameObject& Hero(int c) {
         auto found = world.FindAllByName("players[" + std::to_string(c) + "]", true);

@@ -79,6 +79,8 @@ TEST_F(MainMenuPopupsTest, TheSettingsShowTheStoreAndCloseBackToTheMenu) {
     EXPECT_EQ(imageOf(0)->sprite.source, popup->qualitySprites[0].source);
     EXPECT_EQ(imageOf(1)->sprite.source, popup->qualitySprites[1].source);
 
+    EXPECT_FALSE(Tap("CloseBtnClick")) << "the close button grows in before it takes a tap";
+    Run(0.4);
     ASSERT_TRUE(Tap("CloseBtnClick"));
     EXPECT_FALSE(Find("settingPanel")->activeSelf());
     EXPECT_TRUE(Find("loadingPanel")->activeSelf()) << "back to the menu through its loading pause";

@@ -19,7 +19,7 @@
 #include "game/boot/CrossButtonAnimationScript.h"
 #include "game/boot/SuperheroMenu.h"
 #include "game/gameplay/LevelContent.h"
-#include "game/gameplay/LevelController.h"
+#include "game/menus/LevelController.h"
 #include "game/gameplay/PluginCalls.h"
 #include "game/menus/PlayerBuyHandler.h"
 #include "game/menus/UI_Controller.h"
@@ -58,7 +58,6 @@ struct MenuFromContent {
 class MainMenuScene : public ::testing::Test {
 protected:
     MainMenuScene() {
-        LevelController::SelectedLevel = 0;
         ClearPluginRequests();
         settings.storeWebAddress = "https://store.example";
         settings.developerAccount = "Maker";
@@ -185,7 +184,7 @@ TEST_F(MainMenuScene, APlayerTapsFromTheMenuToALevel) {
     ASSERT_TRUE(Find("levelSelection_Panel")->activeInHierarchy());
     EXPECT_FALSE(Tap("levelsList[3]"));
     ASSERT_TRUE(Tap("levelsList[2]"));
-    EXPECT_EQ(LevelController::SelectedLevel, 3);
+    EXPECT_EQ(LevelController::SelectedLevel(world), 3);
     EXPECT_EQ(PlayerPrefs::GetInt("LevelNo", 0), 3);
     const std::vector<std::string> events = LoggedEvents();
     EXPECT_EQ(events, (std::vector<std::string>{"MainMenu_playBtn_clk", "Play_Btn_clk", "Black_Spider_Selected"}));
@@ -206,7 +205,7 @@ TEST_F(MainMenuScene, PopupsCoverTheCrossPromotionIconInDrawingAndInTheHitTest) 
     ASSERT_TRUE(icon && icon->_crossPromoBtn);
     auto apps = std::make_shared<std::vector<AppDetails>>();
     apps->emplace_back(icon->storeBaseURL + "com.a", nullptr, "com.a");
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(apps);
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(apps);
     Run(1.1);  // the loading pause, then the main menu
     ASSERT_TRUE(Find("mainMenuPanel")->activeInHierarchy());
     GameObject& iconObject = icon->_crossPromoBtn->gameObject();

@@ -132,7 +132,7 @@ TEST_F(SplashScene, ThePluginHostCarriesTheAnalyticsManagerThroughTheWholeRun) {
     // The download asked the chosen server (nobody answers there) and fell back to the packaged copy.
     EXPECT_TRUE(log.Contains("OrinLogsManager: OrinAnalyticsManager: jsonString: "));
     EXPECT_TRUE(manager->_AnalyticsEnabled);
-    ASSERT_NE(ApplicationTimeCounter::Instance(), nullptr);
+    ASSERT_NE(ApplicationTimeCounter::Instance(world), nullptr);
 
     EXPECT_GT(SecondsUntilTheSplashEnds(), 0);
     world.Tick(0);
@@ -161,7 +161,7 @@ TEST_F(SplashScene, ThePluginHostCarriesTheAdManagerLinkedToTheCrossPromotionInt
     EXPECT_FALSE(link->isLoaded());
     auto apps = std::make_shared<std::vector<AppDetails>>();
     apps->emplace_back("https://store.example/com.a", nullptr, "com.a");
-    CrossPromotionServerController::onInterstitialLoaded.Raise(apps);
+    CrossPromotionServerController::onInterstitialLoaded(world).Raise(apps);
     EXPECT_TRUE(link->isLoaded());
     link->showInterstitial();
     EXPECT_TRUE(interstitial->_interstitialPanel->activeSelf());

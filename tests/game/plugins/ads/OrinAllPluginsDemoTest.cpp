@@ -332,7 +332,7 @@ TEST(OrinAllPluginsDemo, TheCrossPromotionInterstitialShowsOnlyOnceLoaded) {
     w.Launch();
     w.demo->showCrossPromoInterstitial();
     EXPECT_FALSE(interstitial._interstitialPanel->activeSelf());
-    game::CrossPromotionServerController::onInterstitialLoaded.Raise(hrtest::AppsNamed({"com.other.game"}));
+    game::CrossPromotionServerController::onInterstitialLoaded(w.world()).Raise(hrtest::AppsNamed({"com.other.game"}));
     w.demo->showCrossPromoInterstitial();
     EXPECT_TRUE(interstitial._interstitialPanel->activeSelf());
     EXPECT_EQ(w.service->Count("cp_inter_Impr_com.other.game"), 1);
@@ -357,7 +357,7 @@ TEST(OrinAllPluginsDemo, TheIconsButtonShowsTheIconWithTheMainMenuLayout) {
     loading.iconSize = {60, 60};
     icon._crossPromoModel = {menu, loading};
     w.Launch();
-    game::CrossPromotionServerController::onCrossPromoIconLoaded.Raise(hrtest::AppsNamed({"com.other.game"}));
+    game::CrossPromotionServerController::onCrossPromoIconLoaded(w.world()).Raise(hrtest::AppsNamed({"com.other.game"}));
     EXPECT_EQ(icon._CrossPromoPannel->transform().localScale, (engine::Vec3{0, 0, 0}));
     icon._hideButton->SetActive(false);
     w.demo->ShowCrossPromoiconsWithXButton();

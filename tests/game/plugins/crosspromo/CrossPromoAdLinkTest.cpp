@@ -42,7 +42,7 @@ TEST(CrossPromoAdLink, LookupFindsTheLiveInterstitialOfTheWorld) {
     game::CrossPromoInterstitialLink* link = game::FindCrossPromoInterstitial(w.world);
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->isLoaded());
-    CrossPromotionServerController::onInterstitialLoaded.Raise(hrtest::AppsNamed({"com.a"}));
+    CrossPromotionServerController::onInterstitialLoaded(w.world).Raise(hrtest::AppsNamed({"com.a"}));
     EXPECT_TRUE(link->isLoaded());
     link->showInterstitial();
     EXPECT_TRUE(w.panelShown());
@@ -56,7 +56,7 @@ TEST(CrossPromoAdLink, LookupFindsTheLiveInterstitialOfTheWorld) {
 TEST(CrossPromoAdLink, WithoutAnSdkInterstitialTheCrossPromotionInterstitialIsShown) {
     engine::ScopedLogCapture log;
     LinkedWorld w(false);
-    CrossPromotionServerController::onInterstitialLoaded.Raise(hrtest::AppsNamed({"com.a", "com.b"}));
+    CrossPromotionServerController::onInterstitialLoaded(w.world).Raise(hrtest::AppsNamed({"com.a", "com.b"}));
     w.ads->showBanner();
     w.Frames(1);
     ASSERT_TRUE(w.sdk.bannerVisible());
@@ -99,7 +99,7 @@ TEST(CrossPromoAdLink, NeitherReadyShowsNothingAndAReadySdkAdComesFirst) {
         SCOPED_TRACE(c.name);
         LinkedWorld w(c.sdkFills);
         if (c.crossPromoLoaded)
-            CrossPromotionServerController::onInterstitialLoaded.Raise(hrtest::AppsNamed({"com.a"}));
+            CrossPromotionServerController::onInterstitialLoaded(w.world).Raise(hrtest::AppsNamed({"com.a"}));
         ASSERT_EQ(w.sdk.IsInterstitialReady(), c.sdkFills);
         w.ads->ShowInterstitial(PlaceholderName::Level_Complete);
         EXPECT_EQ(w.overlay->activeSelf(), c.overlay);

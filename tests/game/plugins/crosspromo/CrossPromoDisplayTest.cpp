@@ -74,7 +74,7 @@ TEST(CrossPromoIcon, CyclesThroughThreeAppsEveryFiveRealSecondsWhileTheGameIsFro
     EXPECT_FALSE(icon._Bagde->enabled());
 
     world.time().timeScale = 0;
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(AppsNamed({"com.a", "com.b", "com.c"}));
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(AppsNamed({"com.a", "com.b", "com.c"}));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "OrinLogsManager: CrossPromoClientController: onCrossPromoIconLoaded"));
     // Active, still at scale 0: not visible until a screen shows it.
     EXPECT_TRUE(panel.activeSelf());
@@ -99,11 +99,11 @@ TEST(CrossPromoIcon, AShorterNewListGoesOnFromItsStartAndBothRotationsRun) {
     world.AddSystem<engine::UISystem>(world);
     auto& icon = hrtest::BuildIcon(world);
     world.Tick(kFrame);
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(AppsNamed({"com.a", "com.b", "com.c"}));
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(AppsNamed({"com.a", "com.b", "com.c"}));
     Watch(world, 5.5, [&] { return Shown{0, icon.currentPackage, 0}; });
     EXPECT_EQ(icon.currentPackage, "com.b");
     EXPECT_EQ(icon.currentIndex, 2);
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(AppsNamed({"com.x", "com.y"}));
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(AppsNamed({"com.x", "com.y"}));
     // Position 2 lies past the end of the two-app list: it starts again at 0.
     EXPECT_EQ(icon.currentPackage, "com.x");
     EXPECT_EQ(icon.currentIndex, 1);
@@ -126,7 +126,7 @@ TEST(CrossPromoIcon, ShowIconsAppliesTheScreensLayoutAndHideIconsShrinksIt) {
     gameplay.iconSize = {150, 120};
     icon._crossPromoModel = {menu, loading, gameplay};
     world.Tick(kFrame);
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(AppsNamed({"com.a"}));
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(AppsNamed({"com.a"}));
 
     icon.ShowIcons(ScreeName::GamePlay);
     engine::GameObject& panel = *icon._CrossPromoPannel;
@@ -161,7 +161,7 @@ TEST(CrossPromoIcon, TheCloseButtonHidesItUntilShowIconsAfterHiddenIntervalWhile
     world.AddSystem<engine::UISystem>(world);
     auto& icon = hrtest::BuildIcon(world);
     world.Tick(kFrame);
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(AppsNamed({"com.a", "com.b"}));
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(AppsNamed({"com.a", "com.b"}));
     icon.HideBtnClick();
     EXPECT_TRUE(icon.HideFlag);
     EXPECT_FALSE(icon._CrossPromoPannel->activeSelf());
@@ -181,7 +181,7 @@ TEST(CrossPromoIcon, ATapOpensTheShownAppsStorePageAndLogsItsPackage) {
     world.AddSystem<engine::UISystem>(world);
     auto& icon = hrtest::BuildIcon(world);
     world.Tick(kFrame);
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(AppsNamed({"com.a", "com.b"}));
+    CrossPromotionServerController::onCrossPromoIconLoaded(world).Raise(AppsNamed({"com.a", "com.b"}));
     icon.ShowIcons(ScreeName::MainMenu);
     world.Tick(kFrame);
     const engine::TapResult tap = Tap(world, *icon._CrossPromoPannel);
@@ -207,7 +207,7 @@ TEST(CrossPromoInterstitial, TwoAppsStayLoadedThroughFiveClosesAndNotAfterTheSix
     const int a = CrossPromoInterstitial::onAdLoaded.Add([&](std::string s) { loaded.push_back(s); });
     const int b = CrossPromoInterstitial::onAdOpening.Add([&](std::string s) { opening.push_back(s); });
     const int c = CrossPromoInterstitial::onAdClosed.Add([&](std::string s) { closed.push_back(s); });
-    CrossPromotionServerController::onInterstitialLoaded.Raise(AppsNamed({"com.a", "com.b"}));
+    CrossPromotionServerController::onInterstitialLoaded(world).Raise(AppsNamed({"com.a", "com.b"}));
     EXPECT_TRUE(log.Contains(
         "OrinLogsManager: CrossPromoInterstitial: CrossPromotionServerController__onInterstitialLoaded()"));
     EXPECT_EQ(loaded, (std::vector<std::string>{"Interstitial"}));
@@ -230,7 +230,7 @@ TEST(CrossPromoInterstitial, TwoAppsStayLoadedThroughFiveClosesAndNotAfterTheSix
     EXPECT_EQ(closed, std::vector<std::string>(6, "video"));
 
     // A new list of three: maxCount 9, six closes counted so far, so three more.
-    CrossPromotionServerController::onInterstitialLoaded.Raise(AppsNamed({"com.x", "com.y", "com.z"}));
+    CrossPromotionServerController::onInterstitialLoaded(world).Raise(AppsNamed({"com.x", "com.y", "com.z"}));
     EXPECT_TRUE(ad.isLoaded());
     for (int close = 7; close <= 9; ++close) {
         ASSERT_TRUE(ad.isLoaded()) << "before close " << close;
@@ -247,7 +247,7 @@ TEST(CrossPromoInterstitial, InstallOnAppXOpensItsStorePageAndMovesOn) {
     world.AddSystem<engine::UISystem>(world);
     auto& ad = hrtest::BuildInterstitial(world);
     world.Tick(kFrame);
-    CrossPromotionServerController::onInterstitialLoaded.Raise(AppsNamed({"com.a", "com.b", "com.c"}));
+    CrossPromotionServerController::onInterstitialLoaded(world).Raise(AppsNamed({"com.a", "com.b", "com.c"}));
     ad.showInterstitial();
     ad.hideInterstitial();
     ad.showInterstitial();
@@ -270,7 +270,7 @@ TEST(CrossPromoInterstitial, ALinkOutsideTheStoreIsNotOpened) {
     auto list = std::make_shared<std::vector<AppDetails>>();
     list->emplace_back("https://evil.example/?id=com.a", nullptr, "com.a");
     list->emplace_back(std::string(kStorePrefix) + "com.b&x=1", nullptr, "com.b");
-    CrossPromotionServerController::onInterstitialLoaded.Raise(list);
+    CrossPromotionServerController::onInterstitialLoaded(world).Raise(list);
     ad.OnClick();
     ad.OnClick();
     EXPECT_TRUE(world.application().openedUrls().empty());
@@ -290,7 +290,7 @@ TEST(CrossPromoBanner, CyclesEveryFiveRealSecondsDuringAPauseAndShowsOnlyWhenAsk
     EXPECT_FALSE(image->enabled());
 
     world.time().timeScale = 0.01f;  // the pause screen's
-    CrossPromotionServerController::onCrossPromoBannerLoaded.Raise(AppsNamed({"com.a", "com.b", "com.c"}));
+    CrossPromotionServerController::onCrossPromoBannerLoaded(world).Raise(AppsNamed({"com.a", "com.b", "com.c"}));
     EXPECT_TRUE(log.Contains("OrinLogsManager: CrossPromoBanner: onCrossPromoBannerLoaded"));
     EXPECT_TRUE(panel.activeSelf());
     EXPECT_TRUE(image->enabled());
@@ -331,9 +331,9 @@ TEST(CrossPromoDisplays, ASecondInstanceDestroysItsOwnObjectAndTheFirstOutlivesS
     EXPECT_EQ(CrossPromoInterstitial::Instance(world), &ad);
     EXPECT_EQ(CrossPromoBanner::Instance(world), &banner);
     // Only the survivors listen.
-    EXPECT_EQ(CrossPromotionServerController::onCrossPromoIconLoaded.count(), 1);
-    EXPECT_EQ(CrossPromotionServerController::onInterstitialLoaded.count(), 1);
-    EXPECT_EQ(CrossPromotionServerController::onCrossPromoBannerLoaded.count(), 1);
+    EXPECT_EQ(CrossPromotionServerController::onCrossPromoIconLoaded(world).count(), 1);
+    EXPECT_EQ(CrossPromotionServerController::onInterstitialLoaded(world).count(), 1);
+    EXPECT_EQ(CrossPromotionServerController::onCrossPromoBannerLoaded(world).count(), 1);
 }
 
 }  // namespace

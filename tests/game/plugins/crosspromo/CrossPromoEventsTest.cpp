@@ -25,9 +25,9 @@ TEST(CrossPromoEvents, TapsAndImpressionsAreSentWithTheShownPackage) {
     auto& ad = hrtest::BuildInterstitial(a.world);
     auto& banner = hrtest::BuildBanner(a.world);
     a.world.Tick(1.0 / 60);
-    CrossPromotionServerController::onCrossPromoIconLoaded.Raise(hrtest::AppsNamed({"com.i1", "com.i2"}));
-    CrossPromotionServerController::onInterstitialLoaded.Raise(hrtest::AppsNamed({"com.x1", "com.x2"}));
-    CrossPromotionServerController::onCrossPromoBannerLoaded.Raise(hrtest::AppsNamed({"com.b1"}));
+    CrossPromotionServerController::onCrossPromoIconLoaded(a.world).Raise(hrtest::AppsNamed({"com.i1", "com.i2"}));
+    CrossPromotionServerController::onInterstitialLoaded(a.world).Raise(hrtest::AppsNamed({"com.x1", "com.x2"}));
+    CrossPromotionServerController::onCrossPromoBannerLoaded(a.world).Raise(hrtest::AppsNamed({"com.b1"}));
     icon.ShowIcons(ScreeName::MainMenu);
     banner.ShowCrossPromoBanner();
     a.world.Tick(1.0 / 60);

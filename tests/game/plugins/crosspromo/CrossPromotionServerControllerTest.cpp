@@ -60,17 +60,17 @@ protected:
         world.AddSystem<engine::HttpPollSystem>();
         world.application().identifier = kSelf;
         subscriptions = {
-            CrossPromotionServerController::onCrossPromoIconLoaded.Add([this](AppDetailsList l) { icons.push_back(l); }),
-            CrossPromotionServerController::onInterstitialLoaded.Add(
+            CrossPromotionServerController::onCrossPromoIconLoaded(world).Add([this](AppDetailsList l) { icons.push_back(l); }),
+            CrossPromotionServerController::onInterstitialLoaded(world).Add(
                 [this](AppDetailsList l) { interstitials.push_back(l); }),
-            CrossPromotionServerController::onCrossPromoBannerLoaded.Add([this](AppDetailsList l) { banners.push_back(l); }),
+            CrossPromotionServerController::onCrossPromoBannerLoaded(world).Add([this](AppDetailsList l) { banners.push_back(l); }),
         };
     }
     void TearDown() override {
         if (subscriptions.size() != 3) return;  // SetUp stopped early
-        CrossPromotionServerController::onCrossPromoIconLoaded.Remove(subscriptions[0]);
-        CrossPromotionServerController::onInterstitialLoaded.Remove(subscriptions[1]);
-        CrossPromotionServerController::onCrossPromoBannerLoaded.Remove(subscriptions[2]);
+        CrossPromotionServerController::onCrossPromoIconLoaded(world).Remove(subscriptions[0]);
+        CrossPromotionServerController::onInterstitialLoaded(world).Remove(subscriptions[1]);
+        CrossPromotionServerController::onCrossPromoBannerLoaded(world).Remove(subscriptions[2]);
     }
 
     void SetGroups(const std::string& json) { hrtest::WriteFile(content / "CrossPromotion/groups.json", json); }

@@ -1,17 +1,15 @@
-// The level selection of the main menu and the shared number of the level to play.
+// The level selection of the main menu.
 //
 // `SelectedLevel` is the level being played or about to be played: the level buttons set it,
 // the game scene's level controller builds that level and raises it by one on completion, and
-// the completion screen's replay sets it back. Kept for the life of the process, never saved.
-// The gameplay library reads only `SelectedLevel`; the operations drive the menu and are built
-// into the menus library (game/menus/LevelController.cpp), which a scene that adds the component
-// links.
+// the completion screen's replay sets it back. Kept for the life of the process in the world's
+// GameSession (game/session), never saved; `SelectedLevel(world)` reaches it from here.
 //
 // The panel: one button per level, whose first child is its glow, and one lock picture per
 // level. The scene lays it out locked; the component only unlocks the levels 1.."TotalLevelsUnlock"
-// and moves the glow. A stored count outside 0..20 is clamped for the buttons and left in the
-// store. Play before any level was clicked since launch starts the glowing level, the highest
-// unlocked one.
+// and moves the glow. A stored count outside 0..the number of buttons is clamped for the buttons
+// and left in the store. The glow and Play always name the same level: Play before any level was
+// clicked in this showing of the panel chooses the glowing level, the highest unlocked one.
 #pragma once
 
 #include <vector>
@@ -24,8 +22,8 @@ namespace game {
 
 class LevelController : public engine::Component {
 public:
-    // 1-based level number (1..20); 0 at launch, before any level was chosen.
-    static inline int SelectedLevel = 0;
+    // 1-based level number (1..the level count); 0 at launch, before any level was chosen.
+    static int& SelectedLevel(engine::World& world);
 
     // One button per level, in level order; child 0 of each is its glow.
     std::vector<engine::Handle<engine::Button>> levelsList;
@@ -34,13 +32,13 @@ public:
 
     // Redraws the lock state and the glow from "TotalLevelsUnlock".
     void UpdateLevelsUI();
-    // Chooses level levelNum (1..20): SelectedLevel, "LevelNo" and the glow.
+    // Chooses level levelNum (1..the level count): SelectedLevel, "LevelNo" and the glow.
     void LevelClicked(int levelNum);
     // Starts the chosen level through the menu's loading pause.
     void PlayBtnClick();
     // From the character selection: opens the level selection.
     void GamePlayWait();
-    // Offers a rewarded video; a fully watched one unlocks the next level (at most 20).
+    // Offers a rewarded video; a fully watched one unlocks the next level (at most the last).
     void WatchVideoToUnlockLevel();
     // Developer shortcut: unlocks the next level without a video.
     void TestWatchVideo();
@@ -49,6 +47,8 @@ public:
 
 private:
     void MoveGlow(int index);
+    // A level was clicked since the panel was last enabled.
+    bool clickedSinceShown_ = false;
 };
 
 }  // namespace game
