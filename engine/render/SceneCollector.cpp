@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/ModelLibrary.h"
 #include "engine/render/PrimitiveMesh.h"
 
 namespace engine::render {
@@ -60,9 +61,32 @@ glm::mat4 SizeMatrix(const MeshKey& key, Vec3 size) {
     return glm::scale(glm::mat4(1.0f), glm::vec3(size.x, size.y, size.z));
 }
 
-SceneDrawList CollectScene(const World& world, int waterLayer) {
+SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* models) {
     SceneDrawList list;
     MatrixCache matrices;
+    // Objects standing in for a model that is drawn.
+    std::vector<const Transform*> standIns;
+    if (models)
+        for (const ModelRenderer* r : world.FindObjectsOfType<ModelRenderer>()) {
+            if (!r->isActiveAndEnabled() || r->model.empty()) continue;
+            const model::Model* m = models->Find(r->model);
+            if (!m) continue;
+            ModelInstance instance;
+            instance.model = m;
+            instance.world = matrices.Of(r->gameObject().transform());
+            instance.current = r->current();
+            instance.previous = r->previous();
+            instance.blendWeight = r->blendWeight();
+            list.models.push_back(instance);
+            for (const Handle<GameObject>& h : r->standIns)
+                if (const GameObject* o = h.Get()) standIns.push_back(&o->transform());
+        }
+    auto standsIn = [&](const Transform& t) {
+        if (standIns.empty()) return false;
+        for (const Transform* at = &t; at; at = at->parent())
+            if (std::find(standIns.begin(), standIns.end(), at) != standIns.end()) return true;
+        return false;
+    };
     bool first = true;
     for (const MeshRenderer* mesh : world.FindObjectsOfType<MeshRenderer>()) {
         if (!mesh->isActiveAndEnabled()) continue;
@@ -76,6 +100,8 @@ SceneDrawList CollectScene(const World& world, int waterLayer) {
         instance.color = material ? material->color : kDefaultMeshColor;
         instance.identity = reinterpret_cast<std::uintptr_t>(mesh);
         instance.castsShadow = mesh->castShadows;
+        instance.shadowOnly = standsIn(t);
+        if (instance.shadowOnly && !instance.castsShadow) continue;
         const bool water = waterLayer >= 0 && OnLayer(t, waterLayer);
         (water ? list.water : list.opaque)[key].push_back(instance);
         const glm::vec3 at(instance.model[3]);

@@ -405,6 +405,7 @@ void SceneBuilder::BuildHeroes() {
         const auto materials = MaterialsOf(figure, "body");
         BuildJetPack(hero, packLook, materials);
         GameObject& look = Make("body", &hero);
+        if (!data.render.model.empty()) AddModel(hero, data.render.model)->standIns = {engine::HandleOf(&look)};
         auto* skin = look.AddComponent<engine::SkinnedMeshRenderer>();
         if (!figure.parts.empty()) {
             const RenderPart torso = figure.parts.front();

@@ -1,0 +1,29 @@
+// Picks the clip a hero's model plays from what the hero is doing: on a hero with an animator
+// (the menu's showcase) from the animator's state, otherwise from its controller and body:
+// idle, walk or run on the ground by speed, jump while rising or falling off the ground, land
+// for a moment on touching down, fly when flying fast, hover when flying slowly. Nothing here
+// reads a model: headless it only names clips.
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class HeroClips : public engine::Component {
+public:
+    // Horizontal speeds (m/s): below `walkFrom` the hero idles, from `runFrom` it runs; flying,
+    // below `flyFrom` it hovers.
+    float walkFrom = 0.3f;
+    float runFrom = 3.5f;
+    float flyFrom = 1.5f;
+    // Seconds the landing clip plays after touching down.
+    float landSeconds = 0.4f;
+
+    void Update() override;
+
+private:
+    bool airborne_ = false;
+    float landingLeft_ = 0;
+};
+
+}  // namespace game
