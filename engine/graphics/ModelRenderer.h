@@ -3,7 +3,8 @@
 // here: the windowed renderer loads the model on first sight and poses it from clipState();
 // headless nothing is read. Until the model is drawn, or when it cannot be read (one log line),
 // the stand-ins, primitive renderers on other objects, are drawn in its place; while it is
-// drawn they only cast its shadow.
+// drawn they only cast its shadow. Attachments (a pack on the back) are objects drawn as if
+// carried by one of the model's bones: they move as that bone moves from its rest place.
 //
 //   auto* look = hero.AddComponent<engine::ModelRenderer>();
 //   look->model = "models/heroes/black_spider.glb";
@@ -34,6 +35,12 @@ public:
     std::string model;
     // Objects whose renderers (and their children's) stand in for the model.
     std::vector<Handle<GameObject>> standIns;
+    // An object whose renderers (and their children's) move with `bone`.
+    struct Attachment {
+        Handle<GameObject> object;
+        std::string bone;
+    };
+    std::vector<Attachment> attachments;
     // Seconds a new clip takes to replace the last.
     float blendSeconds = 0.2f;
 

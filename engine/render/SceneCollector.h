@@ -7,7 +7,8 @@
 // nothing (a folded jetpack) are left out.
 //
 // Given a model library, every active ModelRenderer whose model can be read becomes a model
-// instance with its clips; the renderers of its stand-ins then only cast shadows.
+// instance posed by its clips; the renderers of its stand-ins then only cast shadows, and those
+// of its attachments move with their bones.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,12 @@ struct ModelInstance {
     glm::mat4 world{1.0f};
     ModelRenderer::ClipTime current, previous;
     float blendWeight = 1;  // the current clip's share
+    std::vector<glm::mat4> bones;  // the pose: each bone's skinning matrix (Model.h)
 };
+
+// The pose of `instance` for its clips (a looping clip wraps its time, one that does not holds
+// its last key) into instance.bones.
+void PoseModel(ModelInstance& instance);
 
 struct SceneDrawList {
     std::map<MeshKey, std::vector<MeshInstance>> opaque;

@@ -468,24 +468,12 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
     take(list.water, waterItems_, false);
     settled_.EndFrame();
     posed_.clear();
-    std::vector<model::NodePose> pose;
     for (const ModelInstance& in : list.models) {
         const model::Model& m = *in.model;
-        // A looping clip wraps; one that does not holds its last key.
-        auto sample = [&](const ModelRenderer::ClipTime& c, float weight) {
-            model::ClipSample out{m.FindClip(c.name), c.time, weight};
-            if (out.clip >= 0) {
-                const float d = m.clips[static_cast<std::size_t>(out.clip)].duration;
-                out.time = c.loop && d > 0 ? std::fmod(std::max(c.time, 0.0f), d) : std::min(c.time, d);
-            }
-            return out;
-        };
-        const model::ClipSample clips[2] = {sample(in.previous, 1 - in.blendWeight), sample(in.current, in.blendWeight)};
-        model::SamplePose(m, clips, pose);
         PosedModel p;
         p.model = &m;
         p.world = in.world;
-        model::BoneMatrices(m, pose, p.bones);
+        p.bones = in.bones;
         const float scale = std::max({glm::length(glm::vec3(in.world[0])), glm::length(glm::vec3(in.world[1])), glm::length(glm::vec3(in.world[2]))});
         p.bounds = {glm::vec3(in.world * glm::vec4(0, 1, 0, 1)), 1.6f * scale};
         posed_.push_back(std::move(p));

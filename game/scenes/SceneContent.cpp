@@ -86,6 +86,7 @@ void AddRenderers(engine::World& world, engine::GameObject& object, const Render
         fill(child, part);
         // The pack is no part of the body: it stays drawn beside the model.
         if (look && part.name != kJetPackPartName) look->standIns.push_back(engine::HandleOf(&child));
+        if (look && part.name == kJetPackPartName) look->attachments.push_back({engine::HandleOf(&child), "chest"});
     }
 }
 
