@@ -14,7 +14,7 @@ void ModelRenderer::Play(std::string_view clip, bool loop) {
     previous_ = current_;
     current_ = {std::string(clip), 0, loop};
     blendElapsed_ = 0;
-    blending_ = blendSeconds > 0;
+    blending_ = blendSeconds > 0 && !previous_.name.empty();
 }
 
 float ModelRenderer::blendWeight() const {

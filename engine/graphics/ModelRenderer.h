@@ -45,7 +45,7 @@ public:
     float blendSeconds = 0.2f;
 
     // Plays `clip` from its start (looping or held on its last key), blending from what played
-    // before. Playing the clip already playing changes nothing.
+    // before (the first clip plays at once). Playing the clip already playing changes nothing.
     void Play(std::string_view clip, bool loop = true);
     const ClipTime& current() const { return current_; }
     const ClipTime& previous() const { return previous_; }

@@ -171,6 +171,14 @@ private:
             for (int child : in_.nodes[static_cast<std::size_t>(n)].children) queue.push_back(child);
         }
         if (queue.size() != count) return Fail("the nodes' children form a cycle");
+        // The file's own order where it already has every parent before its children.
+        bool parentsFirst = true;
+        for (std::size_t n = 0; n < count; ++n) parentsFirst = parentsFirst && parent[n] < static_cast<int>(n);
+        if (parentsFirst)
+            for (std::size_t n = 0; n < count; ++n) {
+                queue[n] = static_cast<int>(n);
+                order_[n] = static_cast<int>(n);
+            }
         out_->nodes.resize(count);
         for (std::size_t q = 0; q < count; ++q) {
             const tinygltf::Node& src = in_.nodes[static_cast<std::size_t>(queue[q])];
@@ -500,7 +508,11 @@ private:
 }  // namespace
 
 std::optional<Model> ReadGlb(const std::uint8_t* bytes, std::size_t size, std::string& error) {
-    if (!bytes || !CheckContainer(bytes, size, error)) return std::nullopt;
+    if (!bytes || size == 0) {
+        error = "not a glTF binary (no glb header)";
+        return std::nullopt;
+    }
+    if (!CheckContainer(bytes, size, error)) return std::nullopt;
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
     loader.SetFsCallbacks({NoFile, SamePath, ReadNoFile, WriteNoFile, nullptr});
