@@ -415,7 +415,7 @@ private:
                     const float j = jnt[i * 4 + static_cast<std::size_t>(k)];
                     const float w = wgt[i * 4 + static_cast<std::size_t>(k)];
                     if (w != 0 && (j < 0 || j >= static_cast<float>(jointCount)))
-                        return Fail("vertex " + std::to_string(i) + " names joint " + std::to_string(static_cast<long long>(j)) + " of a skin with " + std::to_string(jointCount));
+                        return Fail("vertex " + std::to_string(i) + " names joint " + std::to_string(j) + " of a skin with " + std::to_string(jointCount));
                     v.joints[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(w != 0 ? firstBone + static_cast<int>(j) : firstBone);
                     v.weights[k] = std::max(w, 0.0f);
                     sum += v.weights[k];
@@ -449,7 +449,7 @@ private:
         if (out_->indices.size() + idx.size() > kMaxModelIndices) return Fail("more than " + std::to_string(kMaxModelIndices) + " indices");
         for (std::size_t i = 0; i < idx.size(); ++i) {
             if (idx[i] >= static_cast<float>(vertexCount))
-                return Fail("index " + std::to_string(static_cast<long long>(idx[i])) + " is out of range (" + std::to_string(vertexCount) + " vertices)");
+                return Fail("index " + std::to_string(idx[i]) + " is out of range (" + std::to_string(vertexCount) + " vertices)");
             out_->indices.push_back(base + static_cast<std::uint32_t>(idx[i]));
         }
         out.indexCount = static_cast<std::uint32_t>(idx.size());

@@ -133,6 +133,17 @@ TEST(GltfModel, ABrokenFileIsRefusedWithOneLine) {
          }), "out of range"},
         {"bad skin joint", Changed(good, [](Glb& g) { g.doc["skins"][0]["joints"][1] = 42; }), "joint"},
         {"joint index past the skin", Changed(good, [](Glb& g) { g.bin[g.doc["bufferViews"][3].value("byteOffset", 0u)] = 200; }), "joint"},
+        // Joint indices read as floats (from a float accessor), one far beyond any integer.
+        {"huge float joint index", Changed(good, [](Glb& g) {
+             auto& attributes = g.doc["meshes"][0]["primitives"][0]["attributes"];
+             const int colour = attributes["COLOR_0"].get<int>();
+             const auto view = g.doc["bufferViews"][g.doc["accessors"][static_cast<std::size_t>(colour)]["bufferView"].get<std::size_t>()];
+             const float huge = 3e32f;
+             std::uint32_t bits;
+             std::memcpy(&bits, &huge, 4);
+             Put32(g.bin, view.value("byteOffset", 0u), bits);
+             attributes["JOINTS_0"] = colour;
+         }), "names joint"},
         {"node cycle", Changed(good, [](Glb& g) { g.doc["nodes"][1]["children"] = {0}; }), "cycle"},
         {"node with two parents", Changed(good, [](Glb& g) { g.doc["nodes"][2]["children"] = {1}; }), "parent"},
         {"missing child", Changed(good, [](Glb& g) { g.doc["nodes"][0]["children"] = {77}; }), "does not exist"},
