@@ -2,19 +2,22 @@
 
 #include <cmath>
 
-#include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/graphics/ModelRenderer.h"
-#include "engine/physics/Rigidbody.h"
-#include "platform/locomotion/ThirdPersonController.h"
 
 namespace game {
 
+void HeroClips::Start() {
+    model_ = engine::HandleOf(GetComponent<engine::ModelRenderer>());
+    animator_ = engine::HandleOf(GetComponent<engine::Animator>());
+    controller_ = engine::HandleOf(GetComponent<platform::locomotion::ThirdPersonController>());
+    body_ = engine::HandleOf(GetComponent<engine::Rigidbody>());
+}
+
 void HeroClips::Update() {
-    auto* model = GetComponent<engine::ModelRenderer>();
+    engine::ModelRenderer* model = model_.Get();
     if (!model) return;
-    if (const auto* animator = GetComponent<engine::Animator>()) {
+    if (const engine::Animator* animator = animator_.Get()) {
         const std::string& state = animator->currentState();
         if (state == "Punch") model->Play("punch", false);
         else if (state == "Kick") model->Play("kick", false);
@@ -22,8 +25,8 @@ void HeroClips::Update() {
         else model->Play("idle");
         return;
     }
-    const auto* controller = GetComponent<platform::locomotion::ThirdPersonController>();
-    const auto* body = GetComponent<engine::Rigidbody>();
+    const auto* controller = controller_.Get();
+    const auto* body = body_.Get();
     if (!controller || !body) {
         model->Play("idle");
         return;

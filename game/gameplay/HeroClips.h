@@ -5,7 +5,12 @@
 // reads a model: headless it only names clips.
 #pragma once
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/graphics/ModelRenderer.h"
+#include "engine/physics/Rigidbody.h"
+#include "platform/locomotion/ThirdPersonController.h"
 
 namespace game {
 
@@ -19,9 +24,15 @@ public:
     // Seconds the landing clip plays after touching down.
     float landSeconds = 0.4f;
 
+    // Finds the object's model, animator, controller and body (once, before the first Update).
+    void Start() override;
     void Update() override;
 
 private:
+    engine::Handle<engine::ModelRenderer> model_;
+    engine::Handle<engine::Animator> animator_;
+    engine::Handle<platform::locomotion::ThirdPersonController> controller_;
+    engine::Handle<engine::Rigidbody> body_;
     bool airborne_ = false;
     float landingLeft_ = 0;
 };
