@@ -1,0 +1,63 @@
+// The clip a hero's model plays, picked from what the hero does: the menu's animator states, and
+// flying fast or slowly. (Walking, running, jumping and landing need the physics world's ground
+// checks; the windowed game's pictures show them.)
+#include <gtest/gtest.h>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/graphics/ModelRenderer.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/gameplay/HeroClips.h"
+#include "platform/locomotion/ThirdPersonController.h"
+
+namespace game {
+namespace {
+
+TEST(HeroClips, TheMenuHerosAnimatorStatesPickItsClips) {
+    engine::World world;
+    engine::GameObject& hero = world.CreateObject("hero");
+    auto* model = hero.AddComponent<engine::ModelRenderer>();
+    auto* animator = hero.AddComponent<engine::Animator>();
+    animator->transitions = {{"Punch", "", "Punch"}, {"Kick", "", "Kick"}, {"Victory", "", "Victory"}, {"Idle", "", "Idle"}};
+    hero.AddComponent<HeroClips>();
+    world.Tick(0.02);
+    EXPECT_EQ(model->current().name, "idle");
+    struct Case {
+        const char* trigger;
+        const char* clip;
+        bool loop;
+    };
+    for (const Case& c : {Case{"Punch", "punch", false}, Case{"Kick", "kick", false}, Case{"Victory", "cheer", true}, Case{"Idle", "idle", true}}) {
+        SCOPED_TRACE(c.trigger);
+        animator->SetTrigger(c.trigger);
+        world.Tick(0.02);
+        world.Tick(0.02);
+        EXPECT_EQ(model->current().name, c.clip);
+        EXPECT_EQ(model->current().loop, c.loop);
+    }
+}
+
+TEST(HeroClips, AFlyingHeroFliesWhenFastAndHoversWhenSlow) {
+    engine::World world;
+    engine::GameObject& hero = world.CreateObject("hero");
+    auto* model = hero.AddComponent<engine::ModelRenderer>();
+    auto* body = hero.AddComponent<engine::Rigidbody>();
+    auto* controller = hero.AddComponent<platform::locomotion::ThirdPersonController>();
+    auto* clips = hero.AddComponent<HeroClips>();
+    world.Tick(0.02);
+    controller->SetFlying(true);
+    struct Case {
+        engine::Vec3 velocity;
+        const char* clip;
+    };
+    for (const Case& c : {Case{{0, 0, 4}, "fly"}, Case{{0.5f, 3, 0}, "hover"}, Case{{-3, 0, 0}, "fly"}, Case{{0, -2, 0}, "hover"}}) {
+        SCOPED_TRACE(c.clip);
+        body->velocity = c.velocity;
+        clips->Update();
+        EXPECT_EQ(model->current().name, c.clip);
+    }
+}
+
+}  // namespace
+}  // namespace game
