@@ -12,6 +12,8 @@
 //   look->Play("walk");            // blends from the clip before over blendSeconds
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,9 @@ public:
         std::string bone;
     };
     std::vector<Attachment> attachments;
+    // Materials, by name, whose glow (emissive colour) is multiplied by the value: thrusters lit
+    // only in flight, say. A material not named glows as its file says.
+    std::map<std::string, float, std::less<>> glowScale;
     // Seconds a new clip takes to replace the last.
     float blendSeconds = 0.2f;
 

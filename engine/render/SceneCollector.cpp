@@ -95,6 +95,7 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
             instance.current = r->current();
             instance.previous = r->previous();
             instance.blendWeight = r->blendWeight();
+            instance.glowScale = r->glowScale;
             PoseModel(instance);
             for (const Handle<GameObject>& h : r->standIns)
                 if (const GameObject* o = h.Get()) standIns.push_back(&o->transform());

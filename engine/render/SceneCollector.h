@@ -51,6 +51,7 @@ struct ModelInstance {
     ModelRenderer::ClipTime current, previous;
     float blendWeight = 1;  // the current clip's share
     std::vector<glm::mat4> bones;  // the pose: each bone's skinning matrix (Model.h)
+    std::map<std::string, float, std::less<>> glowScale;  // the renderer's
 };
 
 // The pose of `instance` for its clips (a looping clip wraps its time, one that does not holds

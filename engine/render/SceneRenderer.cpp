@@ -474,6 +474,10 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
         p.model = &m;
         p.world = in.world;
         p.bones = in.bones;
+        for (const model::Material& mat : m.materials) {
+            const auto scale = in.glowScale.find(mat.name);
+            p.glows.push_back(scale == in.glowScale.end() ? mat.emissive : mat.emissive * std::max(scale->second, 0.0f));
+        }
         const float scale = std::max({glm::length(glm::vec3(in.world[0])), glm::length(glm::vec3(in.world[1])), glm::length(glm::vec3(in.world[2]))});
         p.bounds = {glm::vec3(in.world * glm::vec4(0, 1, 0, 1)), 1.6f * scale};
         posed_.push_back(std::move(p));
@@ -551,7 +555,10 @@ void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view,
                                              ? p.model->materials[static_cast<std::size_t>(prim.material)]
                                              : fallback;
             glUniform4fv(base, 1, glm::value_ptr(mat.baseColor));
-            glUniform3fv(glow, 1, glm::value_ptr(mat.emissive));
+            const glm::vec3 emissive = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p.glows.size()
+                                           ? p.glows[static_cast<std::size_t>(prim.material)]
+                                           : mat.emissive;
+            glUniform3fv(glow, 1, glm::value_ptr(emissive));
             glUniform2f(metalRough, mat.metallic, mat.roughness);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(prim.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<std::size_t>(prim.firstIndex) * sizeof(std::uint32_t)));

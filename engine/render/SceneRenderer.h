@@ -157,6 +157,7 @@ private:
         glm::mat4 world{1.0f};
         std::vector<glm::mat4> bones;
         BoundingSphere bounds;
+        std::vector<glm::vec3> glows;  // each material's emissive colour as drawn
     };
 
     Mesh& MeshFor(const MeshKey& key, MeshDetail detail);

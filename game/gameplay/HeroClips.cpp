@@ -31,6 +31,7 @@ void HeroClips::Update() {
         model->Play("idle");
         return;
     }
+    model->glowScale[flightGlowMaterial] = controller->isFlying() ? 1.0f : groundGlow;
     const engine::Vec3 v = body->velocity;
     const float speed = std::sqrt(v.x * v.x + v.z * v.z);
     if (controller->isFlying()) {

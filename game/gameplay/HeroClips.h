@@ -5,6 +5,8 @@
 // reads a model: headless it only names clips.
 #pragma once
 
+#include <string>
+
 #include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -23,6 +25,10 @@ public:
     float flyFrom = 1.5f;
     // Seconds the landing clip plays after touching down.
     float landSeconds = 0.4f;
+    // The model's material that glows only in flight (a robot's thrusters), and how much of its
+    // glow it keeps otherwise.
+    std::string flightGlowMaterial = "thruster";
+    float groundGlow = 0.1f;
 
     // Finds the object's model, animator, controller and body (once, before the first Update).
     void Start() override;

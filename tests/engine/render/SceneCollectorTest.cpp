@@ -206,6 +206,7 @@ TEST(SceneCollector, AModelThatReadsReplacesItsStandInAndABrokenOneDoesNot) {
         pack.AddComponent<MeshRenderer>();
         look->standIns = {engine::HandleOf(&standIn)};
         look->attachments = {{engine::HandleOf(&pack), "arm"}};
+        look->glowScale["plate"] = 0.25f;
         const auto list = CollectScene(world, -1, &library);
         ASSERT_EQ(list.models.size(), c.drawn ? 1u : 0u);
         glm::vec3 packAt{};
@@ -223,6 +224,7 @@ TEST(SceneCollector, AModelThatReadsReplacesItsStandInAndABrokenOneDoesNot) {
         EXPECT_EQ(standIns, 1);
         if (c.drawn) {
             ExpectNear(glm::vec3(list.models[0].world[3]), {10, 0, 0});
+            EXPECT_FLOAT_EQ(list.models[0].glowScale.at("plate"), 0.25f);
             // The arm is raised: the pack at its end has swung from x = 2 to y = 1.
             ExpectNear(packAt, {11, 1, 0});
         } else {

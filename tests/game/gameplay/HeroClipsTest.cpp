@@ -1,5 +1,5 @@
 // The clip a hero's model plays, picked from what the hero does: the menu's animator states, and
-// flying fast or slowly. (Walking, running, jumping and landing need the physics world's ground
+// flying fast or slowly, with the thrusters lit only in flight. (Walking, running, jumping and landing need the physics world's ground
 // checks; the windowed game's pictures show them.)
 #include <gtest/gtest.h>
 
@@ -56,7 +56,13 @@ TEST(HeroClips, AFlyingHeroFliesWhenFastAndHoversWhenSlow) {
         body->velocity = c.velocity;
         clips->Update();
         EXPECT_EQ(model->current().name, c.clip);
+        EXPECT_FLOAT_EQ(model->glowScale.at("thruster"), 1);
     }
+    // Off the ground without flying: a jump, the thrusters dimmed.
+    controller->SetFlying(false);
+    clips->Update();
+    EXPECT_EQ(model->current().name, "jump");
+    EXPECT_FLOAT_EQ(model->glowScale.at("thruster"), clips->groundGlow);
 }
 
 }  // namespace
