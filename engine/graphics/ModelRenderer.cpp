@@ -32,6 +32,9 @@ void ModelRenderer::Advance(float seconds) {
     }
 }
 
-void ModelRenderer::Update() { Advance(static_cast<float>(world().time().deltaTime)); }
+void ModelRenderer::Update() {
+    const Time& t = world().time();
+    Advance(static_cast<float>(unscaledTime ? t.unscaledDeltaTime : t.deltaTime));
+}
 
 }  // namespace engine

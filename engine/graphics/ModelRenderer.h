@@ -46,6 +46,9 @@ public:
     // Materials, by name, whose glow (emissive colour) is multiplied by the value: thrusters lit
     // only in flight, say. A material not named glows as its file says.
     std::map<std::string, float, std::less<>> glowScale;
+    // Whether the clips run on real time (a cheer under a completion panel that stops the game's
+    // clock) rather than game time.
+    bool unscaledTime = false;
     // Seconds a new clip takes to replace the last.
     float blendSeconds = 0.2f;
 
@@ -58,7 +61,7 @@ public:
     float blendWeight() const;
 
     void Update() override;
-    // Moves the clips on by `seconds` (Update does so by the frame's game time).
+    // Moves the clips on by `seconds` (Update does so by the frame's game or real time).
     void Advance(float seconds);
 
 private:

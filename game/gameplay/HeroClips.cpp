@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/gameplay/GameController_.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void HeroClips::Start() {
     animator_ = engine::HandleOf(GetComponent<engine::Animator>());
     controller_ = engine::HandleOf(GetComponent<platform::locomotion::ThirdPersonController>());
     body_ = engine::HandleOf(GetComponent<engine::Rigidbody>());
+    if (controller_) level_ = engine::HandleOf(GameController_::Instance(world()));
 }
 
 void HeroClips::Update() {
@@ -32,6 +34,12 @@ void HeroClips::Update() {
         return;
     }
     model->glowScale[flightGlowMaterial] = controller->isFlying() ? 1.0f : groundGlow;
+    const GameController_* level = level_.Get();
+    model->unscaledTime = level && level->levelCompleted();
+    if (model->unscaledTime) {
+        model->Play("cheer");
+        return;
+    }
     const engine::Vec3 v = body->velocity;
     const float speed = std::sqrt(v.x * v.x + v.z * v.z);
     if (controller->isFlying()) {

@@ -1,7 +1,8 @@
 // Picks the clip a hero's model plays from what the hero is doing: on a hero with an animator
 // (the menu's showcase) from the animator's state, otherwise from its controller and body:
 // idle, walk or run on the ground by speed, jump while rising or falling off the ground, land
-// for a moment on touching down, fly when flying fast, hover when flying slowly. Nothing here
+// for a moment on touching down, fly when flying fast, hover when flying slowly; cheer (on real
+// time, under the completion panel that stops the clock) once the level is complete. Nothing here
 // reads a model: headless it only names clips.
 #pragma once
 
@@ -15,6 +16,8 @@
 #include "platform/locomotion/ThirdPersonController.h"
 
 namespace game {
+
+class GameController_;
 
 class HeroClips : public engine::Component {
 public:
@@ -39,6 +42,7 @@ private:
     engine::Handle<engine::Animator> animator_;
     engine::Handle<platform::locomotion::ThirdPersonController> controller_;
     engine::Handle<engine::Rigidbody> body_;
+    engine::Handle<GameController_> level_;
     bool airborne_ = false;
     float landingLeft_ = 0;
 };

@@ -8,7 +8,9 @@
 #include "engine/core/World.h"
 #include "engine/graphics/ModelRenderer.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/gameplay/GameController_.h"
 #include "game/gameplay/HeroClips.h"
+#include "game/gameplay/PikUpAndDropCheck.h"
 #include "platform/locomotion/ThirdPersonController.h"
 
 namespace game {
@@ -63,6 +65,36 @@ TEST(HeroClips, AFlyingHeroFliesWhenFastAndHoversWhenSlow) {
     clips->Update();
     EXPECT_EQ(model->current().name, "jump");
     EXPECT_FLOAT_EQ(model->glowScale.at("thruster"), clips->groundGlow);
+}
+
+TEST(HeroClips, TheHeroCheersOnRealTimeOnceTheLevelIsComplete) {
+    engine::World world;
+    auto* level = world.CreateObject("GameController").AddComponent<GameController_>();
+    engine::GameObject& hero = world.CreateObject("hero");
+    auto* model = hero.AddComponent<engine::ModelRenderer>();
+    hero.AddComponent<engine::Rigidbody>();
+    auto* controller = hero.AddComponent<platform::locomotion::ThirdPersonController>();
+    hero.AddComponent<HeroClips>();
+    world.Tick(0.02);
+    controller->SetFlying(true);
+    world.Tick(0.02);
+    EXPECT_EQ(model->current().name, "hover");
+    EXPECT_FALSE(model->unscaledTime);
+    // The drop made and the closing cut scene's signal given, the controller completes the level.
+    PikUpAndDropCheck::totalDropNo = level->maxPikAndDrops;
+    GameController_::completeCheck = true;
+    world.Tick(0.02);
+    PikUpAndDropCheck::totalDropNo = 0;
+    GameController_::completeCheck = false;
+    ASSERT_TRUE(level->levelCompleted());
+    world.Tick(0.02);
+    EXPECT_EQ(model->current().name, "cheer");
+    EXPECT_TRUE(model->unscaledTime);
+    // The completion panel stops the game's clock; the cheer goes on.
+    world.time().timeScale = 0;
+    const float before = model->current().time;
+    world.Tick(0.1);
+    EXPECT_GT(model->current().time, before + 0.05f);
 }
 
 }  // namespace
