@@ -75,6 +75,7 @@ bool WindowedFrontEnd::Start(std::string& error) {
         error = "the scene renderer did not start: " + error;
         return false;
     }
+    scene_->models().SetRoot(FindAssetsDir());
     ui_ = std::make_unique<engine::render::UiRenderer>();
     if (!ui_->Initialise(window_.sdlWindow(), window_.glContext(), options_.fontPath, error)) return false;
     engine::Log::Info(std::string("Window: ") + std::to_string(window_.width()) + "x" + std::to_string(window_.height()) +
@@ -189,7 +190,7 @@ void WindowedFrontEnd::Draw() {
 
     report_ = {};
     if (drawScene) {
-        const engine::render::SceneDrawList list = engine::render::CollectScene(world, game::kLayerLiquidIndex);
+        const engine::render::SceneDrawList list = engine::render::CollectScene(world, game::kLayerLiquidIndex, &scene_->models());
         scene_->Prepare(list, world.time().unscaledTime);
         const engine::render::ViewSetup view = camera_.Pick(world, list);
         report_.camera = camera_.source();

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/ModelLibrary.h"
 #include "engine/render/PrimitiveMesh.h"
 
 namespace engine::render {
@@ -51,6 +52,22 @@ bool Degenerate(const glm::mat4& m) {
 
 glm::mat4 WorldMatrix(const Transform& transform) { return MatrixCache().Of(transform); }
 
+void PoseModel(ModelInstance& in) {
+    const model::Model& m = *in.model;
+    auto sample = [&](const ModelRenderer::ClipTime& c, float weight) {
+        model::ClipSample out{m.FindClip(c.name), c.time, weight};
+        if (out.clip >= 0) {
+            const float d = m.clips[static_cast<std::size_t>(out.clip)].duration;
+            out.time = c.loop && d > 0 ? std::fmod(std::max(c.time, 0.0f), d) : std::min(c.time, d);
+        }
+        return out;
+    };
+    const model::ClipSample clips[2] = {sample(in.previous, 1 - in.blendWeight), sample(in.current, in.blendWeight)};
+    std::vector<model::NodePose> pose;
+    model::SamplePose(m, clips, pose);
+    model::BoneMatrices(m, pose, in.bones);
+}
+
 glm::mat4 SizeMatrix(const MeshKey& key, Vec3 size) {
     if (key.shape == PrimitiveShape::Capsule) {
         const float diameter = 2 * key.capsuleRatio;
@@ -60,9 +77,46 @@ glm::mat4 SizeMatrix(const MeshKey& key, Vec3 size) {
     return glm::scale(glm::mat4(1.0f), glm::vec3(size.x, size.y, size.z));
 }
 
-SceneDrawList CollectScene(const World& world, int waterLayer) {
+SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* models) {
     SceneDrawList list;
     MatrixCache matrices;
+    // Objects standing in for a model that is drawn.
+    std::vector<const Transform*> standIns;
+    // Objects carried by a bone, with what that bone's move does to them in world space.
+    std::vector<std::pair<const Transform*, glm::mat4>> carried;
+    if (models)
+        for (const ModelRenderer* r : world.FindObjectsOfType<ModelRenderer>()) {
+            if (!r->isActiveAndEnabled() || r->model.empty()) continue;
+            const model::Model* m = models->Find(r->model);
+            if (!m) continue;
+            ModelInstance instance;
+            instance.model = m;
+            instance.world = matrices.Of(r->gameObject().transform());
+            instance.current = r->current();
+            instance.previous = r->previous();
+            instance.blendWeight = r->blendWeight();
+            instance.glowScale = r->glowScale;
+            PoseModel(instance);
+            for (const Handle<GameObject>& h : r->standIns)
+                if (const GameObject* o = h.Get()) standIns.push_back(&o->transform());
+            for (const ModelRenderer::Attachment& a : r->attachments) {
+                const GameObject* o = a.object.Get();
+                const int node = m->FindNode(a.bone);
+                if (!o || node < 0) continue;
+                for (std::size_t b = 0; b < m->bones.size(); ++b)
+                    if (m->bones[b].node == node) {
+                        carried.emplace_back(&o->transform(), instance.world * instance.bones[b] * glm::inverse(instance.world));
+                        break;
+                    }
+            }
+            list.models.push_back(std::move(instance));
+        }
+    auto standsIn = [&](const Transform& t) {
+        if (standIns.empty()) return false;
+        for (const Transform* at = &t; at; at = at->parent())
+            if (std::find(standIns.begin(), standIns.end(), at) != standIns.end()) return true;
+        return false;
+    };
     bool first = true;
     for (const MeshRenderer* mesh : world.FindObjectsOfType<MeshRenderer>()) {
         if (!mesh->isActiveAndEnabled()) continue;
@@ -71,11 +125,19 @@ SceneDrawList CollectScene(const World& world, int waterLayer) {
         MeshKey key{mesh->shape, mesh->shape == PrimitiveShape::Capsule ? CapsuleRatio(size) : 0.0f};
         MeshInstance instance;
         instance.model = matrices.Of(t) * SizeMatrix(key, size);
+        for (const auto& [object, move] : carried)
+            for (const Transform* at = &t; at; at = at->parent())
+                if (at == object) {
+                    instance.model = move * instance.model;
+                    break;
+                }
         if (Degenerate(instance.model)) continue;
         const Material* material = mesh->sharedMaterial();
         instance.color = material ? material->color : kDefaultMeshColor;
         instance.identity = reinterpret_cast<std::uintptr_t>(mesh);
         instance.castsShadow = mesh->castShadows;
+        instance.shadowOnly = standsIn(t);
+        if (instance.shadowOnly && !instance.castsShadow) continue;
         const bool water = waterLayer >= 0 && OnLayer(t, waterLayer);
         (water ? list.water : list.opaque)[key].push_back(instance);
         const glm::vec3 at(instance.model[3]);

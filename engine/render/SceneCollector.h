@@ -5,6 +5,10 @@
 // renderer draws each mesh once, instanced. Renderers on the water layer (their object's or an
 // ancestor's) are water surfaces, drawn translucent after everything else. Objects scaled to
 // nothing (a folded jetpack) are left out.
+//
+// Given a model library, every active ModelRenderer whose model can be read becomes a model
+// instance posed by its clips; the renderers of its stand-ins then only cast shadows, and those
+// of its attachments move with their bones.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,8 @@
 
 #include "engine/core/World.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ModelRenderer.h"
+#include "engine/model/Model.h"
 #include "engine/ui/UI.h"
 
 namespace engine::render {
@@ -35,11 +41,27 @@ struct MeshInstance {
     // none (SettledInstances.h). Only ever compared, never turned back into a renderer.
     std::uintptr_t identity = 0;
     bool castsShadow = true;  // the renderer's castShadows
+    bool shadowOnly = false;  // a stand-in for a model that is drawn: only its shadow shows
 };
+
+// A model to draw: the model in memory, where it stands and the clips it plays.
+struct ModelInstance {
+    const model::Model* model = nullptr;
+    glm::mat4 world{1.0f};
+    ModelRenderer::ClipTime current, previous;
+    float blendWeight = 1;  // the current clip's share
+    std::vector<glm::mat4> bones;  // the pose: each bone's skinning matrix (Model.h)
+    std::map<std::string, float, std::less<>> glowScale;  // the renderer's
+};
+
+// The pose of `instance` for its clips (a looping clip wraps its time, one that does not holds
+// its last key) into instance.bones.
+void PoseModel(ModelInstance& instance);
 
 struct SceneDrawList {
     std::map<MeshKey, std::vector<MeshInstance>> opaque;
     std::map<MeshKey, std::vector<MeshInstance>> water;
+    std::vector<ModelInstance> models;
     // World-space box around every instance's origin; empty() when there is none.
     Vec3 boundsMin{}, boundsMax{};
     int instanceCount = 0;
@@ -49,8 +71,11 @@ struct SceneDrawList {
 // The colour of a renderer without a material.
 inline constexpr Color kDefaultMeshColor{0.75f, 0.75f, 0.75f, 1};
 
+class ModelLibrary;
+
 // Gathers the world's meshes. `waterLayer` is the object layer of water surfaces (-1: none).
-SceneDrawList CollectScene(const World& world, int waterLayer = -1);
+// Without `models`, model renderers are left out and their stand-ins drawn.
+SceneDrawList CollectScene(const World& world, int waterLayer = -1, ModelLibrary* models = nullptr);
 
 // The world matrix of a transform: parents' translation, rotation and scale applied in turn.
 glm::mat4 WorldMatrix(const Transform& transform);

@@ -88,6 +88,56 @@ void main() {
 }
 )";
 
+// A skinned model: each vertex moved by its four weighted bones, then lit as the lit stage
+// lights instances, with a sun highlight for shiny materials, a rim of sky light on the
+// outline and its material's own glow.
+const char* kSkinnedVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uBones[48];
+uniform mat4 uModel;
+uniform vec4 uBaseColor;
+uniform vec3 uEmissive;
+uniform vec2 uMetalRough;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyZenith;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPosition;
+out vec3 vEye;
+out vec4 vBase;
+out vec3 vSun;
+out vec3 vLight;
+void main() {
+    mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+                uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+    vec4 world = uModel * (skin * vec4(aPosition, 1.0));
+    vec3 n = normalize(mat3(uModel) * (mat3(skin) * aNormal));
+    vec4 colour = aColor * uBaseColor;
+    float metal = uMetalRough.x;
+    float rough = uMetalRough.y;
+    vec3 diffuse = colour.rgb * (1.0 - 0.5 * metal);
+    float facing = dot(n, uToSun);
+    vec3 ambient = mix(uGroundAmbient, uSkyZenith * 0.9 + 0.25, n.y * 0.5 + 0.5);
+    vec3 toEye = normalize(uCameraPosition - world.xyz);
+    float rim = 1.0 - max(dot(n, toEye), 0.0);
+    rim = rim * rim * rim;
+    vBase = vec4(diffuse * ambient * 0.55 + (uSkyZenith * 0.5 + 0.3) * rim * 0.35 + uEmissive, colour.a);
+    vec3 h = normalize(toEye + uToSun);
+    float spec = pow(max(dot(n, h), 0.0), mix(90.0, 8.0, rough)) * (1.0 - rough) * step(0.0, facing);
+    vSun = diffuse * uSunColor * (max(facing, 0.0) * 0.85) + mix(vec3(0.08), colour.rgb, metal) * uSunColor * spec * 1.6;
+    vec3 light = (uLightViewProj * world).xyz * 0.5 + 0.5;
+    vLight = vec3(light.xy, light.z - (0.0015 + 0.004 * (1.0 - facing)));
+    vEye = world.xyz - uCameraPosition;
+    gl_Position = uViewProj * world;
+}
+)";
+
 // The shadow lookup: the map's outermost ring of texels is never drawn into, so a point outside
 // the map (which the lookup clamps to that ring) is lit. Fog: exp(-(distance * density)^2)
 // towards the horizon's colour, from the squared distance.
@@ -301,6 +351,11 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &mesh.vertices);
         glDeleteBuffers(1, &mesh.indices);
     }
+    for (auto& [model, mesh] : modelMeshes_) {
+        glDeleteVertexArrays(1, &mesh.vao);
+        glDeleteBuffers(1, &mesh.vertices);
+        glDeleteBuffers(1, &mesh.indices);
+    }
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (unshadowed_) glDeleteTextures(1, &unshadowed_);
@@ -336,7 +391,7 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     const std::string lit = std::string(kFogAndShadow) + kLitFragment;
     const std::string water = std::string(kFogAndShadow) + kWaterFragment;
     const std::string inputs = kInstanceInputs;
-    if (!lit_.Build("lit", inputs + kLitVertex, lit, error) || !water_.Build("water", inputs + kLitVertex, water, error) ||
+    if (!lit_.Build("lit", inputs + kLitVertex, lit, error) || !skinned_.Build("skinned", kSkinnedVertex, lit, error) || !water_.Build("water", inputs + kLitVertex, water, error) ||
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) || !depth_.Build("depth", inputs + kDepthVertex, kDepthFragment, error) ||
         !plain_.Build("plain", inputs + kPlainVertex, kPlainFragment, error))
         return false;
@@ -405,12 +460,114 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
                 item.flat = !CastsShadow(key, in.model);
                 item.caster = opaque && !item.flat && in.castsShadow;
                 item.settled = item.caster && settled_.Observe(in.identity, in.model);
+                item.shadowOnly = in.shadowOnly;
                 items.push_back(item);
             }
     };
     take(list.opaque, opaqueItems_, true);
     take(list.water, waterItems_, false);
     settled_.EndFrame();
+    posed_.clear();
+    for (const ModelInstance& in : list.models) {
+        const model::Model& m = *in.model;
+        PosedModel p;
+        p.model = &m;
+        p.world = in.world;
+        p.bones = in.bones;
+        for (const model::Material& mat : m.materials) {
+            const auto scale = in.glowScale.find(mat.name);
+            p.glows.push_back(scale == in.glowScale.end() ? mat.emissive : mat.emissive * std::max(scale->second, 0.0f));
+        }
+        const float scale = std::max({glm::length(glm::vec3(in.world[0])), glm::length(glm::vec3(in.world[1])), glm::length(glm::vec3(in.world[2]))});
+        p.bounds = {glm::vec3(in.world * glm::vec4(0, 1, 0, 1)), 1.6f * scale};
+        posed_.push_back(std::move(p));
+    }
+}
+
+SceneRenderer::ModelMesh& SceneRenderer::ModelMeshFor(const model::Model& m) {
+    if (auto it = modelMeshes_.find(&m); it != modelMeshes_.end()) return it->second;
+    struct GpuVertex {
+        float position[3], normal[3], color[4];
+        std::uint8_t joints[4];
+        float weights[4];
+    };
+    std::vector<GpuVertex> vertices;
+    vertices.reserve(m.vertices.size());
+    for (const model::Vertex& v : m.vertices) {
+        GpuVertex g{};
+        std::copy_n(glm::value_ptr(v.position), 3, g.position);
+        std::copy_n(glm::value_ptr(v.normal), 3, g.normal);
+        std::copy_n(glm::value_ptr(v.color), 4, g.color);
+        std::copy_n(v.joints.data(), 4, g.joints);
+        std::copy_n(glm::value_ptr(v.weights), 4, g.weights);
+        vertices.push_back(g);
+    }
+    ModelMesh mesh;
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vertices);
+    glGenBuffers(1, &mesh.indices);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, joints)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, weights)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return modelMeshes_.emplace(&m, mesh).first->second;
+}
+
+void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view, bool fog, bool shadows, DrawStats& stats) {
+    if (posed_.empty()) return;
+    const ViewVolume volume(viewProj);
+    skinned_.Use();
+    glUniformMatrix4fv(skinned_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(skinned_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    SetLighting(skinned_, view);
+    glUniform1f(skinned_.Uniform("uFogDensitySquared"), fog ? kFogDensity * kFogDensity : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowShown_ : unshadowed_);
+    glUniform1i(skinned_.Uniform("uShadowMap"), 0);
+    const GLint bones = skinned_.Uniform("uBones");
+    const GLint modelAt = skinned_.Uniform("uModel");
+    const GLint base = skinned_.Uniform("uBaseColor"), glow = skinned_.Uniform("uEmissive"), metalRough = skinned_.Uniform("uMetalRough");
+    for (const PosedModel& p : posed_) {
+        if (p.bones.empty() || !volume.MayShow(p.bounds)) {
+            ++stats.culled;
+            continue;
+        }
+        const ModelMesh& mesh = ModelMeshFor(*p.model);
+        glBindVertexArray(mesh.vao);
+        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(p.world));
+        glUniformMatrix4fv(bones, static_cast<GLsizei>(std::min<std::size_t>(p.bones.size(), model::kMaxBones)), GL_FALSE, glm::value_ptr(p.bones.front()));
+        for (const model::Primitive& prim : p.model->primitives) {
+            const model::Material fallback;
+            const model::Material& mat = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p.model->materials.size()
+                                             ? p.model->materials[static_cast<std::size_t>(prim.material)]
+                                             : fallback;
+            glUniform4fv(base, 1, glm::value_ptr(mat.baseColor));
+            const glm::vec3 emissive = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p.glows.size()
+                                           ? p.glows[static_cast<std::size_t>(prim.material)]
+                                           : mat.emissive;
+            glUniform3fv(glow, 1, glm::value_ptr(emissive));
+            glUniform2f(metalRough, mat.metallic, mat.roughness);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(prim.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::size_t>(prim.firstIndex) * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += prim.indexCount / 3;
+        }
+        ++stats.instances;
+    }
+    glBindVertexArray(0);
 }
 
 std::vector<std::vector<SceneRenderer::Batch>> SceneRenderer::Upload(const std::vector<UploadList>& lists) {
@@ -477,7 +634,7 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     ViewItems out;
     std::vector<std::pair<float, const Item*>> upright;
     for (const Item& item : opaqueItems_) {
-        if (!shows(item)) continue;
+        if (item.shadowOnly || !shows(item)) continue;
         if (item.flat)
             out.flat.push_back(&item);
         else
@@ -602,6 +759,8 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         glBindTexture(GL_TEXTURE_2D, options.shadows ? shadowShown_ : unshadowed_);
         glUniform1i(p.Uniform("uShadowMap"), 0);
     };
+    // The models first: they are near the camera and hide what lies behind them.
+    DrawModels(viewProj, view, options.fog, options.shadows, stats);
     bindCommon(lit_);
     for (int list = 0; list < 3; ++list) DrawBatches(batches[list], stats);
 

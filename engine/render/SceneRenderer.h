@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/ModelLibrary.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/render/SettledInstances.h"
@@ -94,6 +95,9 @@ public:
     // Draws what Prepare() took from `view` into `viewport`.
     DrawStats Draw(const ViewSetup& view, Viewport viewport, const DrawOptions& options = {});
 
+    // The models this renderer draws (CollectScene takes it to find them).
+    ModelLibrary& models() { return library_; }
+
     // A plain pass for comparison: the opaque instances Draw() would draw for `view`, in the
     // same order, with one sun-lit shader; no shadows, sky, fog or water.
     DrawStats DrawPlain(const ViewSetup& view, Viewport viewport);
@@ -117,6 +121,7 @@ private:
         bool flat = false;     // a slab: no shadow, drawn after the upright instances
         bool caster = false;   // drawn into the shadow map: upright, and its renderer casts
         bool settled = false;  // its shadow can stay in the settled casters' map
+        bool shadowOnly = false;  // a drawn model's stand-in
     };
     // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last
     // drawn from.
@@ -142,7 +147,22 @@ private:
         MeshDetail detail = MeshDetail::Full;
     };
 
+    // A model's vertices and triangles on the GPU.
+    struct ModelMesh {
+        GLuint vao = 0, vertices = 0, indices = 0;
+    };
+    // A model as Prepare() posed it.
+    struct PosedModel {
+        const model::Model* model = nullptr;
+        glm::mat4 world{1.0f};
+        std::vector<glm::mat4> bones;
+        BoundingSphere bounds;
+        std::vector<glm::vec3> glows;  // each material's emissive colour as drawn
+    };
+
     Mesh& MeshFor(const MeshKey& key, MeshDetail detail);
+    ModelMesh& ModelMeshFor(const model::Model& model);
+    void DrawModels(const glm::mat4& viewProj, const ViewSetup& view, bool fog, bool shadows, DrawStats& stats);
     // Uploads the lists' instances into one fresh instance store: for each list its batches of
     // one mesh each, the meshes in MeshKey order, each mesh's items in list order.
     std::vector<std::vector<Batch>> Upload(const std::vector<UploadList>& lists);
@@ -155,7 +175,10 @@ private:
     TexelRect TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const;
     bool MakeShadowTarget(ShadowTarget& target);
 
-    ShaderProgram lit_, water_, sky_, depth_, plain_;
+    ShaderProgram lit_, water_, sky_, depth_, plain_, skinned_;
+    ModelLibrary library_;
+    std::map<const model::Model*, ModelMesh> modelMeshes_;
+    std::vector<PosedModel> posed_;
     std::map<std::pair<MeshKey, MeshDetail>, Mesh> meshes_;
     GLuint instanceBuffer_ = 0;
     GLuint skyVao_ = 0;

@@ -45,6 +45,7 @@ bool ContentEntry::Render(const json& obj, std::string_view path, std::string_vi
     if (!r) return false;
     std::string at = engine::JoinJsonPath(path, key);
     RenderDesc desc;
+    if (!String(*r, at, "model", desc.model, false)) return false;
     const json* colors = Array(*r, at, colorsKey);
     if (!colors) return false;
     if (colors->empty() && reservedSlots == 0) {

@@ -29,7 +29,9 @@
 //    "colors": [[r, g, b, a], ...]}                                               compound
 // with shape one of box, sphere, cylinder, capsule, plane; size is the full extent of the
 // shape's bounding box; material indexes colors. A hero's parts use material 0 for mat1[c],
-// 1 for mat1[c + 4] and 2.. for its "extraColors".
+// 1 for mat1[c + 4] and 2.. for its "extraColors". Either form may add "model": a model file
+// (relative to the assets folder) that the windowed game draws instead of the parts, which stay
+// as its stand-in.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -72,6 +74,7 @@ struct RenderPart {
 struct RenderDesc {
     std::vector<RenderPart> parts;
     std::vector<Color> colors;
+    std::string model;  // a model file drawn in the parts' place, or empty
     bool operator==(const RenderDesc&) const = default;
 };
 

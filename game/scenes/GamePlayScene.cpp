@@ -405,6 +405,13 @@ void SceneBuilder::BuildHeroes() {
         const auto materials = MaterialsOf(figure, "body");
         BuildJetPack(hero, packLook, materials);
         GameObject& look = Make("body", &hero);
+        if (!data.render.model.empty()) {
+            auto* model = AddModel(hero, data.render.model);
+            model->standIns = {engine::HandleOf(&look)};
+            for (engine::Transform* child : hero.transform().children())
+                if (child->gameObject().name() == kJetPackPart) model->attachments.push_back({engine::HandleOf(&child->gameObject()), "chest"});
+            figure.model.clear();  // the parts below stand in for the hero's model
+        }
         auto* skin = look.AddComponent<engine::SkinnedMeshRenderer>();
         if (!figure.parts.empty()) {
             const RenderPart torso = figure.parts.front();

@@ -7,6 +7,8 @@
 
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ModelRenderer.h"
+#include "game/gameplay/HeroClips.h"
 
 namespace game {
 namespace {
@@ -65,6 +67,12 @@ void AddRenderers(engine::World& world, engine::GameObject& object, const Render
         ShapeRenderer(*target.AddComponent<engine::MeshRenderer>(), part, materials);
     };
     const RenderPart& first = render.parts.front();
+    engine::ModelRenderer* look = nullptr;
+    if (!render.model.empty()) {
+        look = AddModel(object, render.model);
+        if (render.parts.size() == 1 && first.offset == engine::Vec3{} && first.rotation == engine::Vec3{})
+            look->standIns.push_back(engine::HandleOf(&object));
+    }
     if (render.parts.size() == 1 && first.offset == engine::Vec3{} && first.rotation == engine::Vec3{}) {
         fill(object, first);
         return;
@@ -76,7 +84,17 @@ void AddRenderers(engine::World& world, engine::GameObject& object, const Render
         child.transform().localPosition = part.offset;
         child.transform().localRotation = engine::Quat::Euler(part.rotation.x, part.rotation.y, part.rotation.z);
         fill(child, part);
+        // The pack is no part of the body: it stays drawn beside the model.
+        if (look && part.name != kJetPackPartName) look->standIns.push_back(engine::HandleOf(&child));
+        if (look && part.name == kJetPackPartName) look->attachments.push_back({engine::HandleOf(&child), "chest"});
     }
+}
+
+engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model) {
+    auto* look = object.AddComponent<engine::ModelRenderer>();
+    look->model = model;
+    object.AddComponent<HeroClips>();
+    return look;
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ModelRenderer.h"
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/SoundClips.h"
 
@@ -30,6 +31,12 @@ void ShapeRenderer(engine::MeshRenderer& mesh, const RenderPart& part,
 // One MeshRenderer per part of `render`: on `object` itself for a lone part at its origin,
 // else on a child named after the part ("part[i]" when it has no name). Each renderer shares
 // the material of its part's colour, named after the object and the colour's index.
+// With a model in `render`, `object` also shows the model (AddModel) and every part but the
+// jetpack stands in for it.
 void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render);
+// Shows `model` on `object` (a ModelRenderer, no stand-ins yet) with a HeroClips to pick its clips.
+engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model);
+// The name of the hero part that is the folding jetpack, not a part of the body.
+inline constexpr const char* kJetPackPartName = "jetpack";
 
 }  // namespace game

@@ -21,6 +21,8 @@
 #include "apps/herorescue/ScenarioRunner.h"
 #include "apps/herorescue/WindowedFrontEnd.h"
 #include "engine/media/Texture.h"
+#include "engine/graphics/ModelRenderer.h"
+#include "engine/render/ModelLibrary.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/render/SceneRenderer.h"
 #include <glm/vec4.hpp>
@@ -322,6 +324,34 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
     ASSERT_GT(changed, 500) << "the hero is not drawn";
     EXPECT_NEAR(sumX / changed, heroX, 128);
     EXPECT_NEAR(sumY / changed, heroY, 144);
+    // The hero is drawn as its model, posed where the hero stands: drawing its stand-in
+    // primitives instead changes pixels around the hero, and only there.
+    auto* model = hero->GetComponent<engine::ModelRenderer>();
+    ASSERT_TRUE(model);
+    engine::render::ModelLibrary library;
+    library.SetRoot(app::FindAssetsDir());
+    const auto drawn = engine::render::CollectScene(host->world(), -1, &library);
+    ASSERT_EQ(drawn.models.size(), 1u);
+    const engine::Vec3 feet = hero->transform().position();
+    EXPECT_NEAR(drawn.models[0].world[3].x, feet.x, 1e-3);
+    EXPECT_NEAR(drawn.models[0].world[3].z, feet.z, 1e-3);
+    EXPECT_GT(drawn.models[0].model->triangleCount(), 2000);
+    model->SetEnabled(false);
+    const Pixels standIn = CaptureScene();
+    model->SetEnabled(true);
+    int differs = 0;
+    double dx = 0, dy = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (!mapRect.Contains({static_cast<float>(x) + 0.5f, static_cast<float>(Row(static_cast<float>(y))) + 0.5f}) &&
+                !Near(At(withHero, x, y), At(standIn, x, y), 6)) {
+                ++differs;
+                dx += x;
+                dy += y;
+            }
+    ASSERT_GT(differs, 200) << "the model does not replace the stand-in";
+    EXPECT_NEAR(dx / differs, heroX, 128);
+    EXPECT_NEAR(dy / differs, heroY, 144);
     // The pause button, the on-foot controls, the minimap's frame at least.
     EXPECT_GE(ExpectPanelColours(CaptureWithoutText(), CaptureScene()), 5);
     ExpectTextPixelsInside("timerTxt");

@@ -8,6 +8,14 @@
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/SceneCollector.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/ModelRenderer.h"
+#include "engine/model/GltfModel.h"
+#include "engine/render/ModelLibrary.h"
+#include "tests/engine/model/ModelFixtures.h"
+#include "tests/support/TestSupport.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +170,75 @@ TEST_F(SceneCollectorTest, CapsulesAreScaledToTheirSizeOnEveryAxis) {
         hi = glm::max(hi, p);
     }
     ExpectNear(hi - lo, {size.x, size.y, size.z});
+}
+
+// A model renderer with a stand-in (a capsule on a child) and an attachment (a box on another
+// child): a model that reads is drawn posed, its stand-in only casts the shadow and the
+// attachment moves with its bone; a broken file is one log line and the stand-in is drawn.
+TEST(SceneCollector, AModelThatReadsReplacesItsStandInAndABrokenOneDoesNot) {
+    hrtest::TempDir dir;
+    const auto good = engine::model::WriteGlb(testing_models::SmallRig());
+    hrtest::WriteFile(dir / "rig.glb", std::string(good.begin(), good.end()));
+    hrtest::WriteFile(dir / "broken.glb", std::string(good.begin(), good.begin() + 100));
+    std::vector<std::string> errors;
+    const engine::LogSinkId sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    engine::render::ModelLibrary library;
+    library.SetRoot(dir.path().string());
+    struct Case {
+        const char* file;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"rig.glb", true}, Case{"broken.glb", false}, Case{"broken.glb", false}, Case{"missing.glb", false}}) {
+        SCOPED_TRACE(c.file);
+        engine::World world;
+        GameObject& hero = world.CreateObject("hero");
+        hero.transform().localPosition = {10, 0, 0};
+        auto* look = hero.AddComponent<engine::ModelRenderer>();
+        look->model = c.file;
+        look->Play("raise", false);
+        look->Advance(1);
+        GameObject& standIn = world.CreateObject("standIn", &hero.transform());
+        standIn.AddComponent<MeshRenderer>()->shape = PrimitiveShape::Capsule;
+        GameObject& pack = world.CreateObject("pack", &hero.transform());
+        pack.transform().localPosition = {2, 0, 0};
+        pack.AddComponent<MeshRenderer>();
+        look->standIns = {engine::HandleOf(&standIn)};
+        look->attachments = {{engine::HandleOf(&pack), "arm"}};
+        look->glowScale["plate"] = 0.25f;
+        const auto list = CollectScene(world, -1, &library);
+        ASSERT_EQ(list.models.size(), c.drawn ? 1u : 0u);
+        glm::vec3 packAt{};
+        int standIns = 0;
+        for (const auto& [key, instances] : list.opaque) {
+            ASSERT_EQ(instances.size(), 1u);
+            if (key.shape == PrimitiveShape::Box) {
+                packAt = glm::vec3(instances[0].model[3]);
+                EXPECT_FALSE(instances[0].shadowOnly);
+            } else {
+                ++standIns;
+                EXPECT_EQ(instances[0].shadowOnly, c.drawn);
+            }
+        }
+        EXPECT_EQ(standIns, 1);
+        if (c.drawn) {
+            ExpectNear(glm::vec3(list.models[0].world[3]), {10, 0, 0});
+            EXPECT_FLOAT_EQ(list.models[0].glowScale.at("plate"), 0.25f);
+            // The arm is raised: the pack at its end has swung from x = 2 to y = 1.
+            ExpectNear(packAt, {11, 1, 0});
+        } else {
+            ExpectNear(packAt, {12, 0, 0});
+        }
+        // Without a library nothing is read and the stand-in is drawn.
+        EXPECT_TRUE(CollectScene(world).models.empty());
+    }
+    engine::Log::RemoveSink(sink);
+    // One line for each file that cannot be read, however often it is asked for.
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Model broken.glb: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("truncated"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("Model missing.glb: cannot open the file"), std::string::npos) << errors[1];
 }
 
 }  // namespace

@@ -1,0 +1,472 @@
+#include "tools/model_maker/ModelMaker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace tools {
+namespace {
+
+using engine::model::Model;
+using json = nlohmann::json;
+
+struct BoneDef {
+    const char* name;
+    const char* parent;  // nullptr: the root
+    const char* joint;   // where it pivots
+};
+
+// The humanoid skeleton: every bone pivots on a joint; its rest rotation is the identity.
+constexpr BoneDef kBones[] = {
+    {"root", nullptr, "root"},         {"hips", "root", "hips"},          {"spine", "hips", "spine"},
+    {"chest", "spine", "chest"},       {"neck", "chest", "neck"},         {"head", "neck", "head"},
+    {"upperArmL", "chest", "shoulderL"}, {"forearmL", "upperArmL", "elbowL"}, {"handL", "forearmL", "wristL"},
+    {"upperArmR", "chest", "shoulderR"}, {"forearmR", "upperArmR", "elbowR"}, {"handR", "forearmR", "wristR"},
+    {"thighL", "hips", "hipL"},        {"shinL", "thighL", "kneeL"},      {"footL", "shinL", "ankleL"},
+    {"thighR", "hips", "hipR"},        {"shinR", "thighR", "kneeR"},      {"footR", "shinR", "ankleR"},
+};
+
+// Joints of a 1.95 m hero (the left side; the right mirrors it).
+const std::map<std::string, glm::vec3>& DefaultJoints() {
+    static const std::map<std::string, glm::vec3> joints = {
+        {"root", {0, 0, 0}},         {"hips", {0, 1.0f, 0}},        {"spine", {0, 1.16f, 0}},
+        {"chest", {0, 1.36f, 0}},    {"neck", {0, 1.6f, 0}},        {"head", {0, 1.68f, 0}},
+        {"headTop", {0, 1.95f, 0}},  {"shoulderL", {-0.24f, 1.53f, 0}}, {"elbowL", {-0.3f, 1.23f, -0.02f}},
+        {"wristL", {-0.33f, 0.97f, 0.02f}}, {"handTipL", {-0.345f, 0.8f, 0.03f}}, {"hipL", {-0.11f, 0.98f, 0}},
+        {"kneeL", {-0.12f, 0.54f, 0.02f}}, {"ankleL", {-0.12f, 0.09f, -0.02f}}, {"toeL", {-0.12f, 0.03f, 0.17f}},
+    };
+    return joints;
+}
+
+std::string Mirrored(std::string name) {
+    if (name.size() > 1 && name.back() == 'L') name.back() = 'R';
+    else if (name.size() > 1 && name.back() == 'R') name.back() = 'L';
+    return name;
+}
+
+class Maker {
+public:
+    Maker(const json& desc, const json& library, std::string& error) : desc_(desc), library_(library), error_(error) {}
+
+    std::optional<Model> Run() {
+        try {
+            if (!desc_.is_object()) return Fail("the description is not an object");
+            Joints();
+            Skeleton();
+            Materials();
+            if (desc_.contains("pieces"))
+                for (const json& piece : desc_.at("pieces")) {
+                    Piece(piece, false);
+                    if (piece.value("mirror", false)) Piece(piece, true);
+                }
+            if (desc_.contains("clips"))
+                for (const auto& [state, clip] : desc_.at("clips").items()) Clip(state, clip.get<std::string>());
+        } catch (const std::exception& e) {
+            return Fail(std::string("bad description: ") + e.what());
+        }
+        if (!error_.empty()) return std::nullopt;
+        return std::move(model_);
+    }
+
+private:
+    const json& desc_;
+    const json& library_;
+    std::string& error_;
+    Model model_;
+    std::map<std::string, glm::vec3> joints_;
+    std::map<std::string, int> bones_;      // bone name -> node (and bone) index
+    std::map<std::string, int> materials_;
+    bool mirror_ = false;
+
+    std::nullopt_t Fail(const std::string& what) {
+        if (error_.empty()) error_ = what;
+        return std::nullopt;
+    }
+
+    static glm::vec3 Vec(const json& v) { return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()}; }
+    static glm::vec3 Flip(glm::vec3 v) { return {-v.x, v.y, v.z}; }
+
+    void Joints() {
+        joints_ = DefaultJoints();
+        if (desc_.contains("joints"))
+            for (const auto& [name, at] : desc_.at("joints").items()) joints_[name] = Vec(at);
+        // The right side mirrors the left, unless the description moved it itself.
+        for (const auto& [name, at] : std::map<std::string, glm::vec3>(joints_))
+            if (name.back() == 'L' && !(desc_.contains("joints") && desc_.at("joints").contains(Mirrored(name))))
+                joints_[Mirrored(name)] = Flip(at);
+    }
+
+    void Skeleton() {
+        for (const BoneDef& b : kBones) {
+            engine::model::Node node;
+            node.name = b.name;
+            const glm::vec3 at = joints_.at(b.joint);
+            if (b.parent) {
+                node.parent = bones_.at(b.parent);
+                node.translation = at - joints_.at(kBones[static_cast<std::size_t>(node.parent)].joint);
+            } else {
+                node.translation = at;
+            }
+            bones_[b.name] = static_cast<int>(model_.nodes.size());
+            model_.nodes.push_back(node);
+            model_.bones.push_back({bones_[b.name], glm::translate(glm::mat4(1.0f), -at)});
+        }
+    }
+
+    void Materials() {
+        if (!desc_.contains("materials")) {
+            model_.materials.push_back({"body", glm::vec4(1.0f), glm::vec3(0.0f), 0, 0.8f});
+            materials_["body"] = 0;
+            return;
+        }
+        for (const json& m : desc_.at("materials")) {
+            engine::model::Material mat;
+            mat.name = m.at("name").get<std::string>();
+            mat.metallic = m.value("metallic", 0.0f);
+            mat.roughness = m.value("roughness", 0.8f);
+            if (m.contains("emissive")) mat.emissive = Vec(m.at("emissive"));
+            materials_[mat.name] = static_cast<int>(model_.materials.size());
+            model_.materials.push_back(mat);
+        }
+    }
+
+    // A point of a piece: a joint, a joint and an offset, or coordinates (mirrored as asked).
+    glm::vec3 Point(const json& piece, const char* key) {
+        const json& v = piece.at(key);
+        glm::vec3 p;
+        if (v.is_string()) {
+            std::string name = v.get<std::string>();
+            if (mirror_) name = Mirrored(name);
+            const auto it = joints_.find(name);
+            if (it == joints_.end()) throw std::runtime_error("no joint '" + name + "'");
+            p = it->second;
+            const std::string offsetKey = std::string(key) + "Offset";
+            if (piece.contains(offsetKey)) p += mirror_ ? Flip(Vec(piece.at(offsetKey))) : Vec(piece.at(offsetKey));
+            return p;
+        }
+        p = Vec(v);
+        return mirror_ ? Flip(p) : p;
+    }
+
+    // The piece's surface, collected before it joins the model.
+    struct Surface {
+        std::vector<engine::model::Vertex> vertices;
+        std::vector<std::uint32_t> indices;
+        bool smooth = true;  // normals from the faces around each vertex
+    };
+
+    std::uint32_t Add(Surface& s, glm::vec3 p, glm::vec4 weights, std::array<std::uint8_t, 4> joints, glm::vec3 normal = glm::vec3(0.0f)) {
+        engine::model::Vertex v;
+        v.position = p;
+        v.normal = normal;
+        v.weights = weights;
+        v.joints = joints;
+        s.vertices.push_back(v);
+        return static_cast<std::uint32_t>(s.vertices.size() - 1);
+    }
+
+    // A triangle wound so that (b - a) x (c - a) points along `outward`.
+    static void Tri(Surface& s, std::uint32_t a, std::uint32_t b, std::uint32_t c, glm::vec3 outward) {
+        const glm::vec3 pa = s.vertices[a].position, pb = s.vertices[b].position, pc = s.vertices[c].position;
+        const glm::vec3 n = glm::cross(pb - pa, pc - pa);
+        if (glm::dot(n, n) < 1e-14f) return;
+        if (glm::dot(n, outward) < 0) std::swap(b, c);
+        s.indices.insert(s.indices.end(), {a, b, c});
+    }
+
+    int BoneOf(const json& piece) {
+        std::string name = piece.at("bone").get<std::string>();
+        if (mirror_) name = Mirrored(name);
+        const auto it = bones_.find(name);
+        if (it == bones_.end()) throw std::runtime_error("no bone '" + name + "'");
+        return it->second;
+    }
+
+    glm::vec4 ColorOf(const json& piece) {
+        if (!piece.contains("color")) return glm::vec4(1.0f);
+        const json& c = piece.at("color");
+        return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(), c.size() > 3 ? c.at(3).get<float>() : 1.0f};
+    }
+
+    void Piece(const json& piece, bool mirror) {
+        mirror_ = mirror;
+        const std::string kind = piece.at("kind").get<std::string>();
+        Surface s;
+        if (kind == "loft") Loft(piece, s);
+        else if (kind == "box") Box(piece, s);
+        else if (kind == "extrude") Extrude(piece, s);
+        else throw std::runtime_error("unknown piece kind '" + kind + "'");
+        Join(piece, s);
+    }
+
+    void Loft(const json& piece, Surface& s) {
+        const glm::vec3 from = Point(piece, "from"), to = Point(piece, "to");
+        const glm::vec3 axis = to - from;
+        const float length = glm::length(axis);
+        if (length < 1e-5f) throw std::runtime_error("a loft from a point to itself");
+        const glm::vec3 d = axis / length;
+        glm::vec3 side = piece.contains("side") ? Vec(piece.at("side")) : glm::vec3(1, 0, 0);
+        if (mirror_) side = Flip(side);
+        side -= d * glm::dot(side, d);
+        if (glm::dot(side, side) < 1e-6f) side = glm::abs(d.z) < 0.9f ? glm::vec3(0, 0, 1) - d * d.z : glm::vec3(1, 0, 0) - d * d.x;
+        const glm::vec3 u = glm::normalize(side);
+        const glm::vec3 w = glm::cross(d, u);
+        const int sides = std::clamp(piece.value("sides", 10), 3, 48);
+        float a0 = 0, a1 = 360;
+        const bool open = piece.contains("arc");
+        if (open) {
+            a0 = piece.at("arc").at(0).get<float>();
+            a1 = piece.at("arc").at(1).get<float>();
+            if (mirror_) {  // the arc seen from the other side
+                const float m0 = 180 - a1, m1 = 180 - a0;
+                a0 = m0;
+                a1 = m1;
+            }
+        }
+        const int bone = BoneOf(piece);
+        const int parent = model_.nodes[static_cast<std::size_t>(bone)].parent;
+        const float blend = piece.value("blend", 0.0f);
+        const json& rings = piece.at("rings");
+        std::vector<std::vector<std::uint32_t>> ringVerts;
+        std::vector<glm::vec3> centres;
+        const int columns = open ? sides + 1 : sides;
+        for (const json& r : rings) {
+            const float t = r.at(0).get<float>();
+            const float rx = r.at(1).get<float>(), rz = r.size() > 2 ? r.at(2).get<float>() : rx;
+            const glm::vec3 c = from + axis * t;
+            // Weight on the parent fades from `blend` at the start to none by a quarter of the way.
+            const float wp = parent >= 0 && blend > 0 ? std::clamp(blend * (1 - t / 0.25f), 0.0f, 1.0f) : 0.0f;
+            const glm::vec4 weights(1 - wp, wp, 0, 0);
+            const std::array<std::uint8_t, 4> joints{static_cast<std::uint8_t>(bone), static_cast<std::uint8_t>(std::max(parent, 0)), 0, 0};
+            std::vector<std::uint32_t> ring;
+            if (rx < 1e-5f && rz < 1e-5f) {
+                ring.assign(static_cast<std::size_t>(columns), Add(s, c, weights, joints));
+            } else {
+                for (int i = 0; i < columns; ++i) {
+                    const float a = glm::radians(a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(sides));
+                    ring.push_back(Add(s, c + u * (rx * std::cos(a)) + w * (rz * std::sin(a)), weights, joints));
+                }
+            }
+            ringVerts.push_back(ring);
+            centres.push_back(c);
+        }
+        for (std::size_t k = 0; k + 1 < ringVerts.size(); ++k)
+            for (int i = 0; i < sides; ++i) {
+                const auto i0 = static_cast<std::size_t>(i), i1 = static_cast<std::size_t>(open ? i + 1 : (i + 1) % sides);
+                const std::uint32_t a = ringVerts[k][i0], b = ringVerts[k][i1], c = ringVerts[k + 1][i1], e = ringVerts[k + 1][i0];
+                auto outward = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+                    const glm::vec3 m = (s.vertices[x].position + s.vertices[y].position + s.vertices[z].position) / 3.0f;
+                    const glm::vec3 onAxis = from + d * glm::dot(m - from, d);
+                    return m - onAxis;
+                };
+                Tri(s, a, b, c, outward(a, b, c));
+                Tri(s, a, c, e, outward(a, c, e));
+            }
+        if (!open) {
+            // Caps on ends that are not closed already.
+            auto cap = [&](std::size_t k, glm::vec3 outward) {
+                const json& r = rings.at(k);
+                if (r.at(1).get<float>() < 1e-5f) return;
+                const engine::model::Vertex& ref = s.vertices[ringVerts[k][0]];
+                const std::uint32_t centre = Add(s, centres[k], ref.weights, ref.joints);
+                for (int i = 0; i < sides; ++i)
+                    Tri(s, centre, ringVerts[k][static_cast<std::size_t>(i)], ringVerts[k][static_cast<std::size_t>((i + 1) % sides)], outward);
+            };
+            cap(0, -d);
+            cap(ringVerts.size() - 1, d);
+        }
+    }
+
+    glm::mat3 Rotation(const json& piece) {
+        glm::vec3 r = piece.contains("rotation") ? Vec(piece.at("rotation")) : glm::vec3(0.0f);
+        if (mirror_) r = {r.x, -r.y, -r.z};
+        const glm::quat q = glm::quat(glm::radians(r));
+        return glm::mat3_cast(q);
+    }
+
+    void Box(const json& piece, Surface& s) {
+        s.smooth = false;
+        const glm::vec3 at = Point(piece, "at");
+        const glm::vec3 half = Vec(piece.at("size")) * 0.5f;
+        const float bevel = std::clamp(piece.value("bevel", 0.02f), 0.0f, std::min({half.x, half.y, half.z}) * 0.99f);
+        const glm::mat3 rot = Rotation(piece);
+        const int bone = BoneOf(piece);
+        const glm::vec3 inner = half - glm::vec3(bevel);
+        const glm::vec4 weights(1, 0, 0, 0);
+        const std::array<std::uint8_t, 4> joints{static_cast<std::uint8_t>(bone), 0, 0, 0};
+        // Each face a 4 x 4 grid whose outer ring rounds over the bevel.
+        for (int axis = 0; axis < 3; ++axis)
+            for (int sign = -1; sign <= 1; sign += 2) {
+                glm::vec3 n(0.0f);
+                n[axis] = static_cast<float>(sign);
+                const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+                const float g[4] = {-1, -inner[ua] / std::max(half[ua], 1e-6f), inner[ua] / std::max(half[ua], 1e-6f), 1};
+                const float h[4] = {-1, -inner[va] / std::max(half[va], 1e-6f), inner[va] / std::max(half[va], 1e-6f), 1};
+                std::uint32_t grid[4][4];
+                for (int i = 0; i < 4; ++i)
+                    for (int j = 0; j < 4; ++j) {
+                        glm::vec3 p;
+                        p[axis] = half[axis] * static_cast<float>(sign);
+                        p[ua] = half[ua] * g[i];
+                        p[va] = half[va] * h[j];
+                        const glm::vec3 clamped = glm::clamp(p, -inner, inner);
+                        const glm::vec3 out = p - clamped;
+                        const float len = glm::length(out);
+                        const glm::vec3 dir = len > 1e-7f ? out / len : n;
+                        const glm::vec3 q = clamped + dir * bevel;
+                        grid[i][j] = Add(s, at + rot * q, weights, joints, glm::normalize(rot * dir));
+                    }
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) {
+                        Tri(s, grid[i][j], grid[i + 1][j], grid[i + 1][j + 1], rot * n);
+                        Tri(s, grid[i][j], grid[i + 1][j + 1], grid[i][j + 1], rot * n);
+                    }
+            }
+    }
+
+    void Extrude(const json& piece, Surface& s) {
+        s.smooth = false;
+        const glm::vec3 at = Point(piece, "at");
+        glm::vec3 facing = glm::normalize(Vec(piece.at("facing")));
+        glm::vec3 up = piece.contains("up") ? Vec(piece.at("up")) : glm::vec3(0, 1, 0);
+        if (mirror_) {
+            facing = Flip(facing);
+            up = Flip(up);
+        }
+        up = glm::normalize(up - facing * glm::dot(up, facing));
+        glm::vec3 right = glm::cross(up, facing);
+        if (mirror_) right = -right;  // the outline mirrors too
+        const float depth = piece.value("depth", 0.02f);
+        const float scale = piece.value("scale", 1.0f);
+        std::vector<glm::vec3> outline;
+        for (const json& p : piece.at("points"))
+            outline.push_back(right * (p.at(0).get<float>() * scale) + up * (p.at(1).get<float>() * scale));
+        const int bone = BoneOf(piece);
+        const glm::vec4 weights(1, 0, 0, 0);
+        const std::array<std::uint8_t, 4> joints{static_cast<std::uint8_t>(bone), 0, 0, 0};
+        const std::size_t n = outline.size();
+        if (n < 3) throw std::runtime_error("an outline of fewer than three points");
+        for (int face = 0; face < 2; ++face) {
+            const glm::vec3 normal = face ? facing : -facing;
+            const glm::vec3 base = at + (face ? facing * depth : glm::vec3(0.0f));
+            const std::uint32_t centre = Add(s, base, weights, joints, normal);
+            std::vector<std::uint32_t> ring;
+            for (const glm::vec3& p : outline) ring.push_back(Add(s, base + p, weights, joints, normal));
+            for (std::size_t i = 0; i < n; ++i) Tri(s, centre, ring[i], ring[(i + 1) % n], normal);
+        }
+        glm::vec3 mid(0.0f);
+        for (const glm::vec3& p : outline) mid += p / static_cast<float>(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const glm::vec3 a = at + outline[i], b = at + outline[(i + 1) % n];
+            const glm::vec3 edgeOut = (outline[i] + outline[(i + 1) % n]) * 0.5f - mid;
+            glm::vec3 normal = glm::cross(b - a, facing);
+            if (glm::dot(normal, edgeOut) < 0) normal = -normal;
+            normal = glm::dot(normal, normal) > 1e-12f ? glm::normalize(normal) : edgeOut;
+            const std::uint32_t q0 = Add(s, a, weights, joints, normal), q1 = Add(s, b, weights, joints, normal);
+            const std::uint32_t q2 = Add(s, b + facing * depth, weights, joints, normal), q3 = Add(s, a + facing * depth, weights, joints, normal);
+            Tri(s, q0, q1, q2, normal);
+            Tri(s, q0, q2, q3, normal);
+        }
+    }
+
+    // Normals, colour and material, then into the model as one primitive per material.
+    void Join(const json& piece, Surface& s) {
+        if (s.smooth) {
+            for (auto& v : s.vertices) v.normal = glm::vec3(0.0f);
+            for (std::size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+                auto& a = s.vertices[s.indices[i]];
+                auto& b = s.vertices[s.indices[i + 1]];
+                auto& c = s.vertices[s.indices[i + 2]];
+                const glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+                a.normal += n;
+                b.normal += n;
+                c.normal += n;
+            }
+            for (auto& v : s.vertices) v.normal = glm::dot(v.normal, v.normal) > 1e-14f ? glm::normalize(v.normal) : glm::vec3(0, 1, 0);
+        }
+        const glm::vec4 color = ColorOf(piece);
+        for (auto& v : s.vertices) v.color = color;
+        const std::string material = piece.value("material", model_.materials.front().name);
+        const auto it = materials_.find(material);
+        if (it == materials_.end()) throw std::runtime_error("no material '" + material + "'");
+        const auto base = static_cast<std::uint32_t>(model_.vertices.size());
+        model_.vertices.insert(model_.vertices.end(), s.vertices.begin(), s.vertices.end());
+        // Pieces of one material share a primitive; the primitive list is kept in material order.
+        auto prim = std::find_if(model_.primitives.begin(), model_.primitives.end(), [&](const auto& p) { return p.material == it->second; });
+        if (prim == model_.primitives.end()) {
+            model_.primitives.push_back({0, 0, it->second});
+            prim = model_.primitives.end() - 1;
+        }
+        pending_[it->second].reserve(pending_[it->second].size() + s.indices.size());
+        for (std::uint32_t i : s.indices) pending_[it->second].push_back(base + i);
+        Flush();
+    }
+
+    std::map<int, std::vector<std::uint32_t>> pending_;
+    // Index ranges of each material, laid out in material order.
+    void Flush() {
+        model_.indices.clear();
+        std::sort(model_.primitives.begin(), model_.primitives.end(), [](const auto& a, const auto& b) { return a.material < b.material; });
+        for (auto& p : model_.primitives) {
+            const auto& list = pending_[p.material];
+            p.firstIndex = static_cast<std::uint32_t>(model_.indices.size());
+            p.indexCount = static_cast<std::uint32_t>(list.size());
+            model_.indices.insert(model_.indices.end(), list.begin(), list.end());
+        }
+    }
+
+    void Clip(const std::string& state, const std::string& from) {
+        const json& clips = library_.at("clips");
+        if (!clips.contains(from)) throw std::runtime_error("no clip '" + from + "' in the library");
+        const json& src = clips.at(from);
+        engine::model::Clip clip;
+        clip.name = state;
+        clip.duration = src.at("duration").get<float>();
+        // Every bone named in any key gets a channel with a value at every key (unnamed: rest).
+        std::map<std::string, bool> rotated, moved;
+        for (const json& key : src.at("keys")) {
+            if (key.contains("pose"))
+                for (const auto& [bone, v] : key.at("pose").items()) rotated[bone] = true;
+            if (key.contains("move"))
+                for (const auto& [bone, v] : key.at("move").items()) moved[bone] = true;
+        }
+        auto channel = [&](const std::string& bone, engine::model::ChannelPath path) {
+            const auto it = bones_.find(bone);
+            if (it == bones_.end()) throw std::runtime_error("clip '" + from + "' names bone '" + bone + "'");
+            engine::model::Channel ch;
+            ch.node = it->second;
+            ch.path = path;
+            const bool rotation = path == engine::model::ChannelPath::Rotation;
+            for (const json& key : src.at("keys")) {
+                ch.times.push_back(key.at("t").get<float>());
+                const char* group = rotation ? "pose" : "move";
+                const bool has = key.contains(group) && key.at(group).contains(bone);
+                if (rotation) {
+                    const glm::vec3 e = has ? Vec(key.at(group).at(bone)) : glm::vec3(0.0f);
+                    const glm::quat q = glm::quat(glm::radians(e));
+                    ch.values.emplace_back(q.x, q.y, q.z, q.w);
+                } else {
+                    const glm::vec3 rest = model_.nodes[static_cast<std::size_t>(it->second)].translation;
+                    const glm::vec3 t = rest + (has ? Vec(key.at(group).at(bone)) : glm::vec3(0.0f));
+                    ch.values.emplace_back(t, 0.0f);
+                }
+            }
+            clip.channels.push_back(std::move(ch));
+        };
+        for (const auto& [bone, yes] : rotated) channel(bone, engine::model::ChannelPath::Rotation);
+        for (const auto& [bone, yes] : moved) channel(bone, engine::model::ChannelPath::Translation);
+        model_.clips.push_back(std::move(clip));
+    }
+};
+
+}  // namespace
+
+std::optional<engine::model::Model> BuildModel(const json& description, const json& clipLibrary, std::string& error) {
+    error.clear();
+    return Maker(description, clipLibrary, error).Run();
+}
+
+}  // namespace tools
