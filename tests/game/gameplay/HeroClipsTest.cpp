@@ -81,11 +81,9 @@ TEST(HeroClips, TheHeroCheersOnRealTimeOnceTheLevelIsComplete) {
     EXPECT_EQ(model->current().name, "hover");
     EXPECT_FALSE(model->unscaledTime);
     // The drop made and the closing cut scene's signal given, the controller completes the level.
-    PikUpAndDropCheck::totalDropNo = level->maxPikAndDrops;
-    GameController_::completeCheck = true;
+    PikUpAndDropCheck::totalDropNo(world) = level->maxPikAndDrops;
+    GameController_::completeCheck(world) = true;
     world.Tick(0.02);
-    PikUpAndDropCheck::totalDropNo = 0;
-    GameController_::completeCheck = false;
     ASSERT_TRUE(level->levelCompleted());
     world.Tick(0.02);
     EXPECT_EQ(model->current().name, "cheer");
