@@ -75,13 +75,18 @@ std::optional<std::vector<SongNote>> ParsePattern(std::string_view pattern, int 
     return notes;
 }
 
-std::shared_ptr<const AudioClip> RenderSong(std::string name, const Song& song) {
-    const std::int64_t perStep = SamplesPerStep(song);
+std::size_t SongSamples(const Song& song) {
     const std::int64_t loopLength = LoopSamples(song);
     // A one-shot song keeps its last notes' release after its last step.
     double longestRelease = 0;
     for (const Track& t : song.tracks) longestRelease = std::max(longestRelease, static_cast<double>(t.envelope.release));
-    const auto length = static_cast<std::size_t>(song.loop ? loopLength : loopLength + std::llround(longestRelease * kRate));
+    return static_cast<std::size_t>(song.loop ? loopLength : loopLength + std::llround(longestRelease * kRate));
+}
+
+namespace {
+std::vector<float> SongSamplesMade(const Song& song) {
+    const std::int64_t perStep = SamplesPerStep(song);
+    const std::size_t length = SongSamples(song);
     std::vector<float> out(length, 0.0f);
     std::vector<float> voice;
     for (const Track& track : song.tracks) {
@@ -112,7 +117,12 @@ std::shared_ptr<const AudioClip> RenderSong(std::string name, const Song& song) 
         for (std::size_t i = 0; i < length; ++i) out[i] += trackOut[i] * track.gain;
     }
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
-    return std::make_shared<const AudioClip>(std::move(name), std::move(out));
+    return out;
+}
+}  // namespace
+
+std::shared_ptr<const AudioClip> RenderSong(std::string name, const Song& song, AudioClip::Fill when) {
+    return AudioClip::Make(std::move(name), SongSamples(song), [song] { return SongSamplesMade(song); }, when);
 }
 
 }  // namespace engine::synth

@@ -8,6 +8,7 @@
 // rest. A pattern shorter than the song repeats.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,6 +58,11 @@ std::optional<std::vector<SongNote>> ParsePattern(std::string_view pattern, int 
 // "A4" = 440 Hz; a letter, an optional '#' or 'b' and an octave 0..8; nullopt otherwise.
 std::optional<double> PitchNamed(std::string_view name);
 
-std::shared_ptr<const AudioClip> RenderSong(std::string name, const Song& song);
+// Samples the clip of `song` holds: a loop's LoopSamples, a one-shot's as many plus its
+// tracks' longest release.
+std::size_t SongSamples(const Song& song);
+// The clip of `song`, made now or at its first read (AudioClip::Fill).
+std::shared_ptr<const AudioClip> RenderSong(std::string name, const Song& song,
+                                            AudioClip::Fill when = AudioClip::Fill::OnFirstRead);
 
 }  // namespace engine::synth

@@ -77,8 +77,14 @@ float EnvelopeAt(const Envelope& e, double t, double held) {
     return static_cast<float>(level(held) * (1.0 - after / std::max(1e-6f, e.release)));
 }
 
-std::shared_ptr<const AudioClip> Render(std::string name, const Patch& patch) {
-    const auto length = static_cast<std::size_t>(std::max(0.0, std::round(static_cast<double>(patch.seconds) * kRate)));
+namespace {
+// Samples of the patch's length (a loop is as long: its fade overlaps its start).
+std::size_t PatchLength(const Patch& patch) {
+    return static_cast<std::size_t>(std::max(0.0, std::round(static_cast<double>(patch.seconds) * kRate)));
+}
+
+std::vector<float> PatchSamples(const Patch& patch) {
+    const std::size_t length = PatchLength(patch);
     const std::size_t fade = patch.loop ? std::min<std::size_t>(length / 4, static_cast<std::size_t>(0.04 * kRate)) : 0;
     const std::size_t total = length + fade;
     std::vector<float> out(total, 0.0f);
@@ -122,7 +128,14 @@ std::shared_ptr<const AudioClip> Render(std::string name, const Patch& patch) {
         out.resize(length);
     }
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
-    return std::make_shared<const AudioClip>(std::move(name), std::move(out));
+    return out;
+}
+}  // namespace
+
+std::size_t RenderedSamples(const Patch& patch) { return PatchLength(patch); }
+
+std::shared_ptr<const AudioClip> Render(std::string name, const Patch& patch, AudioClip::Fill when) {
+    return AudioClip::Make(std::move(name), RenderedSamples(patch), [patch] { return PatchSamples(patch); }, when);
 }
 
 }  // namespace engine::synth

@@ -4,6 +4,7 @@
 // same samples on every run.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ inline double NextPhase(double phase, double cycles) {
 // One sample of a wave at `phase` (cycles, 0..1); noise advances `noise`.
 float Oscillator(AudioClip::Wave wave, double phase, unsigned& noise);
 
-std::shared_ptr<const AudioClip> Render(std::string name, const Patch& patch);
+// Samples the clip of `patch` holds.
+std::size_t RenderedSamples(const Patch& patch);
+// The clip of `patch`, made now or at its first read (AudioClip::Fill).
+std::shared_ptr<const AudioClip> Render(std::string name, const Patch& patch,
+                                        AudioClip::Fill when = AudioClip::Fill::OnFirstRead);
 
 }  // namespace engine::synth

@@ -25,8 +25,8 @@ constexpr std::size_t kMaxDocumentBytes = 1 << 20;
 constexpr double kMaxHz = 20000;
 constexpr std::size_t kMaxNotes = 2000;
 
-SoundController::Clip Beep(const std::string& name) {
-    return AudioClip::Sweep(name, AudioClip::Wave::Sine, 880, 880, 0.12f);
+SoundController::Clip Beep(const std::string& name, AudioClip::Fill when) {
+    return AudioClip::Sweep(name, AudioClip::Wave::Sine, 880, 880, 0.12f, 1, when);
 }
 
 std::optional<AudioClip::Wave> WaveNamed(const std::string& name) {
@@ -67,7 +67,7 @@ bool ReadNumber(const json& recipe, const char* key, double lo, double hi, std::
 }
 
 // A melody or a sweep.
-SoundController::Clip BuildTone(const std::string& name, const json& recipe, std::string& why) {
+SoundController::Clip BuildTone(const std::string& name, const json& recipe, AudioClip::Fill when, std::string& why) {
     auto waveIt = recipe.find("wave");
     if (waveIt == recipe.end() || !waveIt->is_string()) {
         why = "no \"wave\" text";
@@ -97,7 +97,7 @@ SoundController::Clip BuildTone(const std::string& name, const json& recipe, std
             return nullptr;
         }
         return AudioClip::Sweep(name, *wave, static_cast<float>(from), static_cast<float>(to),
-                                static_cast<float>(seconds), static_cast<unsigned>(seed));
+                                static_cast<float>(seconds), static_cast<unsigned>(seed), when);
     }
     double sustain = 0.6;
     if (!ReadNumber(recipe, "sustain", 0, 1, 0.6, sustain, why)) return nullptr;
@@ -135,7 +135,7 @@ SoundController::Clip BuildTone(const std::string& name, const json& recipe, std
         }
         out.push_back({static_cast<float>(*hz), static_cast<float>(n[1].get<double>())});
     }
-    return AudioClip::Synthesize(name, *wave, out, static_cast<float>(sustain), static_cast<unsigned>(seed));
+    return AudioClip::Synthesize(name, *wave, out, static_cast<float>(sustain), static_cast<unsigned>(seed), when);
 }
 
 constexpr std::size_t kMaxLayers = 16;
@@ -211,7 +211,7 @@ double ReadSeed(const json& object, std::string& why, const std::string& where, 
 
 // {"seconds", "loop", "layers": [{"wave", "from", "to", "gain", "start", "seconds", "vibrato":
 // [Hz, depth], "tremolo": [Hz, depth], "filter", "envelope", "seed"}]}
-SoundController::Clip BuildPatch(const std::string& name, const json& recipe, std::string& why) {
+SoundController::Clip BuildPatch(const std::string& name, const json& recipe, AudioClip::Fill when, std::string& why) {
     engine::synth::Patch patch;
     double seconds = 0;
     if (!ReadNumber(recipe, "seconds", 0.001, SoundClips::kMaxClipSeconds, std::nullopt, seconds, why)) return nullptr;
@@ -259,12 +259,12 @@ SoundController::Clip BuildPatch(const std::string& name, const json& recipe, st
         }
         patch.layers.push_back(layer);
     }
-    return engine::synth::Render(name, patch);
+    return engine::synth::Render(name, patch, when);
 }
 
 // {"song": {"bpm", "stepsPerBeat", "steps", "loop", "tracks": [{"wave", "gain", "pattern",
 // "envelope", "filter", "drop": [ratio, seconds], "vibrato": [Hz, depth], "seed"}]}}
-SoundController::Clip BuildSong(const std::string& name, const json& recipe, std::string& why) {
+SoundController::Clip BuildSong(const std::string& name, const json& recipe, AudioClip::Fill when, std::string& why) {
     const json& s = recipe["song"];
     if (!s.is_object()) {
         why = "\"song\" is not an object";
@@ -334,23 +334,24 @@ SoundController::Clip BuildSong(const std::string& name, const json& recipe, std
         track.notes = std::move(*notes);
         song.tracks.push_back(std::move(track));
     }
-    return engine::synth::RenderSong(name, song);
+    return engine::synth::RenderSong(name, song, when);
 }
 
-// The clip of one recipe, or null with `why` set.
-SoundController::Clip Build(const std::string& name, const json& recipe, std::string& why) {
+// The clip of one recipe, or null with `why` set. The recipe is read and checked now; its
+// samples are made as `when` says.
+SoundController::Clip Build(const std::string& name, const json& recipe, AudioClip::Fill when, std::string& why) {
     if (!recipe.is_object()) {
         why = "the recipe is not an object";
         return nullptr;
     }
-    if (recipe.contains("layers")) return BuildPatch(name, recipe, why);
-    if (recipe.contains("song")) return BuildSong(name, recipe, why);
-    return BuildTone(name, recipe, why);
+    if (recipe.contains("layers")) return BuildPatch(name, recipe, when, why);
+    if (recipe.contains("song")) return BuildSong(name, recipe, when, why);
+    return BuildTone(name, recipe, when, why);
 }
 
 }  // namespace
 
-SoundClips SoundClips::Load(const std::string& path) {
+SoundClips SoundClips::Load(const std::string& path, engine::AudioClip::Fill when) {
     std::ifstream in(path, std::ios::binary);
     std::string text;
     if (in) {
@@ -360,31 +361,31 @@ SoundClips SoundClips::Load(const std::string& path) {
     }
     if (!in && !in.eof()) {
         engine::Log::Error("SoundClips: cannot read " + path + "; every clip is a short beep");
-        return FromRecipes(nullptr, path);
+        return FromRecipes(nullptr, path, when);
     }
     if (text.size() > kMaxDocumentBytes) {
         engine::Log::Error("SoundClips: " + path + " is larger than 1 MB; every clip is a short beep");
-        return FromRecipes(nullptr, path);
+        return FromRecipes(nullptr, path, when);
     }
-    return Parse(text, path);
+    return Parse(text, path, when);
 }
 
-SoundClips SoundClips::Parse(std::string_view jsonText, std::string_view origin) {
+SoundClips SoundClips::Parse(std::string_view jsonText, std::string_view origin, engine::AudioClip::Fill when) {
     const engine::ParsedJson parsed = engine::ParseJson(jsonText);
     const json& doc = parsed.value;
     if (doc.is_object()) {
         auto it = doc.find("clips");
-        if (it != doc.end() && it->is_object()) return FromRecipes(&*it, origin);
+        if (it != doc.end() && it->is_object()) return FromRecipes(&*it, origin, when);
     }
     engine::Log::Error("SoundClips: " + std::string(origin) +
                        (parsed.fault == engine::JsonFault::TooDeep ? " is " + parsed.error
                         : doc.is_discarded()                      ? std::string(" is not JSON")
                                                                   : std::string(" has no \"clips\" object")) +
                        "; every clip is a short beep");
-    return FromRecipes(nullptr, origin);
+    return FromRecipes(nullptr, origin, when);
 }
 
-SoundClips SoundClips::FromRecipes(const nlohmann::json* recipes, std::string_view origin) {
+SoundClips SoundClips::FromRecipes(const nlohmann::json* recipes, std::string_view origin, engine::AudioClip::Fill when) {
     SoundClips out;
     for (const auto& field : SoundController::ClipFields()) {
         const std::string name(field.name);
@@ -393,13 +394,13 @@ SoundClips SoundClips::FromRecipes(const nlohmann::json* recipes, std::string_vi
             std::string why;
             auto it = recipes->find(name);
             if (it == recipes->end()) why = "no recipe";
-            else clip = Build(name, *it, why);
+            else clip = Build(name, *it, when, why);
             if (!clip)
                 engine::Log::Error("SoundClips: " + std::string(origin) + ": \"" + name + "\": " + why +
                                    "; a short beep instead");
         }
         if (!clip) {
-            clip = Beep(name);
+            clip = Beep(name, when);
             out.fallbacks_.push_back(name);
         }
         out.clips_.emplace(name, std::move(clip));

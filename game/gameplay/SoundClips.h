@@ -28,6 +28,11 @@
 // Each clip is named after the controller's field it fills (SoundController::ClipFields). A
 // missing or malformed recipe, or an unreadable document, is logged (one line per clip naming
 // the fault, or one for the document) and gives a short beep; nothing throws.
+//
+// Every recipe is read and checked when the document is loaded (so its log lines come then),
+// and every clip's name and length are known at once; by default a clip's samples are
+// synthesised only when something first reads them (engine::AudioClip::Fill), so a run that
+// never plays a sample (headless) never makes one.
 #pragma once
 
 #include <functional>
@@ -38,6 +43,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/audio/AudioClip.h"
 #include "game/gameplay/SoundController.h"
 
 namespace game {
@@ -47,10 +53,11 @@ public:
     // Longest clip a recipe may make, in seconds.
     static constexpr double kMaxClipSeconds = 30;
 
-    // Reads the recipes in the file at `path`.
-    static SoundClips Load(const std::string& path);
+    // Reads the recipes in the file at `path`; the clips' samples are made as `when` says.
+    static SoundClips Load(const std::string& path, engine::AudioClip::Fill when = engine::AudioClip::Fill::OnFirstRead);
     // Reads the recipes in `jsonText`; `origin` names the document in log lines.
-    static SoundClips Parse(std::string_view jsonText, std::string_view origin);
+    static SoundClips Parse(std::string_view jsonText, std::string_view origin,
+                            engine::AudioClip::Fill when = engine::AudioClip::Fill::OnFirstRead);
 
     // The clip named `name` (every name of SoundController::ClipFields has one), or null.
     SoundController::Clip Get(std::string_view name) const;
@@ -61,7 +68,7 @@ public:
 
 private:
     // Every clip from `recipes` (null: none, all beeps).
-    static SoundClips FromRecipes(const nlohmann::json* recipes, std::string_view origin);
+    static SoundClips FromRecipes(const nlohmann::json* recipes, std::string_view origin, engine::AudioClip::Fill when);
 
     std::map<std::string, SoundController::Clip, std::less<>> clips_;
     std::vector<std::string> fallbacks_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -233,4 +234,23 @@ TEST_F(AudioMixerTest, AGainChangeIsRampedNotStepped) {
     EXPECT_NEAR(out[300], 0.0f, 1e-6f);  // silent once the ramp is over
     for (int i = 1; i < 512; ++i) ASSERT_LE(out[i] - out[i - 1], 1e-6f) << i;  // never jumps up
     for (int i = 1; i < 512; ++i) ASSERT_LT(out[i - 1] - out[i], 0.01f) << i;  // nor steps down
+}
+
+TEST_F(AudioMixerTest, ALazyClipIsMadeAtTheSyncThatFirstSeesItNeverOnTheDevicesThread) {
+    std::thread::id madeOn;
+    const auto lazy = AudioClip::Make("lazy", 2000, [&madeOn] {
+        madeOn = std::this_thread::get_id();
+        std::vector<float> s(2000);
+        for (int i = 0; i < 2000; ++i) s[static_cast<std::size_t>(i)] = RampAt(i, 2000);
+        return s;
+    });
+    effects->PlayOneShot(lazy);
+    EXPECT_FALSE(lazy->filled()) << "starting a sound does not make it";
+    Sync();
+    ASSERT_TRUE(lazy->filled());
+    EXPECT_EQ(madeOn, std::this_thread::get_id());
+    std::vector<float> out(1000, -7.0f);
+    std::thread device([&] { mixer.Mix(out.data(), 1000); });
+    device.join();
+    for (int i = 0; i < 1000; ++i) ASSERT_NEAR(out[static_cast<std::size_t>(i)], RampAt(i, 2000), 1e-6f) << i;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -57,6 +58,26 @@ TEST(SoundClipsTest, TheShippedRecipesMakeEveryClipUnderItsFieldsName) {
         }
         const float peak = *std::max_element(clip->samples().begin(), clip->samples().end());
         EXPECT_GT(peak, 0.05f) << field.name << " is audible";
+    }
+}
+
+TEST(SoundClipsTest, TheShippedClipsAreMadeOnlyWhenReadAndAreTheBytesTheyAreWhenMadeAtOnce) {
+    const SoundClips lazy = SoundClips::Load(kShipped);
+    for (const auto& field : SoundController::ClipFields())
+        EXPECT_FALSE(lazy.Get(field.name)->filled()) << field.name << " was synthesised at load";
+    const SoundClips now = SoundClips::Load(kShipped, engine::AudioClip::Fill::Now);
+    for (const auto& field : SoundController::ClipFields()) {
+        SCOPED_TRACE(field.name);
+        const auto later = lazy.Get(field.name);
+        const auto made = now.Get(field.name);
+        ASSERT_TRUE(made->filled());
+        EXPECT_EQ(later->name(), made->name());
+        EXPECT_EQ(later->sampleCount(), made->samples().size()) << "the length known at load is the length made";
+        EXPECT_DOUBLE_EQ(later->length(), made->length());
+        const auto& a = later->samples();
+        const auto& b = made->samples();
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
     }
 }
 
@@ -157,6 +178,7 @@ TEST(SoundClipsTest, AMissingOrBadRecipeIsOneLogLineAndABeepWhileTheOthersAreMad
         EXPECT_TRUE(log.Contains("SoundClips: clips.json: \"enemyShoot\": ")) << log.lines()[0].text;
         EXPECT_TRUE(log.Contains(c.why)) << c.recipe << " gave: " << log.lines()[0].text;
         EXPECT_TRUE(log.Contains("a short beep instead"));
+        EXPECT_FALSE(clips.Get("enemyShoot")->filled()) << "logged at load, made only when read";
         EXPECT_TRUE(IsBeep(clips.Get("enemyShoot"))) << c.recipe;
         EXPECT_EQ(clips.Get("enemyShoot")->name(), "enemyShoot");
         EXPECT_FALSE(IsBeep(clips.Get("playerShoot"))) << "the other recipes are still made";
