@@ -234,12 +234,12 @@ TEST_F(NginxDeploy, CachesOnlyWhatMayBeCached) {
         const char* cacheControl;
     };
     const Case cases[] = {
-        {"/OrinAnalytics/com.orin.herorescue.json?random=1", "no-cache"},
-        {"/CrossPromotion/MoreApps.json?random=1", "no-cache"},
-        {"/CrossPromotion/GroupsController.php?unique_identifier=com.orin.herorescue", "no-cache"},
-        {"/CrossPromotion/EnableController.php?unique_identifier=com.orin.herorescue", "no-cache"},
-        {"/CrossPromotion/Icons/com.orin.citytaxi.png?random=1", "public, max-age=3600"},
-        {"/CrossPromotion/Banner/com.orin.citytaxi.jpg?random=1", "public, max-age=3600"},
+        {"/OrinAnalytics/com.orin.herorescue.json?random=1", "public, max-age=60"},
+        {"/CrossPromotion/MoreApps.json?random=1", "public, max-age=60"},
+        {"/CrossPromotion/GroupsController.php?unique_identifier=com.orin.herorescue", "public, max-age=60"},
+        {"/CrossPromotion/EnableController.php?unique_identifier=com.orin.herorescue", "public, max-age=60"},
+        {"/CrossPromotion/Icons/com.orin.citytaxi.png?random=1", "public, max-age=604800"},
+        {"/CrossPromotion/Banner/com.orin.citytaxi.jpg?random=1", "public, max-age=604800"},
     };
     for (const Case& c : cases) EXPECT_EQ(rawhttp::Get(port_, c.target).header("cache-control"), c.cacheControl) << c.target;
     // The server's own files are not served.
