@@ -29,6 +29,7 @@
 #include "game/gameplay/HeroSounds.h"
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/LevelManager.h"
+#include "game/gameplay/ObjectiveMarker.h"
 #include "game/gameplay/Pause.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
 #include "game/gameplay/PlayerMateriallHandler.h"
@@ -611,6 +612,19 @@ void SceneBuilder::BuildController() {
         controller->maxPikAndDrops = level->maxPikAndDrops;
     }
     levels_->currentLevel = n - 1;
+
+    // The marker over the mission's target, moved by a component on the UI root (it hides the
+    // marker's own object).
+    if (GameObject* marker = Ui("objectiveMarker")) {
+        auto* guide = pause_->gameObject().AddComponent<ObjectiveMarker>();
+        guide->marker = HandleOf(marker);
+        guide->pickUpIcon = HandleOf(Ui("objectiveMarkerPickUp"));
+        guide->dropIcon = HandleOf(Ui("objectiveMarkerDrop"));
+        guide->arrow = UiComponent<engine::Image>("objectiveMarkerArrow");
+        guide->distanceText = UiComponent<engine::Text>("objectiveMarkerDistance");
+        guide->area = HandleOf(Ui("objectiveMarkerArea"));
+        guide->player = HandleOf(minimap);
+    }
 }
 
 void SceneBuilder::Build() {

@@ -171,7 +171,9 @@ protected:
         int checked = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];
-            if (!item.image || item.image->sprite || item.fillAmount < 1 || item.image->color.a < 0.1f) continue;
+            if (!item.image || item.image->sprite || item.fillAmount < 1 || item.image->color.a < 0.1f ||
+                item.image->shape != engine::ImageShape::Rectangle || item.image->rotationDegrees != 0)
+                continue;
             const engine::Rect r = item.rect;
             bool found = false;
             for (int gy = 1; gy < 8 && !found; ++gy)
