@@ -64,6 +64,7 @@ std::optional<MinimapView> PickMinimap(const engine::World& world) {
     if (!map) return std::nullopt;
     MinimapView out;
     out.view = ViewOf(map->gameObject());
+    out.inset = map->pictureInset;
     out.view.orthographic = true;
     out.view.orthographicHalfHeight = map->viewSize;
     out.view.nearPlane = 0.5f;
