@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/camera_rig/CameraRig.h"
-#include "platform/locomotion/OrbitCamera.h"
+#include "platform/active_view/ActiveView.h"
 #include "platform/minimap/Minimap.h"
-#include "platform/vehicle/VehicleCamera.h"
 
 namespace app {
 namespace {
@@ -26,29 +24,17 @@ bool InPlay(const engine::GameObject* target) { return target && target->activeI
 }  // namespace
 
 engine::render::ViewSetup ActiveCamera::Pick(const engine::World& world, const engine::render::SceneDrawList& list) {
-    const engine::GameObject* chosen = nullptr;
-    for (const auto* brain : world.FindObjectsOfType<platform::camera_rig::CameraBrain>())
-        if (brain->isActiveAndEnabled() && brain->live()) {
-            chosen = &brain->gameObject();
-            source_ = Source::Brain;
-            break;
+    if (const auto active = platform::active_view::FindActiveView(world)) {
+        switch (active->source) {
+            case platform::active_view::ViewSource::Brain: source_ = Source::Brain; break;
+            case platform::active_view::ViewSource::Orbit: source_ = Source::Orbit; break;
+            case platform::active_view::ViewSource::Vehicle: source_ = Source::Vehicle; break;
         }
-    if (!chosen)
-        for (const auto* orbit : world.FindObjectsOfType<platform::locomotion::OrbitCamera>())
-            if (orbit->isActiveAndEnabled() && InPlay(orbit->target())) {
-                chosen = &orbit->gameObject();
-                source_ = Source::Orbit;
-                break;
-            }
-    if (!chosen)
-        for (const auto* car : world.FindObjectsOfType<platform::vehicle::VehicleCamera>())
-            if (car->isActiveAndEnabled() && InPlay(car->target())) {
-                chosen = &car->gameObject();
-                source_ = Source::Vehicle;
-                break;
-            }
-    if (chosen) {
-        last_ = ViewOf(*chosen);
+        engine::render::ViewSetup v;
+        v.position = active->pose.position;
+        v.rotation = active->pose.rotation;
+        v.verticalFovDegrees = active->pose.verticalFovDegrees;
+        last_ = v;
         return *last_;
     }
     if (last_) {
@@ -78,6 +64,7 @@ std::optional<MinimapView> PickMinimap(const engine::World& world) {
     if (!map) return std::nullopt;
     MinimapView out;
     out.view = ViewOf(map->gameObject());
+    out.inset = map->pictureInset;
     out.view.orthographic = true;
     out.view.orthographicHalfHeight = map->viewSize;
     out.view.nearPlane = 0.5f;

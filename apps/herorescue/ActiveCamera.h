@@ -35,6 +35,7 @@ private:
 struct MinimapView {
     engine::render::ViewSetup view;
     engine::Rect screenRect;  // UI screen pixels (origin bottom-left)
+    float inset = 0;          // the picture's margin inside screenRect, in those pixels
 };
 
 // The minimap's view and where it goes on the screen, or nothing when none is shown.

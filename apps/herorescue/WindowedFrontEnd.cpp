@@ -18,8 +18,6 @@ namespace {
 
 // A frame of the real clock longer than this counts as this long (a stall, a debugger).
 constexpr double kLongestFrame = 0.25;
-// The minimap's picture sits this many pixels inside its UI frame.
-constexpr float kMinimapInset = 6;
 
 bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
@@ -197,10 +195,11 @@ void WindowedFrontEnd::Draw() {
         report_.scene = scene_->Draw(view, {0, 0, w, h});
         if (const auto map = PickMinimap(world)) {
             const engine::Rect r = map->screenRect;
-            const engine::render::Viewport vp{static_cast<int>((r.x + kMinimapInset) * toDrawable),
-                                              static_cast<int>((r.y + kMinimapInset) * toDrawable),
-                                              static_cast<int>((r.width - 2 * kMinimapInset) * toDrawable),
-                                              static_cast<int>((r.height - 2 * kMinimapInset) * toDrawable)};
+            const float inset = map->inset;
+            const engine::render::Viewport vp{static_cast<int>((r.x + inset) * toDrawable),
+                                              static_cast<int>((r.y + inset) * toDrawable),
+                                              static_cast<int>((r.width - 2 * inset) * toDrawable),
+                                              static_cast<int>((r.height - 2 * inset) * toDrawable)};
             if (vp.width > 0 && vp.height > 0) {
                 engine::render::DrawOptions top;
                 top.shadows = false;

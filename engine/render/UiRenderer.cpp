@@ -24,6 +24,33 @@ ImU32 ToImColor(Color c) {
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
+// A plain shape in the window rectangle [min, max] (y down), turned by `degrees`
+// counter-clockwise on the screen about its centre.
+void DrawShape(ImDrawList& list, ImageShape shape, ImVec2 min, ImVec2 max, float degrees, ImU32 colour) {
+    const ImVec2 c((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    const float hx = (max.x - min.x) * 0.5f, hy = (max.y - min.y) * 0.5f;
+    // Window y points down, so a counter-clockwise turn on the screen is negative here.
+    const float a = -degrees * 3.14159265f / 180.0f, ca = std::cos(a), sa = std::sin(a);
+    const auto at = [&](float x, float y) { return ImVec2(c.x + x * ca - y * sa, c.y + x * sa + y * ca); };
+    switch (shape) {
+        case ImageShape::Rectangle:
+            if (degrees == 0) list.AddRectFilled(min, max, colour);
+            else list.AddQuadFilled(at(-hx, -hy), at(hx, -hy), at(hx, hy), at(-hx, hy), colour);
+            break;
+        case ImageShape::Triangle: list.AddTriangleFilled(at(0, -hy), at(hx, hy), at(-hx, hy), colour); break;
+        case ImageShape::Disc: {
+            constexpr int kSegments = 32;
+            list.PathClear();
+            for (int i = 0; i < kSegments; ++i) {
+                const float t = 2 * 3.14159265f * static_cast<float>(i) / kSegments;
+                list.PathLineTo(at(hx * std::cos(t), hy * std::sin(t)));
+            }
+            list.PathFillConvex(colour);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -190,7 +217,7 @@ void UiRenderer::DrawCanvas(const UISystem& ui) {
                 list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(TextureOf(sprite->texture()))), min,
                               max, uv0, uv1, ToImColor(item.image->color));
             } else {
-                list.AddRectFilled(min, max, ToImColor(item.image->color));
+                DrawShape(list, item.image->shape, min, max, item.image->rotationDegrees, ToImColor(item.image->color));
             }
         } else if (item.text) {
             DrawText(list, r, item.text->text, static_cast<float>(item.text->fontSize) * item.scale.y, item.text->alignment,

@@ -164,13 +164,25 @@ struct UISprite {
     explicit operator bool() const { return source != nullptr; }
 };
 
-// A picture (or a plain rectangle) tinted by its colour.
+// What an Image without a sprite is drawn as, inside its rectangle.
+enum class ImageShape {
+    Rectangle,  // the whole rectangle
+    Triangle,   // pointing up: apex at the top edge's middle, base along the bottom edge
+    Disc,       // the ellipse inscribed in the rectangle
+};
+
+// A picture (or a plain shape) tinted by its colour.
 class Image : public Graphic {
 public:
     UISprite sprite;
     // Fraction of the picture shown, 0..1, filled from the left; the draw item carries it
     // clamped.
     float fillAmount = 1;
+    // The shape drawn when there is no sprite.
+    ImageShape shape = ImageShape::Rectangle;
+    // Turn of the drawing about the rectangle's centre, degrees counter-clockwise on the screen.
+    // Layout and hit testing keep to the unturned rectangle.
+    float rotationDegrees = 0;
 };
 
 // ---------------------------------------------------------------- buttons

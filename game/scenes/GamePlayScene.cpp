@@ -29,6 +29,8 @@
 #include "game/gameplay/HeroSounds.h"
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/LevelManager.h"
+#include "game/gameplay/MinimapGuide.h"
+#include "game/gameplay/ObjectiveMarker.h"
 #include "game/gameplay/Pause.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
 #include "game/gameplay/PlayerMateriallHandler.h"
@@ -102,6 +104,7 @@ private:
     void BuildCutScene(GameObject& scene, const LevelData& level, const char* key, const CutSceneData& data, float length,
                        const std::vector<std::string>& props);
     void BuildController();
+    void BuildMinimapGuide(platform::minimap::Minimap& minimap);
     GameObject* Ui(const char* name) { return ui_.Find(name); }
     template <class T>
     engine::Handle<T> UiComponent(const char* name) {
@@ -119,6 +122,7 @@ private:
     GameObject* rig_ = nullptr;
     GameObject* ambulance_ = nullptr;
     Pause* pause_ = nullptr;
+    float miniMapViewSize_ = 40;
     LevelManager* levels_ = nullptr;
     SoundController* sound_ = nullptr;
     platform::locomotion::OrbitCamera* orbit_ = nullptr;
@@ -257,6 +261,8 @@ void SceneBuilder::BuildUi() {
         // back as from water; well below the ground and the water beds.
         fallFloorHeight_ = static_cast<float>(
             ui_.ReadNumber(*document, "", "fallFloorHeight", kDefaultFallFloorHeight, -10000, -10));
+        // Half the height of the ground the minimap shows, in metres.
+        miniMapViewSize_ = static_cast<float>(ui_.ReadNumber(*document, "", "miniMapViewSize", miniMapViewSize_, 5, 1000));
         if (const auto it = document->find("ui"); it != document->end())
             root = ui_.Build(*it);
         else
@@ -579,6 +585,7 @@ void SceneBuilder::BuildController() {
     auto* vehicleCamera = Make("rccCamera").AddComponent<platform::vehicle::VehicleCamera>();
     Make("soundListener").AddComponent<SoundListener>();
     auto* minimap = Make("miniMapCamera").AddComponent<platform::minimap::Minimap>();
+    minimap->viewSize = miniMapViewSize_;
     GameObject* rccControls = Ui("rccControls");
     if (!rccControls) rccControls = &Make("rccControls", nullptr, false);
 
@@ -611,6 +618,51 @@ void SceneBuilder::BuildController() {
         controller->maxPikAndDrops = level->maxPikAndDrops;
     }
     levels_->currentLevel = n - 1;
+
+    // The marker over the mission's target, moved by a component on the UI root (it hides the
+    // marker's own object).
+    if (GameObject* marker = Ui("objectiveMarker")) {
+        auto* guide = pause_->gameObject().AddComponent<ObjectiveMarker>();
+        guide->marker = HandleOf(marker);
+        guide->pickUpIcon = HandleOf(Ui("objectiveMarkerPickUp"));
+        guide->dropIcon = HandleOf(Ui("objectiveMarkerDrop"));
+        guide->arrow = UiComponent<engine::Image>("objectiveMarkerArrow");
+        guide->distanceText = UiComponent<engine::Text>("objectiveMarkerDistance");
+        guide->area = HandleOf(Ui("objectiveMarkerArea"));
+        guide->player = HandleOf(minimap);
+    }
+    BuildMinimapGuide(*minimap);
+}
+
+void SceneBuilder::BuildMinimapGuide(platform::minimap::Minimap& minimap) {
+    GameObject* frame = Ui("miniMap");
+    GameObject* roadsRoot = Ui("miniMapRoads");
+    if (!frame || !roadsRoot) return;
+    auto* guide = pause_->gameObject().AddComponent<MinimapGuide>();
+    guide->minimap = HandleOf(&minimap);
+    guide->frame = HandleOf(frame);
+    guide->player = UiComponent<engine::Image>("miniMapPlayer");
+    guide->target = UiComponent<engine::Image>("miniMapTarget");
+    const RoadNetwork& network = content_.town.roads;
+    const engine::Color colour = roadsRoot->GetComponent<engine::Image>() ? roadsRoot->GetComponent<engine::Image>()->color
+                                                                           : engine::Color{0.9f, 0.9f, 0.88f, 0.95f};
+    // The container's own image only gives the roads their colour.
+    if (auto* own = roadsRoot->GetComponent<engine::Image>()) own->SetEnabled(false);
+    for (const RoadSegment& s : network.segments) {
+        if (s.from < 0 || s.to < 0 || static_cast<std::size_t>(s.from) >= network.nodes.size() ||
+            static_cast<std::size_t>(s.to) >= network.nodes.size())
+            continue;  // reported with the town's roads
+        const engine::Vec3 a = network.nodes[static_cast<std::size_t>(s.from)].position;
+        const engine::Vec3 b = network.nodes[static_cast<std::size_t>(s.to)].position;
+        guide->roads.push_back({{a.x, a.z}, {b.x, b.z}, s.width});
+        GameObject& road = Make("miniMapRoad[" + std::to_string(guide->roadImages.size()) + "]", roadsRoot, false);
+        auto* rt = road.AddComponent<engine::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        auto* image = road.AddComponent<engine::Image>();
+        image->color = colour;
+        image->raycastTarget = false;
+        guide->roadImages.push_back(HandleOf(image));
+    }
 }
 
 void SceneBuilder::Build() {

@@ -146,6 +146,23 @@ public:
                value->size() == 4 ? (*value)[3].get<float>() : 1.0f};
     }
 
+    void Shape(const char* key, engine::ImageShape& out) {
+        static constexpr std::pair<const char*, engine::ImageShape> kShapes[] = {
+            {"Rectangle", engine::ImageShape::Rectangle},
+            {"Triangle", engine::ImageShape::Triangle},
+            {"Disc", engine::ImageShape::Disc},
+        };
+        const json* value = Find(key);
+        if (!value) return;
+        if (value->is_string())
+            for (const auto& [name, shape] : kShapes)
+                if (*value == name) {
+                    out = shape;
+                    return;
+                }
+        Bad(key, *value, "Rectangle, Triangle or Disc", "Rectangle");
+    }
+
     void Alignment(const char* key, engine::TextAnchor& out) {
         const json* value = Find(key);
         if (!value) return;
@@ -250,8 +267,9 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
     }
     if (const auto it = element.find("image"); it != element.end()) {
         auto* image = object.AddComponent<engine::Image>();
-        Reader r(*this, *it, where + ".image", {"color", "raycastTarget"});
+        Reader r(*this, *it, where + ".image", {"color", "raycastTarget", "shape"});
         r.Colour("color", image->color);
+        r.Shape("shape", image->shape);
         r.Bool("raycastTarget", image->raycastTarget);
     }
     if (const auto it = element.find("text"); it != element.end()) {

@@ -15,7 +15,8 @@
 //                                // or "rect": "fill", stretched over the parent
 //     "canvas": {"referenceResolution": [w, h], "matchWidthOrHeight": 0..1, "sortingOrder": n,
 //                "overrideSorting": false},  // nested: drawn at its own sortingOrder
-//     "image": {"color": [r, g, b, a], "raycastTarget": true},
+//     "image": {"color": [r, g, b, a], "raycastTarget": true,
+//               "shape": "Rectangle"},  // or "Triangle", "Disc" (drawn without a sprite)
 //     "text": {"text": "…", "fontSize": 14, "alignment": "MiddleCenter",
 //              "color": [r, g, b, a], "raycastTarget": true},
 //     "button": {"interactable": true},

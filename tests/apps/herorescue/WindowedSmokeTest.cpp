@@ -27,6 +27,8 @@
 #include "engine/render/SceneRenderer.h"
 #include <glm/vec4.hpp>
 #include "engine/ui/UI.h"
+#include "game/gameplay/ObjectiveMarker.h"
+#include "game/gameplay/PikUpAndDropCheck.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiFixtures.h"
 
@@ -171,7 +173,9 @@ protected:
         int checked = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];
-            if (!item.image || item.image->sprite || item.fillAmount < 1 || item.image->color.a < 0.1f) continue;
+            if (!item.image || item.image->sprite || item.fillAmount < 1 || item.image->color.a < 0.1f ||
+                item.image->shape != engine::ImageShape::Rectangle || item.image->rotationDegrees != 0)
+                continue;
             const engine::Rect r = item.rect;
             bool found = false;
             for (int gy = 1; gy < 8 && !found; ++gy)
@@ -364,6 +368,55 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
         unlike += Near(c, frameColour, 10) ? 0 : 1;
     }
     EXPECT_GE(unlike, 4);
+
+    // The objective marker stands where the drawn camera sees the person (a point 2 m above
+    // it), in the pick-up colour.
+    const auto* mission = game::MissionInPlay(host->world());
+    ASSERT_TRUE(mission && mission->pickObject);
+    const engine::Vec2 personAt = Projected(mission->pickObject->transform().position() + engine::Vec3{0, 2, 0});
+    const engine::Vec2 markerAt = engine::ScreenCenter(Named("objectiveMarker"));
+    EXPECT_NEAR(markerAt.x, personAt.x, 1.5f);
+    EXPECT_NEAR(static_cast<float>(Row(markerAt.y)), personAt.y, 1.5f);
+    const engine::Rect pickUp = engine::GetScreenRect(Named("objectiveMarkerPickUp"));
+    const Rgb cyan = Expected(game::kPickUpTargetColour);
+    const Rgb onIcon = At(picture, static_cast<int>(pickUp.x + pickUp.width * 0.2f), Row(pickUp.center().y));
+    EXPECT_TRUE(Near(onIcon, cyan, 6)) << Describe(onIcon);
+
+    // The minimap draws the roads around the hero, the player's arrow at its centre and the
+    // target's icon.
+    const engine::Rect arrow = engine::GetScreenRect(Named("miniMapPlayer"));
+    EXPECT_NEAR(arrow.center().x, map.center().x, 1.5f);
+    EXPECT_NEAR(arrow.center().y, map.center().y, 1.5f);
+    const auto* arrowImage = Named("miniMapPlayer").GetComponent<engine::Image>();
+    const Rgb onArrow = At(picture, static_cast<int>(arrow.center().x), Row(arrow.center().y));
+    EXPECT_TRUE(Near(onArrow, Expected(arrowImage->color), 6)) << Describe(onArrow);
+    const engine::Rect icon = engine::GetScreenRect(Named("miniMapTarget"));
+    const Rgb onTarget = At(picture, static_cast<int>(icon.center().x), Row(icon.center().y));
+    EXPECT_TRUE(Named("miniMapTarget").activeInHierarchy());
+    EXPECT_TRUE(Near(onTarget, cyan, 6)) << Describe(onTarget);
+    int roadsSeen = 0;
+    for (int i = 0; i < 64; ++i) {
+        const auto found = host->world().FindAllByName("miniMapRoad[" + std::to_string(i) + "]", true);
+        if (found.empty()) break;
+        const engine::GameObject& road = *found.front();
+        if (!road.activeInHierarchy()) continue;
+        const engine::Rect r = engine::GetScreenRect(road);
+        EXPECT_GE(r.x, map.x - 0.5f);
+        EXPECT_LE(r.x + r.width, map.x + map.width + 0.5f);
+        EXPECT_GE(r.y, map.y - 0.5f);
+        EXPECT_LE(r.y + r.height, map.y + map.height + 0.5f);
+        const engine::Vec2 c = r.center();
+        if (arrow.Contains(c) || icon.Contains(c)) continue;
+        // Nearly opaque: the strip's colour with at most a tenth of what lies under it.
+        const engine::Color want = road.GetComponent<engine::Image>()->color;
+        const Rgb top = Expected({want.r * want.a, want.g * want.a, want.b * want.a, 1});
+        const Rgb seen = At(picture, static_cast<int>(c.x), Row(c.y));
+        EXPECT_TRUE(seen.r >= top.r - 1 && seen.r <= top.r + 27 && seen.g >= top.g - 1 && seen.g <= top.g + 27 &&
+                    seen.b >= top.b - 1 && seen.b <= top.b + 27)
+            << road.name() << ": " << Describe(seen);
+        ++roadsSeen;
+    }
+    EXPECT_GE(roadsSeen, 2);
 }
 
 TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {

@@ -35,7 +35,7 @@ TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
          "rect": {"anchorMin": [0.1, 0.2], "anchorMax": [0.9, 0.8], "pivot": [0, 1],
                   "anchoredPosition": [5, -6], "sizeDelta": [-10, -20]},
          "canvas": {"overrideSorting": true, "sortingOrder": 7},
-         "image": {"color": [0.2, 0.4, 0.6], "raycastTarget": false},
+         "image": {"color": [0.2, 0.4, 0.6], "raycastTarget": false, "shape": "Disc"},
          "children": [
            {"name": "Resume", "rect": "fill", "button": {"interactable": false},
             "image": {"color": [1, 1, 1, 0.5]},
@@ -93,6 +93,8 @@ TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
     ASSERT_NE(resume->GetComponent<engine::Button>(), nullptr);
     EXPECT_FALSE(resume->GetComponent<engine::Button>()->interactable);
     EXPECT_EQ(resume->GetComponent<engine::Image>()->color.a, 0.5f);
+    EXPECT_EQ(resume->GetComponent<engine::Image>()->shape, engine::ImageShape::Rectangle);
+    EXPECT_EQ(ui.Find("pausePanel")->GetComponent<engine::Image>()->shape, engine::ImageShape::Disc);
 
     engine::GameObject* label = ui.Find("resumeTxt");
     ASSERT_NE(label, nullptr);
@@ -177,6 +179,10 @@ const BadValue kBadValues[] = {
     {"AlignmentMisspelt", R"({"name": "e", "text": {"alignment": "MiddleCentre"}})",
      "e.text.alignment",
      [](engine::GameObject& o) { return Get<engine::Text>(o).alignment == kText.alignment; }},
+    {"ShapeUnknown", R"({"name": "e", "image": {"shape": "Star"}})", "e.image.shape",
+     [](engine::GameObject& o) { return Get<engine::Image>(o).shape == engine::ImageShape::Rectangle; }},
+    {"ShapeNumber", R"({"name": "e", "image": {"shape": 2}})", "e.image.shape",
+     [](engine::GameObject& o) { return Get<engine::Image>(o).shape == engine::ImageShape::Rectangle; }},
     {"AnchorOfOne", R"({"name": "e", "rect": {"anchorMin": [0]}})", "e.rect.anchorMin",
      [](engine::GameObject& o) {
          return Get<engine::RectTransform>(o).anchorMin.x == kRect.anchorMin.x;

@@ -50,3 +50,37 @@ TEST(MinimapTest, FollowsItsTargetFromAboveLookingDownAndSwitchesTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawings over the picture put a point where the top-down camera sees it: view().Offset is
+// the point in the camera's right and up, north up or turned with the target.
+TEST(MinimapTest, ViewOffsetsMatchWhatTheCameraSees) {
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned with the target" : "north up");
+        engine::World world;
+        auto& car = world.CreateObject("car");
+        car.transform().localPosition = {10, 0, -4};
+        car.transform().localRotation = Quat::Euler(0, 30, 0);
+        auto* map = world.CreateObject("miniMap").AddComponent<Minimap>();
+        map->rotateWithTarget = turned;
+        map->SetTarget(car);
+        world.Tick(0.02);
+        const auto view = map->view();
+        EXPECT_NEAR(view.yawDegrees, turned ? 30 : 0, 1e-3f);
+        for (const Vec3 p : {Vec3{10, 0, 20}, Vec3{-30, 2, -4}, Vec3{45, 0, 17}}) {
+            const Vec3 local = map->transform().rotation().Inverse() * (p - map->transform().position());
+            const engine::Vec2 offset = view.Offset(p);
+            EXPECT_NEAR(offset.x, local.x, 1e-3f);
+            EXPECT_NEAR(offset.y, local.y, 1e-3f);
+        }
+        // The car's heading points up the picture when the map turns with it.
+        const engine::Vec2 ahead = view.Direction(car.transform().rotation() * Vec3{0, 0, 1});
+        if (turned) {
+            EXPECT_NEAR(ahead.x, 0, 1e-4f);
+            EXPECT_NEAR(ahead.y, 1, 1e-4f);
+        }
+    }
+}
+
+}  // namespace
