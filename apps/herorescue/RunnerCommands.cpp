@@ -35,6 +35,10 @@ const std::vector<CommandRow>& CommandTable() {
         {{W("wait"), W("active"), Name(), Seconds()}, "advance until NAME is active in the hierarchy; fail after SECONDS", WaitActive},
         {{W("wait"), W("inactive"), Name(), Seconds()}, "advance until NAME exists and is inactive; fail after SECONDS", WaitInactive},
         {{W("wait"), W("scene"), Name(), Seconds()}, "advance until scene NAME is loaded after this command begins; fail after SECONDS", WaitScene},
+        {{W("wait"), W("log"), Seconds(), Text()},
+         "advance, no faster than the wall clock, until a log line since the launch or the last clear log contains TEXT; "
+         "fail after SECONDS",
+         WaitLog},
         {{W("tap"), Name()}, "tap the button of NAME as a player would", Tap},
         {{W("goto"), W("pickup")}, "steer the current player to the level's pick-up until it touches it; fail after 180 s of game time", Goto},
         {{W("goto"), W("drop")}, "steer the current player to the level's drop point until it touches it; fail after 180 s of game time", Goto},

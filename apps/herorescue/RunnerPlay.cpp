@@ -1,8 +1,11 @@
 #include "apps/herorescue/RunnerPlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "apps/herorescue/RunnerValues.h"
 #include "apps/herorescue/UiProbe.h"
 #include "engine/prefs/PlayerPrefs.h"
 
@@ -61,6 +64,28 @@ bool WaitScene(ScriptSession& s, const ScriptCommand& c) {
     for (long long i = 0; i < limit && !loaded() && !s.ended(); ++i) s.Advance();
     if (loaded()) return true;
     return s.Fail(c, "scene " + scene + " loaded within " + c.args[3].word + " s", "scene " + s.world().activeSceneName());
+}
+
+bool WaitLog(ScriptSession& s, const ScriptCommand& c) {
+    const std::string& text = c.args[3].word;
+    long long limit = s.FramesFor(c.args[2].number);
+    auto logged = [&] {
+        const auto& log = s.log();
+        return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    // What this waits for comes from outside the game's frames (a server's answer, another
+    // process), in real time: a frame that takes the virtual clock to T s past the start runs no
+    // earlier than T s of wall time past it, so the bound gives that answer at least SECONDS of
+    // wall time, however fast frames run.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const std::chrono::duration<double> frame(s.frameSeconds());
+    for (long long i = 0; i < limit && !logged() && !s.ended(); ++i) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(frame * double(i + 1)));
+        s.Advance();
+    }
+    if (logged()) return true;
+    return s.Fail(c, "a log line containing " + Quote(text) + " within " + c.args[2].word + " s", "none");
 }
 
 bool Tap(ScriptSession& s, const ScriptCommand& c) {

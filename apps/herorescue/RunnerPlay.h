@@ -1,4 +1,4 @@
-// The scenario runner's commands that play: time passing (run, frames, the waits), the
+// The scenario runner's commands that play: time passing (run, frames, the waits; `wait log` keeps pace with the wall clock), the
 // player's taps, preferences written and deleted, the calendar clock, the application's pause
 // and quit, and the analytics commands (applied before the launch).
 #pragma once
@@ -12,6 +12,8 @@ bool RunFrames(ScriptSession& session, const ScriptCommand& command);
 bool WaitActive(ScriptSession& session, const ScriptCommand& command);
 bool WaitInactive(ScriptSession& session, const ScriptCommand& command);
 bool WaitScene(ScriptSession& session, const ScriptCommand& command);
+// Advances frames, no faster than the wall clock, until a log line contains TEXT.
+bool WaitLog(ScriptSession& session, const ScriptCommand& command);
 bool Tap(ScriptSession& session, const ScriptCommand& command);
 bool SetPref(ScriptSession& session, const ScriptCommand& command);
 bool DeletePref(ScriptSession& session, const ScriptCommand& command);

@@ -33,6 +33,8 @@ public:
     void Advance();
     // The whole frames that cover `seconds` (within the frame limit the check applied).
     long long FramesFor(double seconds) const;
+    // The length of one frame of the virtual clock, in seconds.
+    double frameSeconds() const { return frameSeconds_; }
     // Quits the game as the platform does; the script ends after this command.
     void Quit();
     bool ended() const { return ended_; }

@@ -49,6 +49,23 @@ play() {
     --events "$1/events.ndjson" --log "$1/log.txt" >"$1/stdout.txt" 2>"$1/stderr.txt" ||
     { say "the game failed: $(tail -n 3 "$1/stderr.txt")"; failures=$((failures + 1)); }
 }
+# Waits (60 s) until ClickHouse's events_all holds COUNT rows, the game in FOLDER having played
+# against a fresh stack. The game sends what is left at its quit within a budget of a second; what
+# a loaded machine's ClickHouse did not take in that time stays in the game's queue, and a launch
+# that accepts no event (a script without "analytics ready") sends it again at its own quit.
+delivered() {  # delivered FOLDER COUNT
+  local deadline=$((SECONDS + 60))
+  printf 'run 1\nquit\n' >"$1/deliver.txt"
+  until [ "$(total)" = "$2" ]; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      say "the game's events did not all reach ClickHouse: $(total) of $2"
+      return 1
+    fi
+    "$game" --headless --seed 1 --server "$content" --prefs "$1/prefs.sqlite" --script "$1/deliver.txt" \
+      --log "$1/deliver-log.txt" >/dev/null 2>&1
+    sleep 0.2
+  done
+}
 ids_of_events() { sed -n 's/^{"id":"\([^"]*\)".*/\1/p' "$@"; }
 wait_shard() {  # wait_shard N: until it answers (30 s)
   for _ in $(seq 300); do admin "$1" "SELECT 1" >/dev/null 2>&1 && return 0; sleep 0.1; done
@@ -166,6 +183,7 @@ end-to-end)
 dedupe)
   mkdir -p "$dir/game"
   play "$dir/game"
+  delivered "$dir/game" "$(wc -l <"$dir/game/events.ndjson")" || failures=$((failures + 1))
   for round in first again; do
     "$load" --collect "$collect" --corpus "$dir/game/events.ndjson" --devices 3 --batches 4 --events 25 --prefix dd \
       --ids "$dir/ids-$round.txt" >"$dir/load-$round.txt" || say "load: $(cat "$dir/load-$round.txt")"
@@ -175,8 +193,10 @@ dedupe)
   check "events_all FINAL counts a repeat once" "$(total)" $((game + 300))
   check "distinct ids" "$(admin 1 "SELECT uniqExact(id) FROM hr.events_all")" $((game + 300))
   check "every repeat was stored before the merge" "$(($(admin 1 "SELECT count() FROM hr.events_all") >= game + 300))" 1
-  # OPTIMIZE does nothing while a background merge holds the parts: ask again until it merged.
-  for _ in $(seq 50); do
+  # OPTIMIZE does nothing while a background merge holds the parts: ask again until it merged
+  # (for up to 60 s, however slowly a loaded machine merges).
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     admin 1 "OPTIMIZE TABLE hr.events FINAL" && admin 2 "OPTIMIZE TABLE hr.events FINAL"
     [ "$(admin 1 "SELECT count() FROM hr.events_all")" = $((game + 300)) ] && break
     sleep 0.2

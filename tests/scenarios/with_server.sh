@@ -13,7 +13,8 @@ collect=()
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -f "$out"' EXIT
 url=
-for _ in $(seq 1 100); do
+# Up to 30 s for its "listening on" line: a loaded machine may be slow to start it.
+for _ in $(seq 1 300); do
   url=$(sed -n 's/^listening on \(http:\/\/[^ ]*\/\)$/\1/p' "$out")
   [ -n "$url" ] && break
   kill -0 "$pid" 2>/dev/null || break

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "engine/audio/AudioSource.h"
@@ -33,6 +34,23 @@ public:
     void Start() override {
         GetComponent<AudioSource>()->PlayOneShot(AudioClip::Sweep("tick", AudioClip::Wave::Square, 900, 600, 0.05f));
     }
+};
+
+// Logs "answer arrived" in the first frame that starts at least 0.3 s of wall time after its
+// Start, as a server's answer arrives in real time whatever the virtual clock reads.
+class RealTimeAnswer : public Component {
+public:
+    void Start() override { started_ = std::chrono::steady_clock::now(); }
+    void Update() override {
+        if (!logged_ && std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(300)) {
+            logged_ = true;
+            Log::Info("answer arrived");
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point started_;
+    bool logged_ = false;
 };
 
 // Logs the application notices it receives.
@@ -99,6 +117,7 @@ void BuildUiTest(World& world) {
     auto& ticker = world.CreateObject("ticker");
     ticker.AddComponent<AudioSource>();
     ticker.AddComponent<Ticker>();
+    world.CreateObject("answer").AddComponent<RealTimeAnswer>();
 }
 
 struct Played {
@@ -221,6 +240,24 @@ TEST(ScenarioRunner, WaitsAdvanceUntilTheStateOrFail) {
     EXPECT_EQ(slow.status, 1);
     EXPECT_EQ(Play("tap okBtn\nwait inactive popup 101\n").status, 0);
     EXPECT_EQ(Play("wait active ghost 0.2\n").err, "t.txt:1: expected ghost active within 0.2 s, got inactive\n");
+}
+
+// `wait log` runs its frames no faster than the wall clock: an answer that takes 0.3 s of wall
+// time is there within 1 s of frames however fast the frames run, and a line that never comes
+// fails after the bound, which then spanned at least that much wall time.
+TEST(ScenarioRunner, WaitLogKeepsPaceWithTheWallClock) {
+    Played arrived = Play("expect no-log answer arrived\nwait log 1 answer arrived\nexpect log [info]  answer arrived\n");
+    EXPECT_EQ(arrived.status, 0) << arrived.err;
+    EXPECT_EQ(Play("wait log 0 Scene loaded: UiTest\n").status, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    Played never = Play("wait log 0.25 no such line ever\n");
+    const auto wall = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(never.status, 1);
+    EXPECT_EQ(never.err, "t.txt:1: expected a log line containing \"no such line ever\" within 0.25 s, got none\n");
+    EXPECT_GE(wall, std::chrono::milliseconds(240));
+    Played cleared = Play("wait log 1 answer arrived\nclear log\nwait log 0.1 answer arrived\n");
+    EXPECT_EQ(cleared.err, "t.txt:3: expected a log line containing \"answer arrived\" within 0.1 s, got none\n");
 }
 
 TEST(ScenarioRunner, ClockReadsRealSecondsWhateverTheTimeScale) {
@@ -380,8 +417,8 @@ TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {
         std::string err;
     };
     const Case cases[] = {
-        {"wait\n", "t.txt:1: usage: wait active NAME SECONDS | wait inactive NAME SECONDS | wait scene NAME SECONDS: wait\n"},
-        {"wait soon a 1\n", "t.txt:1: unknown command \"wait soon\" (wait takes active, inactive, scene): wait soon a 1\n"},
+        {"wait\n", "t.txt:1: usage: wait active NAME SECONDS | wait inactive NAME SECONDS | wait scene NAME SECONDS | wait log SECONDS TEXT: wait\n"},
+        {"wait soon a 1\n", "t.txt:1: unknown command \"wait soon\" (wait takes active, inactive, scene, log): wait soon a 1\n"},
         {"clear all\n", "t.txt:1: unknown command \"clear all\" (clear takes log, urls, sounds, events, ads): clear all\n"},
         {"print\n", "t.txt:1: usage: print pref KEY | print text NAME | print scene | print timescale | print clock: print\n"},
         {"print scene now\n", "t.txt:1: usage: print scene: print scene now\n"},
@@ -390,6 +427,8 @@ TEST(ScenarioRunner, UnknownAndIncompleteCommandsNameTheirForms) {
         {"wait active a\n", "t.txt:1: usage: wait active NAME SECONDS: wait active a\n"},
         {"expect text a\n", "t.txt:1: malformed command (missing TEXT): expect text a\n"},
         {"expect url\n", "t.txt:1: malformed command (missing TEXT): expect url\n"},
+        {"wait log 1\n", "t.txt:1: malformed command (missing TEXT): wait log 1\n"},
+        {"wait log soon x\n", "t.txt:1: usage: wait log SECONDS TEXT: wait log soon x\n"},
         {"run 1\n\tfly\n", "t.txt:2: unknown command \"\\tfly\": \\tfly\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(Check(c.script), c.err) << c.script;

@@ -10,14 +10,20 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 
 extern char** environ;
@@ -32,6 +38,37 @@ using platform::analytics_delivery::DeliveryStats;
 using platform::analytics_delivery::EventQueue;
 
 namespace {
+
+// Holds 127.0.0.1:PORT while the collector is down: a socket bound there (SO_REUSEADDR, as the
+// stand-in server binds) but not listening, so a connection to the port is refused as with no
+// server, no other program's server or outgoing connection can take the port meanwhile (with
+// many tests running at once one would, now and then), and the server can bind it again while
+// the hold is still there.
+class PortHold {
+public:
+    explicit PortHold(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        if (fd_ < 0) return;
+        int yes = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~PortHold() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 std::string Line(int i) { return "{\"name\":\"Level_" + std::to_string(i) + "_Play\",\"n\":" + std::to_string(i) + "}"; }
 
@@ -132,6 +169,8 @@ TEST_F(Delivery, SendsBatchesOfIdAndEventLinesOldestFirst) {
 TEST_F(Delivery, AcrossACollectorOutageEverythingArrivesOncePerId) {
     const int port = port_;
     server_.reset();  // the collector is down
+    auto hold = std::make_unique<PortHold>(port);
+    ASSERT_TRUE(hold->held()) << "port " << port << " was taken as the collector went down";
     AnalyticsDelivery delivery(Options());
     delivery.Start();
     EnqueueRange(delivery, 0, 30);
@@ -140,6 +179,7 @@ TEST_F(Delivery, AcrossACollectorOutageEverythingArrivesOncePerId) {
     EXPECT_EQ(delivery.stats().delivered, 0u);
     EnqueueRange(delivery, 30, 40);
     ASSERT_TRUE(StartServer(port));  // and up again
+    hold.reset();
     ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 40; }));
     EXPECT_EQ(ArrivalsById(), Once(0, 40));
     EXPECT_EQ(delivery.stats().queued, 0u);
@@ -156,7 +196,8 @@ TEST_F(Delivery, FailedAnswersKeepTheBatchUntilTheCollectorTakesIt) {
         {"500 answer", {.status = 500}, 5, false},
         {"503 answer", {.status = 503}, 5, false},
         {"answer cut short mid-batch", {.truncate = true}, 5, true},
-        {"collector slower than the time-out", {.delayMs = 1500}, 1, true},
+        // Answers 1.5 s after the 1 s time-out, so a loaded machine's late timer still times out.
+        {"collector slower than the time-out", {.delayMs = 2500}, 1, true},
     };
     for (const Case& c : cases) {
         fs::remove(dir_ / "collected.ndjson");
@@ -173,7 +214,13 @@ TEST_F(Delivery, FailedAnswersKeepTheBatchUntilTheCollectorTakesIt) {
         server_->SetFaults({});
         ASSERT_TRUE(WaitFor(delivery, [](const DeliveryStats& s) { return s.delivered == 10; })) << c.name;
         EXPECT_EQ(delivery.stats().queued, 0u) << c.name;
-        // Every id arrived; where the collector kept lines of failed attempts, the same ids again.
+        // Every id arrived; where the collector kept lines of failed attempts, the same ids again
+        // (a held answer's lines are kept when its hold ends, which may come after the delivery).
+        if (c.collectorSeesEveryAttempt)
+            hrtest::SpinUntil([&] {
+                const auto seen = ArrivalsById();
+                return seen.size() >= 10 && std::all_of(seen.begin(), seen.end(), [](const auto& a) { return a.second > 1; });
+            }, 20s);
         const auto arrivals = ArrivalsById();
         ASSERT_EQ(arrivals.size(), 10u) << c.name;
         int repeated = 0;
@@ -256,6 +303,9 @@ TEST_F(Delivery, AnOfflineLaunchKeepsItsEventsForTheNextOne) {
 }
 
 TEST_F(Delivery, FlushSendsAtOnceWhateverTheBackOffAndGivesUpAtItsBudget) {
+    // A budget no answer from this machine's collector comes near, even on a loaded machine, yet
+    // far below the hour of back-off: a Flush that returns true sent at once.
+    constexpr auto kBudget = 60s;
     DeliveryOptions options = Options();
     options.sendDelay = 1h;
     options.initialBackoff = 1h;
@@ -263,16 +313,16 @@ TEST_F(Delivery, FlushSendsAtOnceWhateverTheBackOffAndGivesUpAtItsBudget) {
     AnalyticsDelivery delivery(options);
     delivery.Start();
     EnqueueRange(delivery, 0, 3);
-    EXPECT_TRUE(delivery.Flush(2s));
+    EXPECT_TRUE(delivery.Flush(kBudget));
     EXPECT_EQ(ArrivalsById(), Once(0, 3));
 
     // A failed try puts the next one an hour away; Flush does not wait for it.
     server_->SetFaults({.status = 500});
     EnqueueRange(delivery, 3, 5);
-    EXPECT_FALSE(delivery.Flush(2s));
+    EXPECT_FALSE(delivery.Flush(kBudget));
     EXPECT_EQ(delivery.stats().failures, 1u);
     server_->SetFaults({});
-    EXPECT_TRUE(delivery.Flush(2s));
+    EXPECT_TRUE(delivery.Flush(kBudget));
     EXPECT_EQ(ArrivalsById(), Once(0, 5));
 
     // A collector that holds its answer: Flush returns at its budget, the batch stays queued.

@@ -5,6 +5,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -144,7 +146,23 @@ TEST(EventQueueFile, UnusableFilesNeverStopTheQueue) {
          },
          EventQueue::Mode::Memory, "-wal is a symbolic link", false},
     };
-    const bool devNullJournalBefore = fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal");
+    // What lies beside /dev/null: nothing on a clean machine, but an old binary may have left a
+    // -journal there, so the check is that nothing of it changed, whatever was there before.
+    const auto besideDevNull = [] {
+        std::string state;
+        for (const char* name : {"/dev/null-journal", "/dev/null-wal", "/dev/null-shm"}) {
+            struct stat st {};
+            state += name;
+            if (::lstat(name, &st) == 0)
+                state += " ino " + std::to_string(st.st_ino) + " size " + std::to_string(st.st_size) + " mtime " +
+                         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+            else
+                state += " absent";
+            state += "\n";
+        }
+        return state;
+    };
+    const std::string devNullBefore = besideDevNull();
     for (const Case& c : cases) {
         hrtest::TempDir dir;
         const fs::path file = dir / "queue.sqlite";
@@ -177,9 +195,7 @@ TEST(EventQueueFile, UnusableFilesNeverStopTheQueue) {
         EXPECT_EQ(outsideAfter.size(), outside.size()) << c.name;
         queue.reset();
     }
-    if (!devNullJournalBefore) {
-        EXPECT_FALSE(fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal"));
-    }
+    EXPECT_EQ(besideDevNull(), devNullBefore);
 }
 
 TEST(EventQueueFile, ALockedFileIsWaitedForAndGetsEveryChangeOnceItIsFree) {
