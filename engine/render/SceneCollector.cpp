@@ -65,10 +65,7 @@ void PoseModel(ModelInstance& in) {
     const model::ClipSample clips[2] = {sample(in.previous, 1 - in.blendWeight), sample(in.current, in.blendWeight)};
     std::vector<model::NodePose> pose;
     model::SamplePose(m, clips, pose);
-    for (const auto& [name, q] : in.nodeTurns) {
-        const int node = m.FindNode(name);
-        if (node >= 0) pose[static_cast<std::size_t>(node)].rotation *= glm::quat(q.w, q.x, q.y, q.z);
-    }
+    for (const auto& [name, q] : in.nodeTurns) model::TurnNode(m, name, glm::quat(q.w, q.x, q.y, q.z), pose);
     model::BoneMatrices(m, pose, in.bones);
 }
 
