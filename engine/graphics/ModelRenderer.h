@@ -20,6 +20,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -46,6 +47,9 @@ public:
     // Materials, by name, whose glow (emissive colour) is multiplied by the value: thrusters lit
     // only in flight, say. A material not named glows as its file says.
     std::map<std::string, float, std::less<>> glowScale;
+    // Nodes, by name, turned by the rotation on top of the clips' pose (in the node's own
+    // frame): a car's wheels rolling and steering. A name the model lacks turns nothing.
+    std::map<std::string, Quat, std::less<>> nodeTurns;
     // Whether the clips run on real time (a cheer under a completion panel that stops the game's
     // clock) rather than game time.
     bool unscaledTime = false;

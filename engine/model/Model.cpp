@@ -126,4 +126,9 @@ glm::vec3 SkinnedPosition(const Vertex& vertex, const std::vector<glm::mat4>& bo
     return glm::vec3(p);
 }
 
+void TurnNode(const Model& model, std::string_view name, const glm::quat& turn, std::vector<NodePose>& pose) {
+    const int node = model.FindNode(name);
+    if (node >= 0 && static_cast<std::size_t>(node) < pose.size()) pose[static_cast<std::size_t>(node)].rotation *= turn;
+}
+
 }  // namespace engine::model

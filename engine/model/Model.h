@@ -115,6 +115,9 @@ struct ClipSample {
 // The local transform of every node for the clips blended by their weights (a node no clip
 // moves keeps its rest transform). Weights need not sum to 1; all zero gives the rest pose.
 void SamplePose(const Model& model, std::span<const ClipSample> clips, std::vector<NodePose>& pose);
+// Turns node `name` of `pose` by `turn` on top of its pose, in its own frame (a wheel's roll and
+// steer); a name the model lacks turns nothing.
+void TurnNode(const Model& model, std::string_view name, const glm::quat& turn, std::vector<NodePose>& pose);
 // The world (model-space) matrix of every node in `pose`.
 void NodeMatrices(const Model& model, const std::vector<NodePose>& pose, std::vector<glm::mat4>& out);
 // Each bone's skinning matrix (its node's model-space matrix times its inverse bind).

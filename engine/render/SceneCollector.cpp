@@ -65,6 +65,7 @@ void PoseModel(ModelInstance& in) {
     const model::ClipSample clips[2] = {sample(in.previous, 1 - in.blendWeight), sample(in.current, in.blendWeight)};
     std::vector<model::NodePose> pose;
     model::SamplePose(m, clips, pose);
+    for (const auto& [name, q] : in.nodeTurns) model::TurnNode(m, name, glm::quat(q.w, q.x, q.y, q.z), pose);
     model::BoneMatrices(m, pose, in.bones);
 }
 
@@ -96,6 +97,7 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
             instance.previous = r->previous();
             instance.blendWeight = r->blendWeight();
             instance.glowScale = r->glowScale;
+            instance.nodeTurns = r->nodeTurns;
             PoseModel(instance);
             for (const Handle<GameObject>& h : r->standIns)
                 if (const GameObject* o = h.Get()) standIns.push_back(&o->transform());

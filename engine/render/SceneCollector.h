@@ -52,10 +52,11 @@ struct ModelInstance {
     float blendWeight = 1;  // the current clip's share
     std::vector<glm::mat4> bones;  // the pose: each bone's skinning matrix (Model.h)
     std::map<std::string, float, std::less<>> glowScale;  // the renderer's
+    std::map<std::string, Quat, std::less<>> nodeTurns;   // the renderer's
 };
 
 // The pose of `instance` for its clips (a looping clip wraps its time, one that does not holds
-// its last key) into instance.bones.
+// its last key), each node named in its turns turned on top, into instance.bones.
 void PoseModel(ModelInstance& instance);
 
 struct SceneDrawList {

@@ -479,7 +479,19 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
             p.glows.push_back(scale == in.glowScale.end() ? mat.emissive : mat.emissive * std::max(scale->second, 0.0f));
         }
         const float scale = std::max({glm::length(glm::vec3(in.world[0])), glm::length(glm::vec3(in.world[1])), glm::length(glm::vec3(in.world[2]))});
-        p.bounds = {glm::vec3(in.world * glm::vec4(0, 1, 0, 1)), 1.6f * scale};
+        auto rest = modelBounds_.find(&m);
+        if (rest == modelBounds_.end()) {
+            glm::vec3 lo(1e9f), hi(-1e9f);
+            for (const model::Vertex& v : m.vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            BoundingSphere sphere{glm::vec3(0, 1, 0), 1.6f};  // no vertices: a hero's
+            if (!m.vertices.empty()) sphere = {(lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f};
+            rest = modelBounds_.emplace(&m, sphere).first;
+        }
+        // Posed limbs reach past the rest pose's box (a fist thrust up in flight): half as much again.
+        p.bounds = {glm::vec3(in.world * glm::vec4(rest->second.centre, 1)), rest->second.radius * 1.5f * scale};
         posed_.push_back(std::move(p));
     }
 }
@@ -540,33 +552,54 @@ void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view,
     const GLint bones = skinned_.Uniform("uBones");
     const GLint modelAt = skinned_.Uniform("uModel");
     const GLint base = skinned_.Uniform("uBaseColor"), glow = skinned_.Uniform("uEmissive"), metalRough = skinned_.Uniform("uMetalRough");
+    // Opaque materials first, then the see-through ones (a car's glass) blended over them
+    // without writing depth, so what is behind the glass (its driver) shows through.
+    std::vector<const PosedModel*> shown;
     for (const PosedModel& p : posed_) {
         if (p.bones.empty() || !volume.MayShow(p.bounds)) {
             ++stats.culled;
             continue;
         }
-        const ModelMesh& mesh = ModelMeshFor(*p.model);
-        glBindVertexArray(mesh.vao);
-        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(p.world));
-        glUniformMatrix4fv(bones, static_cast<GLsizei>(std::min<std::size_t>(p.bones.size(), model::kMaxBones)), GL_FALSE, glm::value_ptr(p.bones.front()));
-        for (const model::Primitive& prim : p.model->primitives) {
-            const model::Material fallback;
-            const model::Material& mat = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p.model->materials.size()
-                                             ? p.model->materials[static_cast<std::size_t>(prim.material)]
-                                             : fallback;
-            glUniform4fv(base, 1, glm::value_ptr(mat.baseColor));
-            const glm::vec3 emissive = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p.glows.size()
-                                           ? p.glows[static_cast<std::size_t>(prim.material)]
-                                           : mat.emissive;
-            glUniform3fv(glow, 1, glm::value_ptr(emissive));
-            glUniform2f(metalRough, mat.metallic, mat.roughness);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(prim.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<std::size_t>(prim.firstIndex) * sizeof(std::uint32_t)));
-            ++stats.drawCalls;
-            stats.triangles += prim.indexCount / 3;
-        }
+        shown.push_back(&p);
         ++stats.instances;
     }
+    for (const bool seeThrough : {false, true}) {
+        if (seeThrough) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (const PosedModel* p : shown) {
+            const ModelMesh& mesh = ModelMeshFor(*p->model);
+            bool bound = false;
+            for (const model::Primitive& prim : p->model->primitives) {
+                const model::Material fallback;
+                const model::Material& mat = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p->model->materials.size()
+                                                 ? p->model->materials[static_cast<std::size_t>(prim.material)]
+                                                 : fallback;
+                if ((mat.baseColor.a < 0.99f) != seeThrough) continue;
+                if (!bound) {
+                    glBindVertexArray(mesh.vao);
+                    glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(p->world));
+                    glUniformMatrix4fv(bones, static_cast<GLsizei>(std::min<std::size_t>(p->bones.size(), model::kMaxBones)), GL_FALSE,
+                                       glm::value_ptr(p->bones.front()));
+                    bound = true;
+                }
+                glUniform4fv(base, 1, glm::value_ptr(mat.baseColor));
+                const glm::vec3 emissive = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p->glows.size()
+                                               ? p->glows[static_cast<std::size_t>(prim.material)]
+                                               : mat.emissive;
+                glUniform3fv(glow, 1, glm::value_ptr(emissive));
+                glUniform2f(metalRough, mat.metallic, mat.roughness);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(prim.indexCount), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(static_cast<std::size_t>(prim.firstIndex) * sizeof(std::uint32_t)));
+                ++stats.drawCalls;
+                stats.triangles += prim.indexCount / 3;
+            }
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 

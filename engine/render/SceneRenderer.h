@@ -178,6 +178,8 @@ private:
     ShaderProgram lit_, water_, sky_, depth_, plain_, skinned_;
     ModelLibrary library_;
     std::map<const model::Model*, ModelMesh> modelMeshes_;
+    // Each model's rest-pose sphere in its own space (a hero's, a bus's), found at first sight.
+    std::map<const model::Model*, BoundingSphere> modelBounds_;
     std::vector<PosedModel> posed_;
     std::map<std::pair<MeshKey, MeshDetail>, Mesh> meshes_;
     GLuint instanceBuffer_ = 0;

@@ -456,7 +456,7 @@ void SceneBuilder::BuildVehicles() {
         car->wheelPositions = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
         v.AddComponent<DropCheckPoint>()->fallFloorHeight = fallFloorHeight_;
         v.AddComponent<VehicleSounds>();
-        Render(v, data.render);
+        AddRenderers(world_, v, data.render, ModelMotion::Vehicle);
         return v;
     };
     for (std::size_t i = 0; i < content_.vehicles.size(); ++i)
@@ -552,7 +552,7 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
         int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
         if (c < 0 || c >= kContentHeroCount) c = 0;
         Place(*vehicle, ParkedCutSceneVehicle(level, data));
-        Render(*vehicle, content_.VehicleFor(level.number, c).render);
+        AddRenderers(world_, *vehicle, content_.VehicleFor(level.number, c).render, ModelMotion::Vehicle);
         // The parked copy takes the place of the vehicle the player drove.
         scene.AddComponent<DrivenVehicleStandIn>()->standIn = HandleOf(vehicle);
     }

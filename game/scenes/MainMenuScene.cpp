@@ -195,7 +195,7 @@ void MenuBuilder::BuildShowcases() {
         hero.AddComponent<SuperheroMenu>()->animationDelay = delay;
         buyHandler_->superHeroesList.push_back(HandleOf(&hero));
         GameObject& car = Make("vehiclesList[" + std::to_string(i) + "]", &cars, i == shown);
-        AddRenderers(world_, car, content.vehicles[at].render);
+        AddRenderers(world_, car, content.vehicles[at].render, ModelMotion::Vehicle);
         buyHandler_->vehiclesList.push_back(HandleOf(&car));
         int price = content.heroes[at].price;
         if (!content.heroes[at].usable) {

@@ -1,5 +1,6 @@
 #include "game/scenes/SceneContent.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ModelRenderer.h"
 #include "game/gameplay/HeroClips.h"
+#include "game/gameplay/VehicleLook.h"
 
 namespace game {
 namespace {
@@ -60,7 +62,7 @@ void ShapeRenderer(engine::MeshRenderer& mesh, const RenderPart& part,
         mesh.SetSharedMaterials(engine::Renderer::MaterialList{materials[static_cast<std::size_t>(part.material)]});
 }
 
-void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render) {
+void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render, ModelMotion motion) {
     if (render.parts.empty()) return;
     const auto materials = MaterialsOf(render, object.name());
     auto fill = [&](engine::GameObject& target, const RenderPart& part) {
@@ -69,7 +71,13 @@ void AddRenderers(engine::World& world, engine::GameObject& object, const Render
     const RenderPart& first = render.parts.front();
     engine::ModelRenderer* look = nullptr;
     if (!render.model.empty()) {
-        look = AddModel(object, render.model);
+        look = AddModel(object, render.model, motion);
+        if (auto* wheels = object.GetComponent<VehicleLook>())
+            for (const RenderPart& part : render.parts)
+                if (part.name.rfind("wheel", 0) == 0) {
+                    wheels->wheelRadius = std::max(part.size.y, part.size.x) / 2;
+                    break;
+                }
         if (render.parts.size() == 1 && first.offset == engine::Vec3{} && first.rotation == engine::Vec3{})
             look->standIns.push_back(engine::HandleOf(&object));
     }
@@ -90,10 +98,11 @@ void AddRenderers(engine::World& world, engine::GameObject& object, const Render
     }
 }
 
-engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model) {
+engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model, ModelMotion motion) {
     auto* look = object.AddComponent<engine::ModelRenderer>();
     look->model = model;
-    object.AddComponent<HeroClips>();
+    if (motion == ModelMotion::Vehicle) object.AddComponent<VehicleLook>();
+    else object.AddComponent<HeroClips>();
     return look;
 }
 

@@ -33,9 +33,13 @@ void ShapeRenderer(engine::MeshRenderer& mesh, const RenderPart& part,
 // the material of its part's colour, named after the object and the colour's index.
 // With a model in `render`, `object` also shows the model (AddModel) and every part but the
 // jetpack stands in for it.
-void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render);
-// Shows `model` on `object` (a ModelRenderer, no stand-ins yet) with a HeroClips to pick its clips.
-engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model);
+// What moves a model: a hero's clips (HeroClips) or a car's wheels and lights (VehicleLook, its
+// wheels' radius that of the render's first part named "wheel…").
+enum class ModelMotion { Hero, Vehicle };
+void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render,
+                  ModelMotion motion = ModelMotion::Hero);
+// Shows `model` on `object` (a ModelRenderer, no stand-ins yet) with what moves it.
+engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model, ModelMotion motion = ModelMotion::Hero);
 // The name of the hero part that is the folding jetpack, not a part of the body.
 inline constexpr const char* kJetPackPartName = "jetpack";
 

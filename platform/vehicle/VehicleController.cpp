@@ -138,6 +138,7 @@ void VehicleController::FixedUpdate() {
     float throttle = in ? std::clamp(in->GetAxis(kThrottleAxis), -1.0f, 1.0f) : 0.0f;
     float brake = in ? std::clamp(in->GetAxis(kBrakeAxis), 0.0f, 1.0f) : 0.0f;
     const float steer = in ? std::clamp(in->GetAxis(kSteerAxis), -1.0f, 1.0f) : 0.0f;
+    steerAngle_ = steer * maxSteerAngle;
     if (throttle < 0) {
         brake = std::max(brake, -throttle);
         throttle = 0;

@@ -62,6 +62,8 @@ public:
     // Speed along the car's heading (negative when reversing), as of the last physics step.
     float forwardSpeed() const { return forwardSpeed_; }
     int groundedWheels() const { return groundedWheels_; }
+    // The front wheels' angle (degrees, right positive) the driver last asked for on the ground.
+    float steerAngle() const { return steerAngle_; }
     engine::Rigidbody* body() const { return body_.Get(); }
 
     void Awake() override;
@@ -75,6 +77,7 @@ private:
     virtual_input::VirtualInput* input_ = nullptr;
     float forwardSpeed_ = 0;
     int groundedWheels_ = 0;
+    float steerAngle_ = 0;
     bool missingInputLogged_ = false;
 };
 

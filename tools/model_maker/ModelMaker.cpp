@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -55,13 +56,15 @@ public:
         try {
             if (!desc_.is_object()) return Fail("the description is not an object");
             Joints();
-            Skeleton();
+            if (desc_.value("rig", std::string("humanoid")) == "vehicle") VehicleRig();
+            else Skeleton();
             Materials();
             if (desc_.contains("pieces"))
                 for (const json& piece : desc_.at("pieces")) {
                     Piece(piece, false);
                     if (piece.value("mirror", false)) Piece(piece, true);
                 }
+            if (desc_.contains("wheels")) Wheels();
             if (desc_.contains("clips"))
                 for (const auto& [state, clip] : desc_.at("clips").items()) Clip(state, clip.get<std::string>());
         } catch (const std::exception& e) {
@@ -128,6 +131,10 @@ private:
             mat.metallic = m.value("metallic", 0.0f);
             mat.roughness = m.value("roughness", 0.8f);
             if (m.contains("emissive")) mat.emissive = Vec(m.at("emissive"));
+            if (m.contains("color")) {
+                const json& c = m.at("color");
+                mat.baseColor = {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(), c.size() > 3 ? c.at(3).get<float>() : 1.0f};
+            }
             materials_[mat.name] = static_cast<int>(model_.materials.size());
             model_.materials.push_back(mat);
         }
@@ -198,6 +205,7 @@ private:
         if (kind == "loft") Loft(piece, s);
         else if (kind == "box") Box(piece, s);
         else if (kind == "extrude") Extrude(piece, s);
+        else if (kind == "profile") Profile(piece, s);
         else throw std::runtime_error("unknown piece kind '" + kind + "'");
         Join(piece, s);
     }
@@ -370,6 +378,202 @@ private:
             Tri(s, q0, q1, q2, normal);
             Tri(s, q0, q2, q3, normal);
         }
+    }
+
+    // The vehicle rig: a body at the ground under the car's middle and four wheels hanging from
+    // it at their hubs ("front", "rear": the axles' z; "track": the hubs' x on the right;
+    // "radius"). A wheel node turns about x to roll and about y to steer.
+    void VehicleRig() {
+        engine::model::Node body;
+        body.name = "body";
+        bones_["body"] = 0;
+        model_.nodes.push_back(body);
+        model_.bones.push_back({0, glm::mat4(1.0f)});
+        if (!desc_.contains("wheels")) return;
+        const json& w = desc_.at("wheels");
+        const float radius = w.at("radius").get<float>(), track = w.at("track").get<float>();
+        for (const char* name : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"}) {
+            engine::model::Node node;
+            node.name = name;
+            node.parent = 0;
+            const bool front = name[5] == 'F', left = name[6] == 'L';
+            node.translation = {left ? -track : track, radius, (front ? w.at("front") : w.at("rear")).get<float>()};
+            bones_[name] = static_cast<int>(model_.nodes.size());
+            model_.bones.push_back({static_cast<int>(model_.nodes.size()), glm::translate(glm::mat4(1.0f), -node.translation)});
+            model_.nodes.push_back(node);
+        }
+    }
+
+    // Each wheel: a tyre lathed from "tyre" ([[radius, out], ...] as fractions of the wheel's
+    // radius and width, out from its inner face towards the outside of the car) and a rim
+    // lathed from "rim" the same way, whose ring band "slots" alternates the rim's colour with
+    // the tyre's, so the wheel is seen to turn.
+    void Wheels() {
+        const json& w = desc_.at("wheels");
+        const float radius = w.at("radius").get<float>(), width = w.at("width").get<float>();
+        const int sides = std::clamp(w.value("sides", 16), 6, 48);
+        for (const char* name : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"}) {
+            const int bone = bones_.at(name);
+            const glm::vec3 hub = model_.nodes[static_cast<std::size_t>(bone)].translation;
+            const float out = hub.x < 0 ? -1.0f : 1.0f;
+            for (const char* part : {"tyre", "rim"}) {
+                json piece = {{"color", w.at(std::string(part) + "Color")}, {"material", w.at(std::string(part) + "Material")}};
+                Surface s;
+                s.smooth = false;
+                const json& rings = w.at(part);
+                const int slots = std::string(part) == "rim" ? w.value("slots", -1) : -1;
+                const glm::vec4 slotColor = ColorOf({{"color", w.at("tyreColor")}});
+                const std::array<std::uint8_t, 4> joints{static_cast<std::uint8_t>(bone), 0, 0, 0};
+                auto at = [&](const json& ring, int i) {
+                    const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(sides);
+                    const float r = ring.at(0).get<float>() * radius;
+                    const float x = (ring.at(1).get<float>() - 0.5f) * width * out;
+                    return hub + glm::vec3(x, r * std::cos(a), r * std::sin(a));
+                };
+                for (std::size_t k = 0; k + 1 < rings.size(); ++k)
+                    for (int i = 0; i < sides; ++i) {
+                        const glm::vec3 p0 = at(rings[k], i), p1 = at(rings[k], i + 1), p2 = at(rings[k + 1], i + 1), p3 = at(rings[k + 1], i);
+                        glm::vec3 n = glm::cross(p1 - p0, p3 - p0);
+                        if (glm::dot(n, n) < 1e-12f) n = glm::cross(p2 - p1, p3 - p1);
+                        if (glm::dot(n, n) < 1e-12f) continue;
+                        n = glm::normalize(n);
+                        // Outwards: away from the hub's axis, or along the axle on a flat face.
+                        const glm::vec3 mid = (p0 + p1 + p2 + p3) * 0.25f - hub;
+                        const glm::vec3 radial(0, mid.y, mid.z), axial(mid.x, 0, 0);
+                        const glm::vec3 guess = std::abs(n.x) > 0.7f ? axial : radial;
+                        if (glm::dot(n, guess) < 0) n = -n;
+                        const std::uint32_t base = static_cast<std::uint32_t>(s.vertices.size());
+                        for (const glm::vec3& p : {p0, p1, p2, p3}) Add(s, p, glm::vec4(1, 0, 0, 0), joints, n);
+                        if (slots >= 0 && static_cast<int>(k) == slots && i % 2)
+                            for (std::uint32_t v = base; v < base + 4; ++v) s.vertices[v].color = slotColor;
+                        Tri(s, base, base + 1, base + 2, n);
+                        Tri(s, base, base + 2, base + 3, n);
+                    }
+                // Join colours the whole surface: keep the slots' colour.
+                std::vector<glm::vec4> colors;
+                for (const auto& v : s.vertices) colors.push_back(v.color);
+                Join(piece, s);
+                if (slots >= 0) {
+                    const std::size_t first = model_.vertices.size() - colors.size();
+                    for (std::size_t v = 0; v < colors.size(); ++v)
+                        if (colors[v] == slotColor) model_.vertices[first + v].color = slotColor;
+                }
+            }
+        }
+    }
+
+    // A side outline ([[z, y], ...] in metres, any simple polygon) extruded across the car,
+    // "width" wide about "at" (its x), narrowing linearly to "widthTop" at the outline's top,
+    // its side faces inset by "bevel" and chamfered to the band around it.
+    void Profile(const json& piece, Surface& s) {
+        s.smooth = false;
+        glm::vec3 at = piece.contains("at") ? Point(piece, "at") : glm::vec3(0.0f);
+        std::vector<glm::vec2> outline;
+        for (const json& p : piece.at("points")) outline.emplace_back(p.at(0).get<float>(), p.at(1).get<float>());
+        const std::size_t n = outline.size();
+        if (n < 3) throw std::runtime_error("an outline of fewer than three points");
+        float area = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const glm::vec2 a = outline[i], b = outline[(i + 1) % n];
+            area += a.x * b.y - b.x * a.y;
+        }
+        if (area < 0) std::reverse(outline.begin(), outline.end());  // counter-clockwise in (z, y)
+        const float width = piece.at("width").get<float>();
+        const float widthTop = piece.value("widthTop", width);
+        const float bevel = std::clamp(piece.value("bevel", 0.0f), 0.0f, width * 0.45f);
+        float yLow = 1e9f, yHigh = -1e9f;
+        for (const glm::vec2& p : outline) {
+            yLow = std::min(yLow, p.y);
+            yHigh = std::max(yHigh, p.y);
+        }
+        auto halfWidth = [&](float y) {
+            const float t = yHigh > yLow ? (y - yLow) / (yHigh - yLow) : 0.0f;
+            return (width + (widthTop - width) * t) * 0.5f;
+        };
+        // The outline moved in by the bevel (each corner along its mitre).
+        std::vector<glm::vec2> inset(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const glm::vec2 prev = outline[(i + n - 1) % n], here = outline[i], next = outline[(i + 1) % n];
+            auto outward = [](glm::vec2 a, glm::vec2 b) {
+                const glm::vec2 d = glm::normalize(b - a);
+                return glm::vec2(d.y, -d.x);
+            };
+            const glm::vec2 n1 = outward(prev, here), n2 = outward(here, next);
+            const float k = std::max(1 + glm::dot(n1, n2), 0.3f);
+            inset[i] = here - (n1 + n2) * (bevel / k);
+        }
+        const glm::vec4 weights(1, 0, 0, 0);
+        const std::array<std::uint8_t, 4> joints{static_cast<std::uint8_t>(BoneOf(piece)), 0, 0, 0};
+        auto point = [&](glm::vec2 p, float side, float in) { return at + glm::vec3(side * (halfWidth(p.y) - in), p.y, p.x); };
+        auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outwardHint) {
+            glm::vec3 normal = glm::cross(b - a, d - a);
+            if (glm::dot(normal, normal) < 1e-14f) normal = glm::cross(c - b, d - b);
+            if (glm::dot(normal, normal) < 1e-14f) return;
+            normal = glm::normalize(normal);
+            if (glm::dot(normal, outwardHint) < 0) normal = -normal;
+            const std::uint32_t q0 = Add(s, a, weights, joints, normal), q1 = Add(s, b, weights, joints, normal);
+            const std::uint32_t q2 = Add(s, c, weights, joints, normal), q3 = Add(s, d, weights, joints, normal);
+            Tri(s, q0, q1, q2, normal);
+            Tri(s, q0, q2, q3, normal);
+        };
+        // The two side faces, by ear clipping.
+        const std::vector<std::array<std::size_t, 3>> ears = EarClip(outline);
+        for (const float side : {-1.0f, 1.0f}) {
+            const glm::vec3 normal(side, 0, 0);
+            std::vector<std::uint32_t> ring;
+            for (const glm::vec2& p : inset) ring.push_back(Add(s, point(p, side, 0), weights, joints, normal));
+            for (const auto& e : ears) Tri(s, ring[e[0]], ring[e[1]], ring[e[2]], normal);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const glm::vec2 d = outline[j] - outline[i];
+            const glm::vec3 out(0, -d.x, d.y);  // the edge's outward normal in (z, y)
+            if (bevel > 0)
+                for (const float side : {-1.0f, 1.0f})
+                    quad(point(inset[i], side, 0), point(inset[j], side, 0), point(outline[j], side, bevel), point(outline[i], side, bevel),
+                         out + glm::vec3(side * glm::length(d), 0, 0));
+            quad(point(outline[i], -1, bevel), point(outline[j], -1, bevel), point(outline[j], 1, bevel), point(outline[i], 1, bevel), out);
+        }
+    }
+
+    // Triangles of a counter-clockwise simple polygon, by clipping ears.
+    static std::vector<std::array<std::size_t, 3>> EarClip(const std::vector<glm::vec2>& poly) {
+        std::vector<std::array<std::size_t, 3>> out;
+        auto cross = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+        const std::size_t n = poly.size();
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 2; j < n; ++j) {
+                if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+                const glm::vec2 a = poly[i], b = poly[(i + 1) % n], c = poly[j], d = poly[(j + 1) % n];
+                if (cross(a, b, c) * cross(a, b, d) < 0 && cross(c, d, a) * cross(c, d, b) < 0)
+                    throw std::runtime_error("an outline that crosses itself");
+            }
+        std::vector<std::size_t> left(poly.size());
+        for (std::size_t i = 0; i < poly.size(); ++i) left[i] = i;
+        while (left.size() > 3) {
+            bool clipped = false;
+            for (std::size_t k = 0; k < left.size() && !clipped; ++k) {
+                const std::size_t ia = left[(k + left.size() - 1) % left.size()], ib = left[k], ic = left[(k + 1) % left.size()];
+                const glm::vec2 a = poly[ia], b = poly[ib], c = poly[ic];
+                if (cross(a, b, c) <= 1e-9f) continue;  // a reflex corner
+                bool empty = true;
+                for (std::size_t m : left) {
+                    if (m == ia || m == ib || m == ic) continue;
+                    const glm::vec2 p = poly[m];
+                    if (cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0) {
+                        empty = false;
+                        break;
+                    }
+                }
+                if (!empty) continue;
+                out.push_back({ia, ib, ic});
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+                clipped = true;
+            }
+            if (!clipped) throw std::runtime_error("an outline that crosses itself");
+        }
+        out.push_back({left[0], left[1], left[2]});
+        return out;
     }
 
     // Normals, colour and material, then into the model as one primitive per material.

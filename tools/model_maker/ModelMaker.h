@@ -1,4 +1,4 @@
-// Builds a character model from a description in data: a humanoid skeleton whose joints the
+// Builds a character or vehicle model from a description in data: a humanoid skeleton whose joints the
 // description may move, pieces of surface bound to its bones (lofted limbs, lathed heads,
 // bevelled boxes, extruded profiles), materials, and the clips of a shared clip library that
 // the description picks for each state. A sixth hero is a new description, not new code.
@@ -19,7 +19,21 @@
 //   box      "at", "size", "rotation" (Euler degrees), "bevel" (metres)
 //   extrude  "at", "points" ([[x, y], ...] a star-shaped outline), "depth", "facing" (the
 //            outline's normal), "up" (its y axis), "scale"
+//   profile  "points" ([[z, y], ...] a side outline, any simple polygon) extruded across x,
+//            "width" wide about "at" (default the origin), narrowing to "widthTop" at the
+//            outline's top, the side faces inset by "bevel" and chamfered: a car's body or roof
 // "mirror": true adds the piece again on the other side (x negated, L and R swapped).
+// Materials may give a base "color" [r, g, b, a]: an alpha under 1 is see-through (glass).
+//
+// Vehicles ("rig": "vehicle") have no skeleton: a node "body" at the ground under the car's
+// middle and the wheel nodes wheelFL, wheelFR, wheelRL, wheelRR at their hubs, which the game
+// turns to roll (about x) and steer (about y). Pieces name "body" (or a wheel) as their bone.
+//   "wheels": {"radius": 0.35, "width": 0.28, "track": 0.84, "front": 1.45, "rear": -1.45,
+//              "sides": 16, "tyre": [[r, out], ...], "rim": [[r, out], ...], "slots": 1,
+//              "tyreColor": [...], "tyreMaterial": "tyre", "rimColor": [...], "rimMaterial": "rim"}
+//   lathes a tyre and a rim on every hub: rings of radius r (of the wheel's radius) at `out`
+//   (0 the wheel's inner face, 1 its outer face, of its width); the rim's ring band "slots"
+//   alternates with the tyre's colour, so the wheel is seen to turn.
 //
 // Clip library (JSON): {"clips": {"walk": {"duration": 1, "keys": [{"t": 0, "pose":
 //   {"thighL": [x, y, z], ...}, "move": {"root": [x, y, z]}}, ...]}}}: rotations in Euler

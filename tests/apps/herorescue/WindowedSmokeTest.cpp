@@ -419,6 +419,53 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
     EXPECT_GE(roadsSeen, 2);
 }
 
+TEST_F(WindowedGame, LevelDrivingShowsTheAmbulanceAsItsModel) {
+    Launch("GamePlay", 1);
+    Play("wait active okBtn 15\ntap okBtn\nrun 1\ngoto pickup\nrun 3\n");
+    OpenWindow();
+    host->Frame(kFrame);
+    const Pixels picture = front->CaptureFrame();
+    Keep("level_driving", picture);
+    EXPECT_EQ(front->lastFrame().camera, app::ActiveCamera::Source::Vehicle);
+    engine::GameObject& ambulance = Named("ambulance");
+    auto* model = ambulance.GetComponent<engine::ModelRenderer>();
+    ASSERT_TRUE(model);
+    // One vehicle model is drawn, where the ambulance stands, with its wheels.
+    engine::render::ModelLibrary library;
+    library.SetRoot(app::FindAssetsDir());
+    const auto drawn = engine::render::CollectScene(host->world(), -1, &library);
+    int vehicles = 0;
+    const engine::Vec3 at = ambulance.transform().position();
+    for (const auto& m : drawn.models) {
+        if (m.model->FindNode("wheelFL") < 0) continue;
+        ++vehicles;
+        EXPECT_NEAR(m.world[3].x, at.x, 1e-3);
+        EXPECT_NEAR(m.world[3].z, at.z, 1e-3);
+        EXPECT_GE(m.model->triangleCount(), 1500);
+    }
+    EXPECT_EQ(vehicles, 1);
+    // Drawing its stand-in primitives instead changes pixels around the ambulance, and only there.
+    const engine::Vec2 seen = Projected(at + engine::Vec3{0, 1.4f, 0});
+    const Pixels withModel = CaptureScene();
+    model->SetEnabled(false);
+    const Pixels standIn = CaptureScene();
+    model->SetEnabled(true);
+    const engine::Rect mapRect = engine::GetScreenRect(Named("miniMap"));
+    int differs = 0;
+    double dx = 0, dy = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (!mapRect.Contains({static_cast<float>(x) + 0.5f, static_cast<float>(Row(static_cast<float>(y))) + 0.5f}) &&
+                !Near(At(withModel, x, y), At(standIn, x, y), 6)) {
+                ++differs;
+                dx += x;
+                dy += y;
+            }
+    ASSERT_GT(differs, 500) << "the model does not replace the stand-in";
+    EXPECT_NEAR(dx / differs, seen.x, 160);
+    EXPECT_NEAR(dy / differs, seen.y, 160);
+}
+
 TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {
     Launch("GamePlay", 1);
     Play("wait active okBtn 15\ntap okBtn\ngoto pickup\ngoto drop\nwait active completepanel 30\nrun 0.5\n");
