@@ -40,6 +40,14 @@ void EnemyFighter::Update() {
         const float step = std::min(left, static_cast<float>(speed * dt));
         engine::Vec3 next = me + way * (step / Flat(way));
         next.y = post_.y;
+        // Side by side, not in one another: step off a squad mate that is nearer than kElbowRoom.
+        for (EnemyFighter* mate : world().FindObjectsOfType<EnemyFighter>()) {
+            if (mate == this || mate->dead()) continue;
+            engine::Vec3 off = next - mate->transform().position();
+            off.y = 0;
+            const float d = Flat(off);
+            if (d < kElbowRoom && d > 1e-4f) next = next + off * ((kElbowRoom - d) / d);
+        }
         transform().SetPosition(next);
     }
     if (Flat(way) > 0.01f) transform().localRotation = engine::Quat::Euler(0, std::atan2(way.x, way.z) * 57.29578f, 0);  // the squad's parent is unturned

@@ -27,6 +27,8 @@ public:
     engine::Handle<engine::GameObject> healthBar;
 
     static constexpr float kReachHeight = 2.0f;
+    // How close it walks up to a squad mate.
+    static constexpr float kElbowRoom = 0.9f;
 
     bool dead() const { return hitPoints <= 0; }
     void TakePunch();
