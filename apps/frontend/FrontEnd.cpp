@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UI.h"
+#include "game/boot/FrameRateLabel.h"
 #include "game/gameplay/PluginCalls.h"
 #include "game/gameplay/laserMove.h"
 
@@ -15,6 +16,13 @@ FrontEnd::FrontEnd(engine::World& world, bool devOverlay, bool withSound)
     overlay_.visible = devOverlay;
     overlay_.SetRequestSource(&PluginRequestLines);
     ads_.AddTo(overlay_);
+    // The frame-rate line (FPS_Test_) on the screen, on request.
+    overlay_.AddSection(kFrameRateTitle, [this] {
+        engine::DevSection section;
+        section.toggles.push_back({kFrameRateToggle, game::FrameRateLabelShown(*world_),
+                                   [this](bool on) { game::ShowFrameRateLabel(*world_, on); }});
+        return section;
+    });
     for (const auto& line : platform::desktop_controls::HelpLines(controls_.bindings()))
         helpRows_.push_back({line.action, line.keys, line.gamepad});
     controls_.SetCommandHandler([this](const std::string& command) {

@@ -31,6 +31,9 @@ class FrontEnd {
 public:
     // The name of the button added to the game's pause panel ("pausePanel").
     static constexpr const char* kControlsButtonName = "ShowControls";
+    // The overlay's section with the switch of the frame-rate line.
+    static constexpr const char* kFrameRateTitle = "Frame rate";
+    static constexpr const char* kFrameRateToggle = "Frame-rate line (FPS_Test_)";
 
     // `world` has its VirtualInput and UISystem (the game host adds them). Starts SDL's
     // game-controller subsystem (pads plugged in now and later are opened) and opens the sound

@@ -43,7 +43,8 @@ const std::vector<std::string>& ScriptAxisWords() {
 
 const std::vector<std::string>& ScriptButtonWords() {
     namespace loco = platform::locomotion;
-    static const std::vector<std::string> words = {loco::kJumpButton, loco::kFlyButton, loco::kDescendButton};
+    static const std::vector<std::string> words = {loco::kJumpButton, loco::kFlyButton, loco::kDescendButton,
+                                                   loco::kPunchButton};
     return words;
 }
 

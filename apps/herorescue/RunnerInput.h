@@ -4,7 +4,7 @@
 // overlap).
 //
 // A script writes an input's name as a word, with "_" for a space: Horizontal, Vertical,
-// Analog_X, Analog_Y, Throttle, Brake, Steer (axes, -1..1); Jump, Fly, Descend (buttons).
+// Analog_X, Analog_Y, Throttle, Brake, Steer (axes, -1..1); Jump, Fly, Descend, Punch (buttons).
 #pragma once
 
 #include <string>

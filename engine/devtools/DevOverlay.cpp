@@ -152,6 +152,13 @@ void DevOverlay::DrawRequests() {
 }
 
 void DevOverlay::DrawSection(const std::string& title, const DevSection& section) {
+    for (const DevToggle& toggle : section.toggles) {
+        bool on = toggle.on;
+        const bool clicked = ImGui::Checkbox(toggle.label.c_str(), &on);
+        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        controls_["toggle " + toggle.label] = {min.x, min.y, max.x, max.y};
+        if (clicked && toggle.set) toggle.set(on);
+    }
     if (!section.rows.empty() && ImGui::BeginTable("##rows", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
         ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
         ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);

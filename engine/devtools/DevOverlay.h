@@ -22,13 +22,22 @@
 
 namespace engine {
 
-// What one host section shows this frame: named values as a two-column table, then lines in a
-// scrolled list that follows the newest (oldest first). Either may be empty; `empty` is shown
+// A switch a host section offers: drawn as a check box showing `on`; a click calls `set` with
+// the other value.
+struct DevToggle {
+    std::string label;
+    bool on = false;
+    std::function<void(bool)> set;
+};
+
+// What one host section shows this frame: its switches, named values as a two-column table,
+// then lines in a scrolled list that follows the newest (oldest first). Either may be empty; `empty` is shown
 // in place of the list when there are no lines (nothing when `empty` is empty too).
 struct DevSection {
     std::vector<std::pair<std::string, std::string>> rows;
     std::vector<std::string> lines;
     std::string empty;
+    std::vector<DevToggle> toggles;  // drawn first
 };
 
 class DevOverlay {
@@ -65,7 +74,7 @@ public:
     // Where each editing control was drawn in the last drawn frame (ImGui screen coordinates:
     // min x, min y, max x, max y), by name: "value KEY" (a preference's number field and its
     // step buttons), "delete KEY", "new key", "add key", "active PATH" (an object's active
-    // box). What scripted clicks aim at.
+    // box), "toggle LABEL" (a section's switch). What scripted clicks aim at.
     struct Box {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
@@ -77,7 +86,7 @@ private:
     void DrawObject(GameObject& object);
     void DrawPreferences();
     void DrawRequests();
-    static void DrawSection(const std::string& title, const DevSection& section);
+    void DrawSection(const std::string& title, const DevSection& section);
     PreferenceStore& Store() const;
 
     World* world_;

@@ -121,6 +121,13 @@ std::optional<AppSettings> AppSettings::Parse(const std::string& jsonText, std::
         }
         s.collectorURL = collector->get<std::string>();
     }
+    if (auto fps = doc.find("showFrameRate"); fps != doc.end()) {
+        if (!fps->is_boolean()) {
+            error = "settings: \"showFrameRate\" must be true or false";
+            return std::nullopt;
+        }
+        s.showFrameRate = fps->get<bool>();
+    }
     return s;
 }
 

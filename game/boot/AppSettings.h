@@ -39,6 +39,9 @@ struct AppSettings {
     std::string privacyLink;
     std::array<std::string, 4> otherGames;
     std::string collectorURL;  // as written; CollectorURL() applies the default
+    // Optional "showFrameRate" (default false): the frame-rate line (FPS_Test_) shows from the
+    // launch.
+    bool showFrameRate = false;
 
     // Where analytics batches are sent: collectorURL, else ServerBaseURL() + "OrinAnalytics/collect",
     // or "" when neither is set.

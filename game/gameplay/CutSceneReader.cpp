@@ -66,6 +66,20 @@ bool ReadCutScene(ContentEntry& e, const json& level, const char* key, float len
             data.activations.push_back(a);
         }
     }
+    if (const json* msgs = e.Array(*cs, key, "messages", false)) {
+        for (size_t i = 0; i < msgs->size(); ++i) {
+            std::string at = std::string(key) + ".messages[" + std::to_string(i) + "]";
+            const json& mj = (*msgs)[i];
+            if (!mj.is_object()) {
+                e.Fail(at, "expected an object, got " + engine::DescribeJson(mj));
+                return false;
+            }
+            CutSceneMessage m;
+            if (!e.Number(mj, at, "time", m.time, 0, length) || !e.Choice(mj, at, "call", m.call, {"EnableEnemies"}))
+                return false;
+            data.messages.push_back(m);
+        }
+    }
     if (e.failed()) return false;
     out = std::move(data);
     return true;

@@ -281,6 +281,22 @@ std::vector<std::string> CheckLevelCompletable(const TownData& town, const Level
         line("dropPoint.site", "\"" + level.dropPoint.site + "\" is no drop site of town.json");
     else if (DistanceXZ(site->position, drop) > kDropSiteReach)
         line("dropPoint", "more than " + engine::FormatJsonNumber(kDropSiteReach) + " m from its site \"" + site->name + "\"");
+    if (level.enemies) {
+        const EnemySquadData& squad = *level.enemies;
+        for (std::size_t i = 0; i < squad.posts.size(); ++i) {
+            const std::string field = "enemies.posts[" + std::to_string(i) + "]";
+            const Vec3 post = squad.posts[i].position;
+            if (auto p = OpenAirProblem(town, post + Vec3{0, 0.9f, 0}); !p.empty()) line(field, p);
+            else if (post.y < -0.5f || post.y > 0.5f) line(field, "not on the ground");
+            if (DistanceXZ(post, level.heroStart.position) <= squad.sightRange + squad.reach)
+                line(field, "sees the hero start; the hero is hit before it moves");
+        }
+        // Every enemy punching at once must leave the hero kMinSurvivalSeconds to get past.
+        const float perSecond = static_cast<float>(squad.posts.size()) * squad.damage / squad.attackInterval;
+        if (perSecond * kMinSurvivalSeconds >= kHeroHitPoints)
+            line("enemies", "the squad takes the hero's " + engine::FormatJsonNumber(kHeroHitPoints) + " hit points in under " +
+                                engine::FormatJsonNumber(kMinSurvivalSeconds) + " s");
+    }
     return out;
 }
 

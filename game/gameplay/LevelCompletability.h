@@ -22,6 +22,9 @@ namespace game {
 // RoadSegment), and every water volume touches the road network at ground level (a car can
 // drive off the carriageway into it, within kRoadReach) and is open to the sky for the hero.
 inline constexpr float kRoadReach = 8.0f;
+// A level's enemies (when it has them) stand in the open on the ground, out of sight of the
+// hero start, and all of them punching at once leave the hero kMinSurvivalSeconds to get past.
+inline constexpr float kMinSurvivalSeconds = 20.0f;
 // CheckCompletable also runs CheckCutSceneShots (CutSceneShots.h) over every usable level: each
 // cut scene's first and last shot sees its figures.
 // Each problem is one line naming the file, level and field, like the load errors.

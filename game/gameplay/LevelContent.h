@@ -247,11 +247,41 @@ struct CutSceneActivation {
     bool operator==(const CutSceneActivation&) const = default;
 };
 
+// A call the cut scene makes on its own objects when its time passes `time`; the one call is
+// "EnableEnemies" (CutSceneMessages: the level's enemies come in, the cut scene's figure of
+// them goes).
+struct CutSceneMessage {
+    float time = 0;
+    std::string call;
+    bool operator==(const CutSceneMessage&) const = default;
+};
+
 struct CutSceneData {
     std::vector<CutSceneTrack> tracks;
     std::vector<CutSceneActivation> activations;
+    std::vector<CutSceneMessage> messages;
     bool operator==(const CutSceneData&) const = default;
 };
+
+// The enemies a level's opening cut scene brings in ("enemies" of a level; optional): where
+// each stands, how it fights, and how the squad looks. An enemy stands at its post until the
+// hero comes within `sightRange` of it, walks at `speed` after the hero (never further than
+// `sightRange` from its post), and every `attackInterval` seconds within `reach` punches for
+// `damage` of the hero's kHeroHitPoints. It takes `hitPoints` punches from the hero.
+struct EnemySquadData {
+    std::vector<Pose> posts;
+    int hitPoints = 3;
+    float damage = 10;
+    float attackInterval = 1.5f;
+    float reach = 1.8f;
+    float sightRange = 10;
+    float speed = 2.5f;
+    RenderDesc render;
+    bool operator==(const EnemySquadData&) const = default;
+};
+// The hero's hit points, and how far in front of it a punch reaches.
+inline constexpr float kHeroHitPoints = 100;
+inline constexpr float kHeroPunchReach = 2.2f;
 
 struct LevelData {
     int number = 0;  // 1..20
@@ -264,6 +294,7 @@ struct LevelData {
     float firstCutSceneTime = 4;
     float lastCutSceneTime = 4;
     CutSceneData firstCutScene, lastCutScene;
+    std::optional<EnemySquadData> enemies;
     int rewardCash = 0;
     int maxPikAndDrops = 1;
     float gameTimer = 0;  // the countdown's start, seconds

@@ -41,6 +41,48 @@ bool ReadLevel(ContentEntry& e, const json& item, const TownData* town, LevelDat
     if (!ReadCutScene(e, item, "firstCutScene", level.firstCutSceneTime, level.firstCutScene) ||
         !ReadCutScene(e, item, "lastCutScene", level.lastCutSceneTime, level.lastCutScene))
         return false;
+    if (const json* en = e.Object(item, "", "enemies", false)) {
+        EnemySquadData squad;
+        const json* posts = e.Array(*en, "enemies", "posts");
+        if (!posts) return false;
+        if (posts->empty()) {
+            e.Fail("enemies.posts", "must hold at least one post");
+            return false;
+        }
+        for (size_t i = 0; i < posts->size(); ++i) {
+            Pose post;
+            const std::string at = "enemies.posts[" + std::to_string(i) + "]";
+            if (!(*posts)[i].is_object()) {
+                e.Fail(at, "expected an object, got " + engine::DescribeJson((*posts)[i]));
+                return false;
+            }
+            if (!e.Vector3((*posts)[i], at, "position", post.position) ||
+                !e.Vector3((*posts)[i], at, "rotation", post.rotation, false, -360, 360))
+                return false;
+            squad.posts.push_back(post);
+        }
+        if (!e.Int(*en, "enemies", "hitPoints", squad.hitPoints, 1, 100) ||
+            !e.Number(*en, "enemies", "damage", squad.damage, 0, kHeroHitPoints) ||
+            !e.Number(*en, "enemies", "attackInterval", squad.attackInterval, 0.1, 60) ||
+            !e.Number(*en, "enemies", "reach", squad.reach, 0.5, 10) ||
+            !e.Number(*en, "enemies", "sightRange", squad.sightRange, 0, 100) ||
+            !e.Number(*en, "enemies", "speed", squad.speed, 0, 20) || !e.Render(*en, "enemies", "render", squad.render))
+            return false;
+        level.enemies = std::move(squad);
+    }
+    // The enemies come in by the opening cut scene's call; each without the other is a fault.
+    bool called = false;
+    for (const CutSceneMessage& m : level.firstCutScene.messages) called = called || m.call == "EnableEnemies";
+    for (const CutSceneMessage& m : level.lastCutScene.messages)
+        if (m.call == "EnableEnemies") {
+            e.Fail("lastCutScene.messages", "EnableEnemies is called by the opening cut scene only");
+            return false;
+        }
+    if (called != level.enemies.has_value()) {
+        e.Fail(called ? "enemies" : "firstCutScene.messages",
+               called ? "missing; the opening cut scene calls EnableEnemies" : "no EnableEnemies call brings the enemies in");
+        return false;
+    }
     // The completion count-up starts at rewardCash - 30, so a reward below 30 would count from
     // below zero.
     return e.Int(item, "", "rewardCash", level.rewardCash, 30, 100000000) &&

@@ -25,7 +25,13 @@
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/DrivenVehicleStandIn.h"
 #include "game/gameplay/DropCheckPoint.h"
+#include "game/gameplay/EnemyFighter.h"
+#include "game/gameplay/EnemyHealthBar_.h"
 #include "game/gameplay/GameController_.h"
+#include "game/gameplay/HealthUp_Script.h"
+#include "game/gameplay/HeroHealth.h"
+#include "game/gameplay/HeroPunch.h"
+#include "game/gameplay/HeroRevive.h"
 #include "game/gameplay/HeroSounds.h"
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/LevelManager.h"
@@ -38,6 +44,7 @@
 #include "game/gameplay/SoundController.h"
 #include "game/gameplay/SoundListener.h"
 #include "game/gameplay/VehicleSounds.h"
+#include "game/menus/CutSceneMessages.h"
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/AdsScreens.h"
 #include "game/scenes/SceneContent.h"
@@ -103,6 +110,7 @@ private:
     void BuildLevels();
     void BuildCutScene(GameObject& scene, const LevelData& level, const char* key, const CutSceneData& data, float length,
                        const std::vector<std::string>& props);
+    GameObject& BuildEnemies(GameObject& root, const EnemySquadData& squad);
     void BuildController();
     void BuildMinimapGuide(platform::minimap::Minimap& minimap);
     GameObject* Ui(const char* name) { return ui_.Find(name); }
@@ -123,6 +131,7 @@ private:
     GameObject* ambulance_ = nullptr;
     Pause* pause_ = nullptr;
     float miniMapViewSize_ = 40;
+    HeroRevive* revive_ = nullptr;
     LevelManager* levels_ = nullptr;
     SoundController* sound_ = nullptr;
     platform::locomotion::OrbitCamera* orbit_ = nullptr;
@@ -273,6 +282,8 @@ void SceneBuilder::BuildUi() {
         root = &Make("UI");
     }
     pause_ = root->AddComponent<Pause>();
+    revive_ = root->AddComponent<HeroRevive>();
+    revive_->pause = HandleOf(pause_);
     auto field = [&](engine::Handle<GameObject>& slot, const char* name) { slot = HandleOf(Ui(name)); };
     field(pause_->gameOver, "gameOver");
     field(pause_->gameComplete, "gameComplete");
@@ -309,7 +320,7 @@ void SceneBuilder::BuildUi() {
         orbitPad->verticalAxisName = platform::locomotion::kAnalogYAxis;
     }
     for (const char* name : {platform::locomotion::kJumpButton, platform::locomotion::kFlyButton,
-                             platform::locomotion::kDescendButton})
+                             platform::locomotion::kDescendButton, platform::locomotion::kPunchButton})
         if (GameObject* o = Ui(name)) o->AddComponent<platform::locomotion::VirtualButton>()->buttonName = name;
     if (GameObject* driving = Ui("rccControls")) platform::vehicle::AddDrivingControls(*driving);
 
@@ -319,7 +330,7 @@ void SceneBuilder::BuildUi() {
         {"scutSceneSkipBtn", &Pause::SkipCutScene}, {"Resume", &Pause::Resume},
         {"NextLevel", &Pause::NextLevel},       {"Retry_OnComplet", &Pause::Retry_OnComplet},
         {"Home", &Pause::Home},                 {"RateUsPanel_Off", &Pause::RateUsPanel_Off},
-        {"GoTorateUS_OnComplete", &Pause::GoTorateUS_OnComplete},
+        {"GoTorateUS_OnComplete", &Pause::GoTorateUS_OnComplete}, {"RateUsPanel", &Pause::RateUsPanel},
     };
     engine::Handle<Pause> pause = HandleOf(pause_);
     auto listen = [&](const char* name, std::function<void(Pause&)> call) {
@@ -336,6 +347,17 @@ void SceneBuilder::BuildUi() {
     for (const auto& [name, op] : operations) listen(name, [op](Pause& p) { (p.*op)(); });
     listen("Retry(false)", [](Pause& p) { p.Retry(false); });
     listen("Retry(true)", [](Pause& p) { p.Retry(true); });
+    // The revive panel's buttons.
+    for (auto [name, op] : {std::pair{"reviveWatchVideo", &HeroRevive::WatchVideo}, std::pair{"reviveDecline", &HeroRevive::Decline}}) {
+        engine::Handle<HeroRevive> revive = HandleOf(revive_);
+        GameObject* o = Ui(name);
+        if (auto* button = o ? o->GetComponent<engine::Button>() : nullptr)
+            button->onClick.AddListener([revive, op] {
+                if (HeroRevive* r = revive.Get()) (r->*op)();
+            });
+        else
+            ui_.Report(name, "no button; the screen cannot call it");
+    }
     for (bool state : {true, false})
         listen(state ? "HomeBtnAnayltics(true)" : "HomeBtnAnayltics(false)", [state](Pause& p) {
             p.HomeBtnAnayltics(state);
@@ -397,6 +419,16 @@ void SceneBuilder::BuildHeroes() {
         hero.AddComponent<platform::locomotion::ThirdPersonController>()->flyingSpeed = data.flySpeed;
         hero.AddComponent<PikUpAndDropCheck>()->fallFloorHeight = fallFloorHeight_;
         hero.AddComponent<HeroSounds>();
+        hero.AddComponent<HealthUp_Script>();
+        auto* health = hero.AddComponent<HeroHealth>();
+        health->maxHitPoints = health->hitPoints = kHeroHitPoints;
+        health->healthFill = UiComponent<engine::Image>("heroHealthFill");
+        health->onDeath = [revive = HandleOf(revive_), self = HandleOf(health)] {
+            HeroRevive* r = revive.Get();
+            HeroHealth* h = self.Get();
+            if (r && h) r->OnHeroDown(*h);
+        };
+        hero.AddComponent<HeroPunch>();
         // The figure: `body` (child 1, the skinned mesh the look handler dresses in the hero's
         // pair of materials) is the first part, the torso, and the other parts hang from it. A
         // part named "jetpack" is no part of the body: it is the folding pack's place, size and
@@ -511,6 +543,27 @@ void SceneBuilder::BuildLevels() {
         }
         BuildCutScene(first, level, "firstCutScene", level.firstCutScene, level.firstCutSceneTime, props);
         BuildCutScene(last, level, "lastCutScene", level.lastCutScene, level.lastCutSceneTime, props);
+        if (level.enemies) {
+            // The squad waits hidden under the level; the opening cut scene shows its figures of
+            // it and, at its EnableEnemies call, swaps them for the fighting squad.
+            GameObject& squad = BuildEnemies(root, *level.enemies);
+            GameObject& figures = Make("enemyFigures", &first);
+            for (std::size_t i = 0; i < level.enemies->posts.size(); ++i) {
+                GameObject& f = Make("enemyFigures[" + std::to_string(i) + "]", &figures);
+                Place(f, level.enemies->posts[i]);
+                Render(f, level.enemies->render);
+            }
+            auto* messages = first.AddComponent<CutSceneMessages>();
+            messages->enemieEnable = HandleOf(&squad);
+            messages->hulkDisable = HandleOf(&figures);
+            auto* timeline = first.GetComponent<platform::timeline::Timeline>();
+            for (const CutSceneMessage& m : level.firstCutScene.messages)
+                if (m.call == "EnableEnemies")
+                    timeline->signals.push_back({m.time, [call = HandleOf(messages)] {
+                                                     if (CutSceneMessages* c = call.Get()) c->EnableEnemies();
+                                                 },
+                                                 true});
+        }
     }
     for (const Prop& prop : content_.town.props) {
         if (!prop.levels.empty()) continue;
@@ -518,6 +571,35 @@ void SceneBuilder::BuildLevels() {
         Place(o, prop.pose);
         Render(o, prop.render);
     }
+}
+
+GameObject& SceneBuilder::BuildEnemies(GameObject& root, const EnemySquadData& squad) {
+    GameObject& group = Make("enemies", &root, false);
+    // The bar floats over the tallest part of the figure.
+    float top = 1.8f;
+    for (const RenderPart& p : squad.render.parts) top = std::max(top, p.offset.y + p.size.y / 2);
+    RenderDesc barLook;
+    barLook.parts.push_back({"bar", ShapeKind::Box, {}, {0.9f, 0.12f, 0.06f}, {}, 0});
+    barLook.colors.push_back({0.9f, 0.1f, 0.1f, 1});
+    for (std::size_t i = 0; i < squad.posts.size(); ++i) {
+        GameObject& enemy = Make("enemies[" + std::to_string(i) + "]", &group);
+        enemy.tag = "Enemy";
+        Place(enemy, squad.posts[i]);
+        Render(enemy, squad.render);
+        GameObject& bar = Make("healthImg", &enemy);
+        bar.transform().localPosition = {0, top + 0.35f, 0};
+        Render(bar, barLook);
+        enemy.AddComponent<EnemyHealthBar_>()->healthImg = HandleOf(&bar);
+        auto* fighter = enemy.AddComponent<EnemyFighter>();
+        fighter->maxHitPoints = fighter->hitPoints = squad.hitPoints;
+        fighter->damage = squad.damage;
+        fighter->attackInterval = squad.attackInterval;
+        fighter->reach = squad.reach;
+        fighter->sightRange = squad.sightRange;
+        fighter->speed = squad.speed;
+        fighter->healthBar = HandleOf(&bar);
+    }
+    return group;
 }
 
 void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, const char* key, const CutSceneData& data,
@@ -604,6 +686,7 @@ void SceneBuilder::BuildController() {
     controller->orbitCamera = HandleOf(orbit_);
     controller->miniMapFollow = HandleOf(minimap);
     controller->uiController = HandleOf(pause_);
+    revive_->controller = HandleOf(controller);
     controller->levelManager = HandleOf(levels_);
     controller->timerTxt = UiComponent<engine::Text>("timerTxt");
     controller->rewardTxt = UiComponent<engine::Text>("rewardTxt");

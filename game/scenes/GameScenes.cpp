@@ -1,6 +1,9 @@
 #include "game/scenes/GameScenes.h"
 
+#include <functional>
+
 #include "engine/core/GameObject.h"
+#include "game/boot/FrameRateLabel.h"
 #include "game/boot/SplashScript.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/plugins/ads/OrinConstants.h"
@@ -44,18 +47,26 @@ void RegisterGameScenes(engine::World& world, const AppSettings& settings,
         if (auto it = settings.domainURLs.find("DOMAIN_" + std::to_string(i + 1)); it != settings.domainURLs.end())
             domainURLs[i] = it->second;
     OrinConstants::ConfigureDomainURLs(domainURLs);
+    // Whichever scene is built first places the run's frame-rate line.
+    const bool showFrameRate = settings.showFrameRate;
+    auto scene = [showFrameRate](std::function<void(engine::World&)> build) {
+        return [showFrameRate, build = std::move(build)](engine::World& w) {
+            build(w);
+            PlaceFrameRateLabel(w, showFrameRate);
+        };
+    };
     world.RegisterScene(kSceneSplash, kSceneNameSplash,
-                        [settings, contentDir](engine::World& w) { BuildSplash(w, settings, contentDir); });
+                        scene([settings, contentDir](engine::World& w) { BuildSplash(w, settings, contentDir); }));
     world.RegisterScene(kSceneMainMenu, kSceneNameMainMenu,
-                        [settings, contentDir](engine::World& w) { BuildMainMenu(w, settings, contentDir); });
+                        scene([settings, contentDir](engine::World& w) { BuildMainMenu(w, settings, contentDir); }));
     world.RegisterScene(kSceneGamePlay, kSceneNameGamePlay,
-                        [settings, contentDir](engine::World& w) { BuildGamePlay(w, settings, contentDir); });
-    world.RegisterScene(kSceneNameLoading, [contentDir](engine::World& w) { BuildLoading(w, contentDir); });
+                        scene([settings, contentDir](engine::World& w) { BuildGamePlay(w, settings, contentDir); }));
+    world.RegisterScene(kSceneNameLoading, scene([contentDir](engine::World& w) { BuildLoading(w, contentDir); }));
     world.RegisterScene(kSceneNameOpeningCutScene,
-                        [contentDir](engine::World& w) { BuildOpeningCutScene(w, contentDir); });
-    world.RegisterScene(kSceneNameEnding, [contentDir](engine::World& w) { BuildEnding(w, contentDir); });
+                        scene([contentDir](engine::World& w) { BuildOpeningCutScene(w, contentDir); }));
+    world.RegisterScene(kSceneNameEnding, scene([contentDir](engine::World& w) { BuildEnding(w, contentDir); }));
     world.RegisterScene(kSceneNamePluginsDemo,
-                        [settings, contentDir](engine::World& w) { BuildPluginsDemo(w, settings, contentDir); });
+                        scene([settings, contentDir](engine::World& w) { BuildPluginsDemo(w, settings, contentDir); }));
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/boot/LoadingScreenManager.h"
 #include "game/boot/MagicBall.h"
 #include "game/gameplay/brokenGlassVR.h"
+#include "game/gameplay/hitDetect.h"
 #include "game/scenes/UiBuilder.h"
 
 namespace game {
@@ -125,6 +126,8 @@ void LoadingBuilder::Build() {
     paneRenderer->SetSharedMaterials({std::make_shared<engine::Material>("Refraction", ReadColor(panePart, "pane", {0.75f, 0.9f, 1, 0.25f}))});
     pane.AddComponent<brokenGlassVR>()->_repairSpeed =
         static_cast<float>(ui_.ReadNumber(panePart, "pane", "repairSpeed", kRepairSpeed, 0.001, 1e6));
+    // Whatever hits the pane cracks it.
+    pane.AddComponent<hitDetect>();
 
     const json& particlesPart = Part("particles");
     GameObject& particles = world_.CreateObject("particlesObject");

@@ -46,6 +46,8 @@ std::vector<Binding> DefaultBindings() {
     b.push_back(Hold("Descend while flying", loco::kDescendButton, Key(SDL_SCANCODE_C)));
     b.push_back(Hold("Descend while flying", loco::kDescendButton, Key(SDL_SCANCODE_LCTRL)));
     b.push_back(Hold("Descend while flying", loco::kDescendButton, Pad(SDL_CONTROLLER_BUTTON_B)));
+    b.push_back(Hold("Punch", loco::kPunchButton, Key(SDL_SCANCODE_E)));
+    b.push_back(Hold("Punch", loco::kPunchButton, Pad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)));
     // The on-screen jetpack button (the game's "AssignJet").
     b.push_back({"Jetpack on / off", {K::Click, {"AssignJet"}}, Key(SDL_SCANCODE_J)});
     b.push_back({"Jetpack on / off", {K::Click, {"AssignJet"}}, Pad(SDL_CONTROLLER_BUTTON_X)});

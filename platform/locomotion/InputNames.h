@@ -17,5 +17,7 @@ inline constexpr const char* kJumpButton = "Jump";
 inline constexpr const char* kFlyButton = "Fly";
 // Held while flying, sinks.
 inline constexpr const char* kDescendButton = "Descend";
+// A press throws a punch (the game decides what it hits).
+inline constexpr const char* kPunchButton = "Punch";
 
 }  // namespace platform::locomotion

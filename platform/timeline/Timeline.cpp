@@ -16,6 +16,21 @@ void Timeline::Play() {
     Evaluate(-1);
 }
 
+void Timeline::OnDisable() {
+    if (playing_ && !loop) {
+        const double reached = time_;
+        playing_ = false;
+        for (size_t i = 0; i < signals.size(); ++i) {
+            const Signal& s = signals[i];
+            if (s.catchUp && s.time > reached && s.action) {
+                auto action = s.action;
+                action();
+            }
+        }
+    }
+    Stop();
+}
+
 void Timeline::Update() {
     if (!playing_) return;
     double previous = time_;

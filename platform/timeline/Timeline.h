@@ -32,10 +32,13 @@ public:
         double start = 0;
         double end = 0;
     };
-    // Calls `action` once a play when the time passes `time`.
+    // Calls `action` once a play when the time passes `time`. With `catchUp`, also when the
+    // object is hidden during a play before the time was reached (a skipped cut scene still
+    // makes the call).
     struct Signal {
         double time = 0;
         std::function<void()> action;
+        bool catchUp = false;
     };
 
     double duration = 0;
@@ -52,7 +55,7 @@ public:
     void Stop() { playing_ = false; }
 
     void OnEnable() override { Play(); }
-    void OnDisable() override { Stop(); }
+    void OnDisable() override;
     void Update() override;
 
 private:

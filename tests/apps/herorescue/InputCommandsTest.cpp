@@ -143,10 +143,10 @@ TEST(InputCommands, TheCheckRefusesUnknownNamesAndValuesOutOfRange) {
         {"hold axis Vertical 1.01 1", "usage: hold axis NAME VALUE SECONDS (a number from -1 to 1): hold axis Vertical 1.01 1"},
         {"hold axis Vertical 1e0 1", "usage: hold axis NAME VALUE SECONDS (a number from -1 to 1): hold axis Vertical 1e0 1"},
         {"hold axis Vertical 1 -1", "usage: hold axis NAME VALUE SECONDS (seconds from 0 to 86400): hold axis Vertical 1 -1"},
-        {"hold button Horizontal 1", "usage: hold button NAME SECONDS (a button: Jump, Fly, Descend (\"_\" for a space)): hold button Horizontal 1"},
+        {"hold button Horizontal 1", "usage: hold button NAME SECONDS (a button: Jump, Fly, Descend, Punch (\"_\" for a space)): hold button Horizontal 1"},
         {"hold button Jump", "usage: hold button NAME SECONDS: hold button Jump"},
         {"hold stick Vertical 1 1", "unknown command \"hold stick\" (hold takes axis, button): hold stick Vertical 1 1"},
-        {"press button jump", "usage: press button NAME (a button: Jump, Fly, Descend (\"_\" for a space)): press button jump"},
+        {"press button jump", "usage: press button NAME (a button: Jump, Fly, Descend, Punch (\"_\" for a space)): press button jump"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;

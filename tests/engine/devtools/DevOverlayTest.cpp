@@ -167,7 +167,7 @@ TEST_F(DevOverlayTest, HostSectionsShowTheirRowsAndLinesAboveTheObjectTree) {
 
 TEST_F(DevOverlayTest, AClosedOrHiddenSectionIsNotAskedAndATitleAddedAgainReplacesItsSource) {
     int openAsked = 0, closedAsked = 0, replacedAsked = 0;
-    overlay.AddSection("Open", [&] { ++openAsked; return DevSection{{{"a", "1"}}, {}, ""}; });
+    overlay.AddSection("Open", [&] { ++openAsked; return DevSection{{{"a", "1"}}, {}, "", {}}; });
     overlay.AddSection("Closed", [&] { ++closedAsked; return DevSection{}; }, false);
     imgui.Frame([&] { overlay.Draw(kFrameSeconds); }, false);
     imgui.Frame([&] { overlay.Draw(kFrameSeconds); }, false);
@@ -179,7 +179,7 @@ TEST_F(DevOverlayTest, AClosedOrHiddenSectionIsNotAskedAndATitleAddedAgainReplac
     EXPECT_EQ(openAsked, 2);
 
     overlay.visible = true;
-    overlay.AddSection("Open", [&] { ++replacedAsked; return DevSection{{{"b", "2"}}, {}, ""}; });
+    overlay.AddSection("Open", [&] { ++replacedAsked; return DevSection{{{"b", "2"}}, {}, "", {}}; });
     EXPECT_EQ(overlay.sectionCount(), 2);
     const std::string text = Frame();
     EXPECT_EQ(openAsked, 2);
@@ -187,10 +187,32 @@ TEST_F(DevOverlayTest, AClosedOrHiddenSectionIsNotAskedAndATitleAddedAgainReplac
     EXPECT_NE(LineWith(text, "b |").find("2"), std::string::npos) << text;
 }
 
+TEST_F(DevOverlayTest, ASectionsSwitchShowsItsStateAndAClickAsksForTheOther) {
+    bool on = false;
+    std::vector<bool> asked;
+    overlay.AddSection("Frame rate", [&] {
+        DevSection section;
+        section.toggles.push_back({"line", on, [&](bool value) {
+                                       asked.push_back(value);
+                                       on = value;
+                                   }});
+        return section;
+    });
+    Frame();
+    ASSERT_EQ(overlay.controls().count("toggle line"), 1u);
+    DevOverlay::Box box = overlay.controls().at("toggle line");
+    ClickAt(box.x0 + 6, (box.y0 + box.y1) / 2);
+    EXPECT_EQ(asked, std::vector<bool>{true});
+    box = overlay.controls().at("toggle line");
+    ClickAt(box.x0 + 6, (box.y0 + box.y1) / 2);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(on);
+}
+
 TEST_F(DevOverlayTest, ALongListIsScrolledToItsNewestLine) {
     std::vector<std::string> lines;
     for (int i = 0; i < 60; ++i) lines.push_back("request " + std::to_string(i));
-    overlay.AddSection("Ads", [&] { return DevSection{{}, lines, ""}; });
+    overlay.AddSection("Ads", [&] { return DevSection{{}, lines, "", {}}; });
     for (int i = 0; i < 3; ++i) imgui.Frame([&] { overlay.Draw(kFrameSeconds); }, false);
     ImGuiWindow* list = nullptr;
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)

@@ -50,6 +50,7 @@ TEST(AppSettings, RejectsBadDocumentsWithTheFieldNamed) {
         {"otherGames", {"a", "b"}},     {"otherGames", {"a", "b", "c", 4}}, {"privacyLink", nullptr},
         {"collectorURL", 5},            {"collectorURL", "ftp://x.example/collect"},
         {"collectorURL", "collect"},    {"collectorURL", "http://a b/collect"},
+        {"showFrameRate", "yes"},       {"showFrameRate", 1},
     };
     for (const auto& c : cases) {
         auto doc = ValidSettings();
@@ -67,6 +68,18 @@ TEST(AppSettings, RejectsBadDocumentsWithTheFieldNamed) {
     EXPECT_FALSE(game::AppSettings::Parse(doc.dump(), error));
     EXPECT_FALSE(game::AppSettings::Parse("{not json", error));
     EXPECT_FALSE(game::AppSettings::Parse("[]", error));
+}
+
+TEST(AppSettings, TheFrameRateLineIsOffUnlessTheSettingsTurnItOn) {
+    for (auto [value, shown] : {std::pair{nlohmann::json(), false}, std::pair{nlohmann::json(false), false},
+                                std::pair{nlohmann::json(true), true}}) {
+        auto doc = ValidSettings();
+        if (!value.is_null()) doc["showFrameRate"] = value;
+        std::string error;
+        auto s = game::AppSettings::Parse(doc.dump(), error);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->showFrameRate, shown) << value;
+    }
 }
 
 TEST(AppSettings, ServerBaseURLShape) {

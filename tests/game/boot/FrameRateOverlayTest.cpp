@@ -11,7 +11,10 @@
 #include "engine/ui/UI.h"
 #include "game/boot/FPSDisplay.h"
 #include "game/boot/FPS_Test_.h"
+#include "game/boot/FrameRateLabel.h"
 #include "game/boot/FrameTimeAverage.h"
+#include "game/gameplay/SceneNames.h"
+#include "game/scenes/GameScenes.h"
 
 namespace game {
 namespace {
@@ -151,6 +154,35 @@ TEST(FrameRateOverlay, TheLineSurvivesSceneLoadsAndTheLabelDoesNot) {
     EXPECT_TRUE(line);
     EXPECT_FALSE(display);
     EXPECT_EQ(overlay.ui.labels().size(), 1u) << "the line is still drawn";
+}
+
+// The run's line as the scenes place it: hidden unless the settings ask for it, shown and hidden
+// again on request (the developer overlay's switch), and kept as left across scene loads.
+TEST(FrameRateLine, TheSettingShowsItAtTheLaunchAndARequestTurnsItOnAndOff) {
+    for (bool setting : {false, true}) {
+        SCOPED_TRACE(setting);
+        World world;
+        auto& ui = world.AddSystem<engine::UISystem>(world);
+        AppSettings settings;
+        settings.showFrameRate = setting;
+        RegisterGameScenes(world, settings, std::filesystem::path(HR_SOURCE_DIR) / "assets");
+        ASSERT_TRUE(world.LoadSceneNow(kSceneNameEnding));
+        EXPECT_EQ(FrameRateLabelShown(world), setting);
+        world.Tick(1.0 / 60);
+        EXPECT_EQ(ui.labels().size(), setting ? 1u : 0u);
+
+        ShowFrameRateLabel(world, !setting);
+        world.Tick(1.0 / 60);
+        EXPECT_EQ(FrameRateLabelShown(world), !setting);
+        EXPECT_EQ(ui.labels().size(), setting ? 0u : 1u);
+
+        // The next scene finds the line and leaves it as the developer set it; there is one.
+        ASSERT_TRUE(world.LoadScene(kSceneNameEnding));
+        world.Tick(1.0 / 60);
+        world.Tick(1.0 / 60);
+        EXPECT_EQ(FrameRateLabelShown(world), !setting);
+        EXPECT_EQ(world.FindAllByName(kFrameRateLabelName, true).size(), 1u);
+    }
 }
 
 TEST(FrameRateOverlay, WithoutItsLabelOrUiTheAverageGoesOn) {

@@ -419,6 +419,55 @@ const std::vector<BrokenCase>& BrokenCases() {
              EXPECT_EQ(c.heroes[2].render.colors[0], c.mat1[2].color);
              EXPECT_TRUE(c.heroes[1].usable);
          }},
+        {"EnemiesNoCallBringsIn", File::Levels,
+         [](json& d) {
+             LevelEntry(d, 6)["firstCutScene"].erase("messages");
+             return Keep(d);
+         },
+         {"Content levels.json: level 6: firstCutScene.messages: no EnableEnemies call brings the enemies in"},
+         [](const GameContent& c) {
+             EXPECT_FALSE(c.Level(6)->usable);
+             EXPECT_TRUE(c.Level(16)->usable);
+         }},
+        {"EnableEnemiesWithoutEnemies", File::Levels,
+         [](json& d) {
+             LevelEntry(d, 16).erase("enemies");
+             return Keep(d);
+         },
+         {"Content levels.json: level 16: enemies: missing; the opening cut scene calls EnableEnemies"},
+         [](const GameContent& c) { EXPECT_FALSE(c.Level(16)->usable); }},
+        {"UnknownCutSceneCall", File::Levels,
+         [](json& d) {
+             LevelEntry(d, 6)["firstCutScene"]["messages"][0]["call"] = "Explode";
+             return Keep(d);
+         },
+         {"Content levels.json: level 6: firstCutScene.messages[0].call: "},
+         [](const GameContent& c) { EXPECT_FALSE(c.Level(6)->usable); }},
+        {"EnemiesOnTheClosingCutScene", File::Levels,
+         [](json& d) {
+             LevelEntry(d, 6)["lastCutScene"]["messages"] = json::array({{{"time", 1}, {"call", "EnableEnemies"}}});
+             return Keep(d);
+         },
+         {"Content levels.json: level 6: lastCutScene.messages: EnableEnemies is called by the opening cut scene only"},
+         [](const GameContent& c) { EXPECT_FALSE(c.Level(6)->usable); }},
+        {"SquadWithoutPosts", File::Levels,
+         [](json& d) {
+             LevelEntry(d, 6)["enemies"]["posts"] = json::array();
+             return Keep(d);
+         },
+         {"Content levels.json: level 6: enemies.posts: must hold at least one post"},
+         [](const GameContent& c) { EXPECT_FALSE(c.Level(6)->usable); }},
+        {"SquadDamageAsText", File::Levels,
+         [](json& d) {
+             LevelEntry(d, 16)["enemies"]["damage"] = "a lot";
+             return Keep(d);
+         },
+         {"Content levels.json: level 16: enemies.damage: expected a number, got \"a lot\""},
+         [](const GameContent& c) {
+             EXPECT_FALSE(c.Level(16)->usable);
+             EXPECT_TRUE(c.Level(6)->enemies.has_value());
+             EXPECT_EQ(c.Level(6)->enemies->posts.size(), 3u);
+         }},
         {"AmbulanceMissing", File::Vehicles,
          [](json& d) {
              d.erase("ambulance");
@@ -620,6 +669,16 @@ TEST(LevelContentCheck, FindsEveryWayALevelOrTheTownCannotBePlayed) {
          "Content levels.json: level 18: lastCutScene.camera.keys[0]: the vehicle hidden behind building \"FireStation\""},
         {"ShotLooksAway", [](GameContent& c) { c.levels[4].firstCutScene.tracks[0].keys.back().rotation.y += 180; },
          "Content levels.json: level 5: firstCutScene.camera.keys[2]: the actor behind the camera"},
+        {"EnemyInsideABuilding",
+         [&](GameContent& c) { c.levels[5].enemies->posts[1].position = building(c, "Tower").position; },
+         "Content levels.json: level 6: enemies.posts[1]: inside building \"Tower\""},
+        {"EnemyInTheAir", [](GameContent& c) { c.levels[15].enemies->posts[0].position.y = 6; },
+         "Content levels.json: level 16: enemies.posts[0]: not on the ground"},
+        {"EnemyBesideTheHeroStart",
+         [](GameContent& c) { c.levels[5].enemies->posts[2].position = c.levels[5].heroStart.position + Vec3{4, 0, 0}; },
+         "Content levels.json: level 6: enemies.posts[2]: sees the hero start; the hero is hit before it moves"},
+        {"SquadTooStrong", [](GameContent& c) { c.levels[15].enemies->damage = 12; },
+         "Content levels.json: level 16: enemies: the squad takes the hero's 100 hit points in under 20 s"},
         {"ShotTooCloseForTheVehicle",
          [](GameContent& c) {
              CutSceneKey& k = c.levels[0].lastCutScene.tracks[0].keys.back();

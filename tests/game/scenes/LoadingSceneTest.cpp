@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "game/gameplay/brokenGlassVR.h"
+#include "game/gameplay/hitDetect.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/scenes/GameScenes.h"
 #include "tests/support/TestSupport.h"
@@ -67,6 +68,7 @@ TEST_F(LoadingSceneTest, TheContentsTimelineThrowsTheBallThroughThePaneAndLoadsT
     Launch(kAssets);
     for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     ASSERT_NE(Glass(), nullptr);
+    EXPECT_NE(Find("GlassPane")->GetComponent<hitDetect>(), nullptr);
     EXPECT_TRUE(Find("superHeroCharacter")->activeSelf());
     EXPECT_FALSE(Find("magicBallDummy")->activeSelf());
     EXPECT_FALSE(Find("canvasObj")->activeSelf());

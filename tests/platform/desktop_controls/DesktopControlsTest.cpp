@@ -305,7 +305,8 @@ TEST(ControlBindings, EveryControlTheGameReadsHasAKeyAndAGamepadInput) {
     const std::vector<std::string> read = {
         locomotion::kHorizontalAxis, locomotion::kVerticalAxis, locomotion::kAnalogXAxis, locomotion::kAnalogYAxis,
         locomotion::kJumpButton,     locomotion::kFlyButton,    locomotion::kDescendButton, vehicle::kThrottleAxis,
-        vehicle::kBrakeAxis,         vehicle::kSteerAxis,       "AssignJet",              "pauseButton"};
+        vehicle::kBrakeAxis,         vehicle::kSteerAxis,       "AssignJet",              "pauseButton",
+        locomotion::kPunchButton};
     for (const std::string& name : read) {
         bool key = false, pad = false;
         for (const Binding& b : bindings) {

@@ -81,3 +81,24 @@ TEST_F(TimelineTest, ALoopingTimelineSignalsOnceARound) {
 }
 
 }  // namespace
+
+// A cut scene hidden before a catch-up signal's time (skipped) still makes that call, once; a
+// plain signal is skipped with it, and a play that ran past both calls nothing more on hiding.
+TEST_F(TimelineTest, HiddenEarlyItFiresItsCatchUpSignalsOnly) {
+    int caughtUp = 0;
+    timeline->signals.push_back({1.5, [&] { ++caughtUp; }, true});
+    scene.SetActive(true);
+    Run(0.5);
+    scene.SetActive(false);
+    EXPECT_EQ(caughtUp, 1);
+    EXPECT_EQ(signalled, 0);
+    Run(2);
+    EXPECT_EQ(caughtUp, 1);
+
+    scene.SetActive(true);
+    Run(2);
+    EXPECT_EQ(caughtUp, 2);
+    scene.SetActive(false);
+    EXPECT_EQ(caughtUp, 2);
+    EXPECT_EQ(signalled, 1);
+}
