@@ -1,6 +1,6 @@
 // The campaign played headless as a player plays it (`herorescue --headless --autoplay`): from
 // the launch into the first level, then level after level through the completion panel's
-// NextLevel, until the main menu loads after level 20. In each level it taps the objective
+// NextLevel, until the main menu loads after the last level (20 as shipped). In each level it taps the objective
 // panel's okBtn once it shows, steers to the pick-up and then to the drop point with
 // PlayerSteering (the autopilots of the runner's `goto`; the game's own respawn after water is
 // steered on from), waits through the closing cut scene and the completion panel's coin
@@ -25,7 +25,7 @@
 // ("SelectedPlayer"; when not owned, the owned one nearest below it, said in one line on err)
 // and the highest unlocked level, through the loading screen.
 //
-// Exit status (returned): 0 once the main menu loaded after level 20; 1 when a level could not
+// Exit status (returned): 0 once the main menu loaded after the last level; 1 when a level could not
 // be completed, when the way through the menu into a level is blocked, or when the game quit.
 #pragma once
 

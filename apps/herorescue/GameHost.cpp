@@ -19,6 +19,7 @@
 #include "game/gameplay/LevelContent.h"
 #include "game/gameplay/SceneNames.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/SceneContent.h"
 #include "game/session/GameSession.h"
 #include "platform/android/AndroidBridge.h"
 #include "platform/mediation/MediationSdk.h"
@@ -94,7 +95,9 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     if (application.platform == engine::RuntimePlatform::Android) world_->AddSystem<platform::android::AndroidBridge>();
     // The run's game session, after the frame's services: a lookup of one of those (many a frame)
     // then does not step over it.
-    game::GameSession::Install(*world_, game::kContentLevelCount, game::kContentHeroCount);
+    // Its counts are the content's: the lengths of levels.json and heroes.json.
+    const game::GameContent& content = game::CachedGameContent(fs::path(FindAssetsDir()) / "gameplay");
+    game::GameSession::Install(*world_, content.LevelCount(), content.HeroCount());
     world_->random().Seed(config_.seed ? *config_.seed : std::random_device{}());
     engine::Calendar& calendar = application.calendar();
     if (config_.calendarStart)

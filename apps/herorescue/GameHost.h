@@ -31,7 +31,7 @@ struct HostConfig {
     // by the frames' real time and MoveCalendarForward; empty: the system clock, with days
     // counted in the machine's time zone (its offset from UTC at launch).
     std::optional<double> calendarStart;
-    // 1..20: LevelController.SelectedLevel before the first scene is built, and the first play
+    // 1..the levels of the content: LevelController.SelectedLevel before the first scene is built, and the first play
     // marked as made, so the level controller builds that level and not the first-play level 1.
     int level = 0;
     // The analytics service stand-in: when its readiness check completes and how.

@@ -2,13 +2,22 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
+#include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/NumberWords.h"
 #include "apps/herorescue/RunnerCommands.h"
 #include "game/boot/AppSettings.h"
 #include "game/gameplay/LevelContent.h"
 
 namespace app {
+
+namespace {
+
+// The levels of the content the game will play: the length of its levels.json.
+int ContentLevelCount() { return game::CountContentLevels(std::filesystem::path(FindAssetsDir()) / "gameplay"); }
+
+}  // namespace
 
 std::string UsageText() {
     return "usage: herorescue [--headless] [--script FILE | --autoplay] [--prefs FILE] [--settings FILE] [--server URL]\n"
@@ -26,7 +35,7 @@ std::string UsageText() {
            "  --events FILE    append accepted analytics events to FILE, one JSON object a line (default:\n"
            "                   events.ndjson beside the default store; with --script, none)\n"
            "  --scene NAME     start in scene NAME instead of the splash (for developers)\n"
-           "  --level N        with --scene GamePlay: build level N (1.." + std::to_string(game::kContentLevelCount) + ")\n"
+           "  --level N        with --scene GamePlay: build level N (1.." + std::to_string(ContentLevelCount()) + ")\n"
            "  --frame-ms N     virtual frame length in milliseconds (default 16.667)\n"
            "  --seed N         seed of the game's one random number generator\n"
            "  --screenshot SECONDS FILE  windowed: write a PNG of the window when the game clock reaches\n"
@@ -107,8 +116,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             char* end = nullptr;
             errno = 0;
             const long level = std::strtol(v.c_str(), &end, 10);
-            if (errno != 0 || end == v.c_str() || *end != '\0' || level < 1 || level > game::kContentLevelCount) {
-                error = "--level: expected a level number from 1 to " + std::to_string(game::kContentLevelCount) + ", got \"" + v + "\"";
+            const int levels = ContentLevelCount();
+            if (errno != 0 || end == v.c_str() || *end != '\0' || level < 1 || level > levels) {
+                error = "--level: expected a level number from 1 to " + std::to_string(levels) + ", got \"" + v + "\"";
                 return std::nullopt;
             }
             o.level = static_cast<int>(level);

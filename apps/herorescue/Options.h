@@ -37,7 +37,7 @@ struct Options {
     std::string logPath;
     std::string eventsPath;     // empty: the default events file (none with a script)
     std::string startScene;     // empty: scene 0
-    int level = 0;              // 1..20 with --scene GamePlay: the level built; 0: the game's choice
+    int level = 0;              // 1..the levels of the content, with --scene GamePlay: the level built; 0: the game's choice
     double frameSeconds = 1.0 / 60.0;
     std::optional<unsigned long long> seed;
     std::vector<ScreenshotRequest> screenshots;  // windowed only, in the order given

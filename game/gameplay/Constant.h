@@ -12,7 +12,7 @@ namespace game {
 // Names of the preference keys. Every key holds a 32-bit integer that reads as 0 when absent,
 // except where noted.
 namespace PrefKey {
-// Highest level number the player may start, 1..20 (absent: 0; 1 through Constant).
+// Highest level number the player may start, 1..the levels of the content (absent: 0; 1 through Constant).
 inline constexpr std::string_view TotalLevelsUnlock = "TotalLevelsUnlock";
 // The coin balance, despite the name.
 inline constexpr std::string_view TotalStars = "TotalStars";
@@ -20,7 +20,7 @@ inline constexpr std::string_view TotalStars = "TotalStars";
 inline constexpr std::string_view PrevLevel = "PrevLevel";
 // Number of the level chosen last; carried by the level analytics events.
 inline constexpr std::string_view LevelNo = "LevelNo";
-// Index 0..4 of the character the player plays with.
+// Index (0-based) of the character the player plays with.
 inline constexpr std::string_view SelectedPlayer = "SelectedPlayer";
 // Gun taken on the gun panel: 1 or 2, 0 none.
 inline constexpr std::string_view BuyGunNo = "BuyGunNo";
@@ -37,9 +37,9 @@ inline constexpr std::string_view QualityLevel = "QualityLevel";
 // Coin counter of the ad test panel only.
 inline constexpr std::string_view DummyCoins = "dummycoins";
 
-// Best star rating (1..3) reached on level n (1..20): n followed by "_Star_", as "7_Star_".
+// Best star rating (1..3) reached on level n: n followed by "_Star_", as "7_Star_".
 std::string LevelStars(int levelNumber);
-// Ownership of the character with index k - 1 (k = 1..5): owned when it holds k.
+// Ownership of the character with index k - 1 (k = 1..the heroes of the content): owned when it holds k.
 std::string BuyPlayer(int characterNumber);
 }  // namespace PrefKey
 

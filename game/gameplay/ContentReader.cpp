@@ -135,6 +135,16 @@ const json* Section(engine::JsonReport& report, const char* file, const json& do
     return &*it;
 }
 
+const json* BoundedSection(engine::JsonReport& report, const char* file, const json& doc, const char* key, int max) {
+    const json* list = Section(report, file, doc, key, nullptr);
+    if (list && list->size() > static_cast<std::size_t>(max)) {
+        report.Line(file, std::string(key) + ": " + std::to_string(list->size()) + " entries, more than " +
+                              std::to_string(max) + "; nothing of it is used");
+        return nullptr;
+    }
+    return list;
+}
+
 std::string ListWhere(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]: "; }
 
 }  // namespace game::detail

@@ -57,7 +57,7 @@ public:
     // `world` (which then becomes the registered one); null when there is none.
     static GameController_* Instance(engine::World& world);
 
-    // The heroes and vehicles by character index 0..4.
+    // The heroes and vehicles by character index, one per hero of the content.
     std::vector<engine::Handle<engine::GameObject>> players;
     std::vector<engine::Handle<engine::GameObject>> vehicles;
     engine::Handle<engine::GameObject> environment;
@@ -87,7 +87,7 @@ public:
     engine::Handle<engine::Text> rewardTxt;
     int rewardCash = 0;
     int maxPikAndDrops = 1;
-    // Level index 0..19 and character index 0..4, set at set-up.
+    // Level index (level number - 1) and character index, set at set-up.
     int currentLevel = 0;
     int playerIndex = 0;
     bool gameCompleteCorutineCheck = false;

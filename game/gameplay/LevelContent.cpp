@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/json/CheckedJson.h"
+#include "engine/json/JsonParse.h"
 #include "game/gameplay/CutSceneShots.h"
 #include "game/gameplay/LevelCompletability.h"
 #include "game/gameplay/detail/ContentDocuments.h"
@@ -80,14 +81,15 @@ int GameContent::UsableLevelCount() const {
 }
 
 const LevelData* GameContent::Level(int number) const {
-    if (number < 1 || number > kContentLevelCount) return nullptr;
-    return &levels[number - 1];
+    if (number < 1 || number > LevelCount()) return nullptr;
+    return &levels[static_cast<std::size_t>(number - 1)];
 }
 
 const VehicleData& GameContent::VehicleFor(int levelNumber, int characterIndex) const {
     if (levelNumber == 1 || levelNumber == 2) return ambulance;
-    if (characterIndex < 0 || characterIndex >= kContentHeroCount || !vehicles[characterIndex].usable) return ambulance;
-    return vehicles[characterIndex];
+    if (characterIndex < 0 || static_cast<std::size_t>(characterIndex) >= vehicles.size()) return ambulance;
+    const VehicleData& own = vehicles[static_cast<std::size_t>(characterIndex)];
+    return own.usable ? own : ambulance;
 }
 
 std::vector<Pose> GameContent::RespawnPointsFor(int levelNumber) const {
@@ -113,25 +115,22 @@ std::optional<RenderDesc> ParseRenderDesc(const json& object, std::string_view f
 GameContent ParseGameContent(const ContentTexts& texts, ContentLoadOptions options) {
     GameContent content;
     engine::JsonReport report(content.errors, detail::kContentLinePrefix);
-    for (int c = 0; c < kContentHeroCount; ++c) {
-        content.heroes[c] = DefaultHero(c);
-        content.vehicles[c] = DefaultVehicle(c);
-    }
     content.ambulance = DefaultVehicle(-1);
     content.ambulance.name = "Ambulance";
-    for (int n = 1; n <= kContentLevelCount; ++n) content.levels[n - 1].number = n;
 
     auto townDoc = ParseContentDocument(report, kTownFile, texts.town);
     if (townDoc) ParseTown(report, *townDoc, content.town);
     if (auto doc = ParseContentDocument(report, kHeroesFile, texts.heroes)) {
         ParseHeroes(report, *doc, content);
     } else {
-        for (int c = 0; c < kContentHeroCount; ++c)
-            content.heroes[c].render.colors = {Color{0.6f, 0.6f, 0.6f, 1}, Color{0.6f, 0.6f, 0.6f, 1}};
+        for (int c = 0; c < kFallbackHeroCount; ++c) content.heroes.push_back(DefaultHero(c));
     }
+    for (int c = 0; c < content.HeroCount(); ++c) content.vehicles.push_back(DefaultVehicle(c));
     if (auto doc = ParseContentDocument(report, kVehiclesFile, texts.vehicles)) ParseVehicles(report, *doc, content);
     if (auto doc = ParseContentDocument(report, kLevelsFile, texts.levels))
         ParseLevels(report, *doc, townDoc ? &content.town : nullptr, content);
+    if (content.levels.empty())
+        for (int n = 1; n <= kFallbackLevelCount; ++n) content.levels.emplace_back().number = n;
 
     if (options.checkCompletable) LogCompletability(content);
     return content;
@@ -152,18 +151,31 @@ GameContent LoadGameContent(const std::filesystem::path& dir, ContentLoadOptions
     return ParseGameContent({read(kTownFile), read(kHeroesFile), read(kVehiclesFile), read(kLevelsFile)}, options);
 }
 
-int ResolveCharacterIndex(int stored) {
-    if (stored >= 0 && stored < kContentHeroCount) return stored;
-    engine::Log::Error("Content: SelectedPlayer " + std::to_string(stored) + " outside 0..4; character 0 is used");
+int ResolveCharacterIndex(int stored, int heroCount) {
+    if (stored >= 0 && stored < heroCount) return stored;
+    engine::Log::Error("Content: SelectedPlayer " + std::to_string(stored) + " outside 0.." +
+                       std::to_string(heroCount - 1) + "; character 0 is used");
     return 0;
 }
 
-int ResolveLevelNumber(int selected) {
-    if (selected >= 1 && selected <= kContentLevelCount) return selected;
-    int clamped = selected < 1 ? 1 : kContentLevelCount;
-    engine::Log::Error("Content: level number " + std::to_string(selected) + " outside 1..20; level " +
-                       std::to_string(clamped) + " is built");
+int ResolveLevelNumber(int selected, int levelCount) {
+    if (selected >= 1 && selected <= levelCount) return selected;
+    int clamped = selected < 1 ? 1 : levelCount;
+    engine::Log::Error("Content: level number " + std::to_string(selected) + " outside 1.." +
+                       std::to_string(levelCount) + "; level " + std::to_string(clamped) + " is built");
     return clamped;
+}
+
+int CountContentLevels(const std::filesystem::path& gameplayDir) {
+    std::ifstream in(gameplayDir / kLevelsFile, std::ios::binary);
+    if (!in) return kFallbackLevelCount;
+    std::ostringstream text;
+    text << in.rdbuf();
+    engine::ParsedJson parsed = engine::ParseJson(text.str());
+    if (!parsed.ok() || !parsed.value.is_object()) return kFallbackLevelCount;
+    const auto it = parsed.value.find("levels");
+    if (it == parsed.value.end() || !it->is_array()) return kFallbackLevelCount;
+    return ListedCount(it->size(), kMaxContentLevels, kFallbackLevelCount);
 }
 
 }  // namespace game

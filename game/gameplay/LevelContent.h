@@ -1,5 +1,5 @@
-// The game scene's content as data: the town, the five heroes with their materials, the five
-// vehicles and the ambulance, and the twenty rescue levels, read from assets/gameplay/
+// The game scene's content as data: the town, the heroes with their materials, their vehicles
+// and the ambulance, and the rescue levels, read from assets/gameplay/
 // (town.json, heroes.json, vehicles.json, levels.json). The scene builder builds the game scene
 // from a GameContent; the windowed renderer draws every object from its RenderDesc.
 //
@@ -7,17 +7,20 @@
 //   Content FILE: [level N: | LIST[i]: ]FIELD: what was expected, got what
 // logged once and kept in GameContent::errors, and the fallback said below; loading never
 // throws and never stops the game. A bad entry gets one line, for its first fault.
+//   - There are as many levels as levels.json lists entries, numbered 1..N, and as many heroes
+//     (with one vehicle each) as heroes.json lists, indexed 0..N-1. A list longer than
+//     kMaxContentLevels / kMaxContentHeroes is refused with one line, as an unreadable file is.
 //   - A level with any fault is kept with usable = false (the scene builder refuses to build
-//     it). A missing level number (fewer than twenty levels) is such a level too; an entry whose
-//     number is outside 1..20 or repeats an earlier one is ignored.
+//     it). A level number no entry gives is such a level too; an entry whose number is outside
+//     1..N or repeats an earlier one is ignored.
 //   - A bad entry of a town list (building, water volume, marker, drop site, respawn point,
 //     prop, road segment) is left out; the rest of the town is kept. An empty respawn list is
 //     an error line; RespawnPointsFor() then falls back to the level's own start points.
 //   - A bad hero or vehicle entry keeps the built-in default look and handling with
-//     usable = false; a mat1 list shorter than nine entries reuses the hero's first material
-//     for the missing second one.
+//     usable = false; a hero naming one material instead of two wears it twice (one line).
 //   - An unreadable file, bad JSON or JSON nested deeper than engine::kMaxJsonDepth is one
-//     line; everything from that file is then default and unusable.
+//     line; everything from that file is then default and unusable (the shipped counts, 20
+//     levels and 5 heroes, stand).
 //
 // Coordinates: metres, Y up, ground at y = 0; rotations are Euler degrees [x, y, z] (yaw 0
 // faces +Z). A position of a building, water volume, marker or box-shaped point is the centre
@@ -28,15 +31,14 @@
 //   {"parts": [{"name", "shape", "offset", "size", "rotation", "material"}, ...],
 //    "colors": [[r, g, b, a], ...]}                                               compound
 // with shape one of box, sphere, cylinder, capsule, plane; size is the full extent of the
-// shape's bounding box; material indexes colors. A hero's parts use material 0 for mat1[c],
-// 1 for mat1[c + 4] and 2.. for its "extraColors". Either form may add "model": a model file
+// shape's bounding box; material indexes colors. A hero's parts use materials 0 and 1 for the
+// two entries of its own "materials" list (name and colour each) and 2.. for its "extraColors". Either form may add "model": a model file
 // (relative to the assets folder) that the windowed game draws instead of the parts, which stay
 // as its stand-in.
 #pragma once
 
 #include "engine/core/Math.h"
 
-#include <array>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -46,12 +48,12 @@
 
 namespace game {
 
-inline constexpr int kContentLevelCount = 20;
-inline constexpr int kContentHeroCount = 5;
-// mat1 holds the heroes' first materials at 0..4 and their second ones at 4..8: entry 4 is
-// both the second material of hero 0 (Black_Spider's crimson trim) and the first of hero 4
-// (Red_Robot's body), because hero c wears mat1[c] and mat1[c + 4].
-inline constexpr int kMat1Count = 9;
+// Sanity bounds on the documents: a longer list is refused.
+inline constexpr int kMaxContentLevels = 200;
+inline constexpr int kMaxContentHeroes = 32;
+// The counts when a document is unusable: the shipped content's.
+inline constexpr int kFallbackLevelCount = 20;
+inline constexpr int kFallbackHeroCount = 5;
 
 enum class ShapeKind { Box, Sphere, Cylinder, Capsule, Plane };
 
@@ -187,14 +189,16 @@ struct HeroData {
     int price = 0;
     float flySpeed = 4;
     float height = 1.9f;
-    // Parts of the body; colors = {mat1[c], mat1[c + 4], extraColors...} once loaded.
+    // The hero's two body materials, worn by the skinned mesh of the game scene's figure.
+    std::vector<NamedMaterial> materials;
+    // Parts of the body; colors = {materials[0], materials[1], extraColors...} once loaded.
     RenderDesc render;
     bool usable = false;
     bool operator==(const HeroData&) const = default;
 };
 
 struct VehicleData {
-    int index = -1;  // 0..4, or -1 for the ambulance
+    int index = -1;  // the hero's index, or -1 for the ambulance
     std::string name = "Car";
     engine::Vec3 size{2, 1.5f, 4.5f};
     float mass = 1500;
@@ -284,7 +288,7 @@ inline constexpr float kHeroHitPoints = 100;
 inline constexpr float kHeroPunchReach = 2.2f;
 
 struct LevelData {
-    int number = 0;  // 1..20
+    int number = 0;  // 1..levels.size()
     bool usable = false;
     Pose heroStart;     // child 0 of the level root
     Pose vehicleStart;  // child 1 of the level root
@@ -303,16 +307,17 @@ struct LevelData {
 
 struct GameContent {
     TownData town;
-    std::vector<NamedMaterial> mat1;
-    std::array<HeroData, kContentHeroCount> heroes;
-    std::array<VehicleData, kContentHeroCount> vehicles;
+    std::vector<HeroData> heroes;       // index = character index
+    std::vector<VehicleData> vehicles;  // one per hero, same index
     VehicleData ambulance;
-    std::array<LevelData, kContentLevelCount> levels;  // index = level number - 1
+    std::vector<LevelData> levels;      // index = level number - 1
     std::vector<std::string> errors;                   // every line logged while loading
     bool operator==(const GameContent&) const = default;
 
     int UsableLevelCount() const;
-    // The level of a 1-based number, or nullptr outside 1..20.
+    int LevelCount() const { return static_cast<int>(levels.size()); }
+    int HeroCount() const { return static_cast<int>(heroes.size()); }
+    // The level of a 1-based number, or nullptr outside 1..LevelCount().
     const LevelData* Level(int number) const;
     // The vehicle the level controller uses: the ambulance on levels 1 and 2, else the
     // character's own (the ambulance when that entry is unusable).
@@ -344,11 +349,16 @@ GameContent ParseGameContent(const ContentTexts& texts, ContentLoadOptions optio
 std::optional<RenderDesc> ParseRenderDesc(const nlohmann::json& object, std::string_view file, std::string_view path,
                                           std::string_view key);
 
-// The stored "SelectedPlayer" as a character index: 0..4 as they are; anything else gives one
-// error line and 0, the hero every player owns.
-int ResolveCharacterIndex(int storedSelectedPlayer);
-// `LevelController.SelectedLevel` as a level number for the scene build: 1..20 as they are;
-// below 1 gives 1, above 20 gives 20, with one error line.
-int ResolveLevelNumber(int selectedLevel);
+// The stored "SelectedPlayer" as a character index: 0..heroCount-1 as they are; anything else
+// gives one error line and 0, the hero every player owns.
+int ResolveCharacterIndex(int storedSelectedPlayer, int heroCount);
+// `LevelController.SelectedLevel` as a level number for the scene build: 1..levelCount as they
+// are; below 1 gives 1, above levelCount gives levelCount, with one error line.
+int ResolveLevelNumber(int selectedLevel, int levelCount);
+
+// The number of levels levels.json in `gameplayDir` lists, read without the rest of the
+// content (for the command line); kFallbackLevelCount when the file is unusable or over
+// kMaxContentLevels, as the full read would have it.
+int CountContentLevels(const std::filesystem::path& gameplayDir);
 
 }  // namespace game

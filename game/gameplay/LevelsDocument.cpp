@@ -1,6 +1,6 @@
 #include "game/gameplay/detail/ContentDocuments.h"
 
-#include <array>
+#include <vector>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -93,19 +93,31 @@ bool ReadLevel(ContentEntry& e, const json& item, const TownData* town, LevelDat
 }  // namespace
 
 void ParseLevels(engine::JsonReport& report, const json& doc, const TownData* town, GameContent& content) {
-    std::array<bool, kContentLevelCount> seen{};
-    EachEntry(report, kLevelsFile, doc, "levels", [&](ContentEntry& e, const json& item, size_t) {
+    const json* list = BoundedSection(report, kLevelsFile, doc, "levels", kMaxContentLevels);
+    // A refused list leaves the shipped count of unplayable levels; a missing one says so per level.
+    const bool refused = !list && doc.contains("levels") && doc["levels"].is_array();
+    const int count = list ? ListedCount(list->size(), kMaxContentLevels, kFallbackLevelCount) : kFallbackLevelCount;
+    content.levels.assign(static_cast<std::size_t>(count), LevelData{});
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
+    for (std::size_t i = 0; list && i < list->size(); ++i) {
+        ContentEntry e(report, kLevelsFile, ListWhere("levels", i));
+        const json& item = (*list)[i];
+        if (!item.is_object()) {
+            e.Fail("", "expected an object, got " + engine::DescribeJson(item) + "; left out");
+            continue;
+        }
         int number = 0;
-        if (!e.Int(item, "", "level", number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) return;
-        if (number < 1 || number > kContentLevelCount) {
-            e.Fail("level", std::to_string(number) + " outside 1..20; entry ignored");
-            return;
+        if (!e.Int(item, "", "level", number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) continue;
+        if (number < 1 || number > count) {
+            e.Fail("level", std::to_string(number) + " outside 1.." + std::to_string(count) + "; entry ignored");
+            continue;
         }
-        if (seen[number - 1]) {
+        const auto at = static_cast<std::size_t>(number - 1);
+        if (seen[at]) {
             e.Fail("level", std::to_string(number) + " listed again; entry ignored");
-            return;
+            continue;
         }
-        seen[number - 1] = true;
+        seen[at] = true;
         ContentEntry le(report, kLevelsFile, "level " + std::to_string(number) + ": ");
         LevelData level;
         level.number = number;
@@ -115,11 +127,11 @@ void ParseLevels(engine::JsonReport& report, const json& doc, const TownData* to
             blank.number = number;
             level = blank;
         }
-        content.levels[number - 1] = std::move(level);
-    });
-    for (int n = 1; n <= kContentLevelCount; ++n) {
-        if (seen[n - 1]) continue;
-        content.levels[n - 1].number = n;
+        content.levels[at] = std::move(level);
+    }
+    for (int n = 1; n <= count; ++n) {
+        content.levels[static_cast<std::size_t>(n - 1)].number = n;
+        if (seen[static_cast<std::size_t>(n - 1)] || refused) continue;
         report.Line(kLevelsFile, "level " + std::to_string(n) + ": missing; the level cannot be played");
     }
 }

@@ -13,10 +13,6 @@
 
 namespace game {
 
-namespace {
-constexpr int kSecondMaterialOffset = 4;
-}  // namespace
-
 float PlayerMateriallHandler::FlyingSpeedFor(int character) {
     switch (character) {
         case 0: return 4.0f;
@@ -41,12 +37,12 @@ int PlayerMateriallHandler::Character() {
 void PlayerMateriallHandler::Start() {
     const int c = Character();
     if (c < GameSession::Of(world()).heroCount()) {
-        const std::size_t second = static_cast<std::size_t>(c + kSecondMaterialOffset);
-        if (second >= mat1.size()) {
-            engine::Log::Error("PlayerMateriallHandler: mat1 has " + std::to_string(mat1.size()) + " entries, character " +
-                               std::to_string(c) + " needs " + std::to_string(second + 1) + "; the hero keeps its look");
+        const auto at = static_cast<std::size_t>(c);
+        if (at >= mat1.size() || !mat1[at][0] || !mat1[at][1]) {
+            engine::Log::Error("PlayerMateriallHandler: mat1 has no pair of materials for character " + std::to_string(c) +
+                               " (" + std::to_string(mat1.size()) + " pairs); the hero keeps its look");
         } else {
-            playerMaterial = {mat1[static_cast<std::size_t>(c)], mat1[second]};
+            playerMaterial = mat1[at];
             objs.clear();
             for (const auto& object : world().objects())
                 if (object->tag == "Player" && object->activeInHierarchy() && !object->destroyPending())

@@ -123,8 +123,10 @@ void ParseTown(engine::JsonReport& report, const json& doc, TownData& town) {
         if (const json* levels = e.Array(item, "", "levels", false)) {
             for (size_t i = 0; i < levels->size(); ++i) {
                 const json& n = (*levels)[i];
-                if (!n.is_number_integer() || n.get<long long>() < 1 || n.get<long long>() > kContentLevelCount) {
-                    e.Fail("levels[" + std::to_string(i) + "]", "expected a level number 1..20, got " + engine::DescribeJson(n));
+                if (!n.is_number_integer() || n.get<long long>() < 1 || n.get<long long>() > kMaxContentLevels) {
+                    e.Fail("levels[" + std::to_string(i) + "]",
+                           "expected a level number 1.." + std::to_string(kMaxContentLevels) + ", got " +
+                               engine::DescribeJson(n));
                     return;
                 }
                 p.levels.push_back(n.get<int>());

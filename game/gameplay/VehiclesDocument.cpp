@@ -1,6 +1,6 @@
 #include "game/gameplay/detail/ContentDocuments.h"
 
-#include <array>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace game::detail {
@@ -26,21 +26,22 @@ bool ReadVehicle(ContentEntry& e, const json& item, VehicleData& v) {
 }  // namespace
 
 void ParseVehicles(engine::JsonReport& report, const json& doc, GameContent& content) {
-    std::array<bool, kContentHeroCount> seen{};
+    const int count = content.HeroCount();
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
     EachEntry(report, kVehiclesFile, doc, "vehicles", [&](ContentEntry& e, const json& item, size_t) {
         VehicleData v;
-        if (!e.Int(item, "", "index", v.index, 0, kContentHeroCount - 1)) return;
-        if (seen[v.index]) {
+        if (!e.Int(item, "", "index", v.index, 0, count - 1)) return;
+        if (seen[static_cast<std::size_t>(v.index)]) {
             e.Fail("index", std::to_string(v.index) + " listed again; left out");
             return;
         }
-        seen[v.index] = true;
+        seen[static_cast<std::size_t>(v.index)] = true;
         if (!ReadVehicle(e, item, v)) return;
         v.usable = true;
-        content.vehicles[v.index] = std::move(v);
+        content.vehicles[static_cast<std::size_t>(v.index)] = std::move(v);
     });
-    for (int c = 0; c < kContentHeroCount; ++c)
-        if (!seen[c])
+    for (int c = 0; c < count; ++c)
+        if (!seen[static_cast<std::size_t>(c)])
             report.Line(kVehiclesFile, "vehicle " + std::to_string(c) + ": missing; character " + std::to_string(c) +
                                            " drives the ambulance");
     ContentEntry e(report, kVehiclesFile, "");

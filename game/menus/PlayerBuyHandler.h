@@ -1,9 +1,9 @@
-// The character selection: puts one of the five heroes (with its vehicle) on view, buys the one
+// The character selection: puts one of the heroes of the content (with its vehicle) on view, buys the one
 // on view with coins ("TotalStars"), chooses it ("SelectedPlayer"), and when the coins fall
 // short opens a popup that offers a rewarded video worth 500 coins. Character k - 1 is owned
 // exactly when "BuyPlayer_" + k holds k; character 0 always is.
 //
-// A stored choice outside 0..4 is shown as the nearest hero (logged) and left in the store.
+// A stored choice outside the heroes is shown as the nearest hero (logged) and left in the store.
 // When the component is enabled again after its start, `counter` is reset to 0 and then set back
 // to the hero on view, so buy and select always act on the hero the player sees.
 #pragma once
@@ -43,7 +43,7 @@ public:
     engine::Handle<engine::GameObject> superHeroList;
     engine::Handle<engine::GameObject> vehicles;
 
-    // Puts character `index` on view (outside 0..4: the nearest one, logged).
+    // Puts character `index` on view (outside 0..characterCount()-1: the nearest one, logged).
     void PlayerBtnClick(int index);
     // Shows buy, select or the chosen mark with start for the character on view.
     void RefreshUI();
@@ -54,7 +54,7 @@ public:
     // Offers a rewarded video; a fully watched one credits 500 coins and closes the popup.
     void WatchVideoToEarnCoins();
 
-    // True when character `index` (0..4) is owned.
+    // True when character `index` is owned.
     static bool IsOwned(int index);
 
     void OnEnable() override;

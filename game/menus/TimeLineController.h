@@ -17,7 +17,7 @@ namespace game {
 
 class TimeLineController : public engine::Component {
 public:
-    // One object per character index 0..4, in the order of the character screen.
+    // One object per character index (one per hero of the content), in the order of the character screen.
     std::vector<engine::Handle<engine::GameObject>> playersList;
     // The animator the cut scene's animation drives; optional.
     engine::Handle<engine::Animator> parentAnimator;

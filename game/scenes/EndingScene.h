@@ -19,7 +19,7 @@
 // skipped: a hero without its pose stands at the origin, a bad key is left out, a bad length
 // keeps 20 s, a missing label or button leaves the credits or the skip out. The ending still
 // plays and still ends in the main menu. Objects: "Main Camera" (the brain), "cutSceneShot",
-// "endingHeroes" with "players[0..4]", "EndingCredits", "cutSceneTimeline".
+// "endingHeroes" with "players[i]" (one per hero), "EndingCredits", "cutSceneTimeline".
 #pragma once
 
 #include <filesystem>

@@ -404,8 +404,11 @@ void SceneBuilder::BuildJetPack(GameObject& hero, const std::optional<RenderPart
 void SceneBuilder::BuildHeroes() {
     rig_ = &Make("playerAndCamera");
     auto* looks = rig_->AddComponent<PlayerMateriallHandler>();
-    for (const NamedMaterial& m : content_.mat1)
-        looks->mat1.push_back(std::make_shared<engine::Material>(m.name, engine::Color{m.color.r, m.color.g, m.color.b, m.color.a}));
+    auto material = [](const NamedMaterial& m) {
+        return std::make_shared<engine::Material>(m.name, engine::Color{m.color.r, m.color.g, m.color.b, m.color.a});
+    };
+    for (const HeroData& data : content_.heroes)
+        looks->mat1.push_back({material(data.materials.at(0)), material(data.materials.at(1))});
     orbit_ = Make("orbitCamera", rig_).AddComponent<platform::locomotion::OrbitCamera>();
     for (const HeroData& data : content_.heroes) {
         GameObject& hero = Make("players[" + std::to_string(heroes_.size()) + "]", rig_, false);
@@ -468,7 +471,7 @@ void SceneBuilder::BuildHeroes() {
         heroes_.push_back(&hero);
     }
     int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
-    if (c < 0 || c >= kContentHeroCount) c = 0;
+    if (c < 0 || c >= content_.HeroCount()) c = 0;
     looks->my_ = HandleOf(heroes_[static_cast<std::size_t>(c)]);
 }
 
@@ -632,7 +635,7 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
         vehicle = &Make("vehicle", &scene);
         // A bad stored index is reported by the level controller; here it quietly means hero 0.
         int c = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
-        if (c < 0 || c >= kContentHeroCount) c = 0;
+        if (c < 0 || c >= content_.HeroCount()) c = 0;
         Place(*vehicle, ParkedCutSceneVehicle(level, data));
         AddRenderers(world_, *vehicle, content_.VehicleFor(level.number, c).render, ModelMotion::Vehicle);
         // The parked copy takes the place of the vehicle the player drove.
@@ -693,7 +696,7 @@ void SceneBuilder::BuildController() {
     controller->soundController = engine::HandleOf(SoundController::instance_(world_));
     for (GameObject* p : respawns_) controller->respwanPositions.push_back(HandleOf(p));
     const int selected = GameSession::Of(world_).selectedLevel;
-    const int n = ResolveLevelNumber(selected < 1 ? 1 : selected);
+    const int n = ResolveLevelNumber(selected < 1 ? 1 : selected, content_.LevelCount());
     if (const LevelData* level = content_.Level(n)) {
         if (!level->usable) engine::Log::Error("GamePlay: level " + std::to_string(n) + " is unusable in the content");
         controller->gameTimer = level->gameTimer;

@@ -2,7 +2,7 @@
 // for the ground, the roads and the buildings, "Liquid" water triggers, "GreenCP" landing
 // markers, respawn points, props), the run's sound controller (made once, it persists), the
 // in-level screens on the UI root "UI" from assets/scenes/GamePlay.json, the hero rig with the
-// five heroes, the five vehicles and the ambulance, the twenty level roots with their pick-up
+// heroes, their vehicles and the ambulance, the level roots with their pick-up
 // and drop points and cut scenes, and the level controller and catalogue wired to all of it.
 //
 //   scenes/GamePlay.json  {"ui": <element, see UiBuilder.h>}

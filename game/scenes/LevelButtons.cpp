@@ -1,5 +1,6 @@
 #include "game/scenes/LevelButtons.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,10 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kKey = "levelButtons";
+constexpr const char* kCardsKey = "heroCards";
+
+// The elements one generated element stands for, or nothing after its line; `where` names it.
+using Generator = std::function<std::optional<json>(const json& layout, const std::string& where)>;
 
 // Two numbers, or nullopt.
 std::optional<std::pair<double, double>> Pair(const json& v) {
@@ -22,15 +27,14 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-// `v` with "{i}" and "{n}" written out in every string.
-void Fill(json& v, const std::string& index, const std::string& number) {
+// `v` with each placeholder ("{i}", …) written out in every string, in the order given.
+void Fill(json& v, const std::vector<std::pair<std::string, std::string>>& words) {
     if (v.is_string()) {
         std::string text = v.get<std::string>();
-        ReplaceAll(text, "{i}", index);
-        ReplaceAll(text, "{n}", number);
+        for (const auto& [from, to] : words) ReplaceAll(text, from, to);
         v = std::move(text);
     } else if (v.is_array() || v.is_object()) {
-        for (json& item : v) Fill(item, index, number);
+        for (json& item : v) Fill(item, words);
     }
 }
 
@@ -63,7 +67,7 @@ std::optional<json> Generate(const json& layout, int count, const std::string& w
     json out = json::array();
     for (int i = 0; i < count; ++i) {
         json b = *button;
-        Fill(b, std::to_string(i), std::to_string(i + 1));
+        Fill(b, {{"{i}", std::to_string(i)}, {"{n}", std::to_string(i + 1)}});
         json& rect = b["rect"];
         if (!rect.is_object()) rect = json::object();
         rect["anchoredPosition"] = json::array({origin->first + (i % perRow) * step->first,
@@ -73,8 +77,34 @@ std::optional<json> Generate(const json& layout, int count, const std::string& w
     return out;
 }
 
+// The hero cards `layout` describes, or nothing after one error line.
+std::optional<json> GenerateCards(const json& layout, const std::vector<HeroCard>& heroes, const std::string& where,
+                                  UiBuilder& report) {
+    const auto card = layout.is_object() ? layout.find("card") : layout.end();
+    if (!layout.is_object() || card == layout.end() || !card->is_object()) {
+        report.Report(where + ".card", "missing or not an object; no hero cards");
+        return std::nullopt;
+    }
+    const auto price = layout.find("priceText");
+    if (price != layout.end() && !price->is_string()) {
+        report.Report(where + ".priceText", "not a text; no hero cards");
+        return std::nullopt;
+    }
+    const std::string priceText = price == layout.end() ? std::string() : price->get<std::string>();
+    json out = json::array();
+    for (std::size_t i = 0; i < heroes.size(); ++i) {
+        json c = *card;
+        std::string priced = heroes[i].price > 0 ? priceText : std::string();
+        ReplaceAll(priced, "{price}", std::to_string(heroes[i].price));
+        Fill(c, {{"{price}", priced}, {"{name}", heroes[i].displayName}, {"{i}", std::to_string(i)},
+                 {"{n}", std::to_string(i + 1)}});
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
 // `where` names the element's parent by the names of the elements above it.
-void Expand(json& element, int count, const std::string& where, UiBuilder& report) {
+void Expand(json& element, const char* key, const Generator& generate, const std::string& where) {
     if (!element.is_object()) return;
     const auto children = element.find("children");
     if (children == element.end() || !children->is_array()) return;
@@ -84,13 +114,13 @@ void Expand(json& element, int count, const std::string& where, UiBuilder& repor
     json expanded = json::array();
     for (std::size_t k = 0; k < children->size(); ++k) {
         json& child = (*children)[k];
-        if (child.is_object() && child.contains(kKey)) {
-            const std::string at = here + ".children[" + std::to_string(k) + "]." + kKey;
-            if (std::optional<json> buttons = Generate(child[kKey], count, at, report))
-                for (json& b : *buttons) expanded.push_back(std::move(b));
+        if (child.is_object() && child.contains(key)) {
+            const std::string at = here + ".children[" + std::to_string(k) + "]." + key;
+            if (std::optional<json> made = generate(child[key], at))
+                for (json& b : *made) expanded.push_back(std::move(b));
             continue;
         }
-        Expand(child, count, here, report);
+        Expand(child, key, generate, here);
         expanded.push_back(std::move(child));
     }
     *children = std::move(expanded);
@@ -98,6 +128,13 @@ void Expand(json& element, int count, const std::string& where, UiBuilder& repor
 
 }  // namespace
 
-void ExpandLevelButtons(nlohmann::json& element, int count, UiBuilder& report) { Expand(element, count, "", report); }
+void ExpandLevelButtons(nlohmann::json& element, int count, UiBuilder& report) {
+    Expand(element, kKey, [&](const json& layout, const std::string& where) { return Generate(layout, count, where, report); }, "");
+}
+
+void ExpandHeroCards(nlohmann::json& element, const std::vector<HeroCard>& heroes, UiBuilder& report) {
+    Expand(element, kCardsKey,
+           [&](const json& layout, const std::string& where) { return GenerateCards(layout, heroes, where, report); }, "");
+}
 
 }  // namespace game

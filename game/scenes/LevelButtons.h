@@ -1,4 +1,4 @@
-// The level screen's buttons, generated when the menu scene is built: one per level of the
+// The level screen's buttons and the character screen's cards, generated when the menu scene is built: one per level of the
 // content, laid out by a description in the menu's content, so a new level needs no edit of the
 // menu. In a "children" list of the menu's UI, the element
 //
@@ -12,9 +12,20 @@
 // rect's anchoredPosition is first + (column × dx, row × dy). The names follow the naming rule
 // of objects (`levelsList[i]`, `lockimages[i]`), which the level controller and the scenario
 // runner look up.
+//
+// Likewise the element
+//
+//   {"heroCards": {"card": { …element… },            // one hero's card (`pages[i]`)
+//                  "priceText": "  -  {price} coins"}}
+//
+// stands for one card per hero of the content, in index order: "{i}" becomes the hero's index,
+// "{n}" its number, "{name}" its display name and "{price}" the priceText with the hero's price
+// written in (nothing for a hero that costs nothing).
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "game/scenes/UiBuilder.h"
 
@@ -24,5 +35,13 @@ namespace game {
 // list by the `count` buttons it describes. A bad description is one error line through
 // `report` and gives no buttons.
 void ExpandLevelButtons(nlohmann::json& element, int count, UiBuilder& report);
+
+// What a hero's card shows.
+struct HeroCard {
+    std::string displayName;
+    int price = 0;
+};
+// Replaces each "heroCards" element by one card per entry of `heroes`, as for the level buttons.
+void ExpandHeroCards(nlohmann::json& element, const std::vector<HeroCard>& heroes, UiBuilder& report);
 
 }  // namespace game

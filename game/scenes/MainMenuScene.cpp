@@ -102,6 +102,10 @@ private:
     void BuildStage();
     void BuildController();
     void BuildCharacterSelection();
+    // The heroes on the character screen: the session's, as far as the content has them.
+    int HeroCount(const GameContent& content) const {
+        return std::min(GameSession::Of(world_).heroCount(), content.HeroCount());
+    }
     void BuildLevelSelection();
     void BuildShop();
     void BuildDecorations();
@@ -153,6 +157,12 @@ void MenuBuilder::BuildUi() {
     if (HasDocument()) {
         if (const auto it = document_.find("ui"); it != document_.end()) {
             ExpandLevelButtons(*it, GameSession::Of(world_).levelCount(), ui_);
+            std::vector<HeroCard> cards;
+            const GameContent& content = CachedGameContent(contentDir_ / "gameplay");
+            for (int i = 0; i < HeroCount(content); ++i)
+                cards.push_back({content.heroes[static_cast<std::size_t>(i)].displayName,
+                                 content.heroes[static_cast<std::size_t>(i)].price});
+            ExpandHeroCards(*it, cards, ui_);
             root_ = ui_.Build(*it);
         }
         else
@@ -182,7 +192,7 @@ void MenuBuilder::BuildShowcases() {
         shot.AddComponent<platform::camera_rig::VirtualCamera>();
     }
 
-    const int count = std::min(GameSession::Of(world_).heroCount(), static_cast<int>(content.heroes.size()));
+    const int count = HeroCount(content);
     int shown = engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0);
     if (shown < 0 || shown >= count) shown = 0;
     const auto delay = static_cast<float>(Number("animationDelay", 3, 0, 60));

@@ -56,7 +56,7 @@ private:
     std::map<std::string, GameObject*> figures_;  // the names activations and speakers refer to
 };
 
-// The five heroes under one rig that the hero's path moves; TimeLineController shows the chosen
+// The heroes under one rig that the hero's path moves; TimeLineController shows the chosen
 // one each time the rig is shown and hands its avatar to the rig's animator.
 void OpeningBuilder::BuildHero() {
     const GameContent& content = CachedGameContent(contentDir_ / "gameplay");

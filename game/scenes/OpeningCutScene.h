@@ -1,7 +1,7 @@
 // The builder of the opening cut-scene scene ("OpeningCutScene", no build index): a short story
 // over the town, played once per installation in front of the main menu. The camera sweeps over
 // the town from assets/gameplay/town.json, the hero the player chose (TimeLineController casts
-// one of the five heroes of heroes.json) flies in to the people acting in the street, a
+// one of the heroes of heroes.json) flies in to the people acting in the street, a
 // conversation types its lines with a camera on each speaker (DialogSystem), and when the
 // timeline ends the main menu loads. StartCutScene decides at the scene's first frame: a store
 // whose "MainCutScene" is not 0 passes straight on to "MainMenu", else it saves 1 and the scene
@@ -30,7 +30,7 @@
 // still show. An unreadable document is one line, and the story is then the town alone. The
 // scene still plays and still ends in the main menu; without a "skip" holding the button
 // "storySkipBtn" (one line) it cannot be skipped. Objects: "Main Camera" (the brain), "cutSceneShot",
-// "cutSceneHero" with "players[0..4]", the actors by name, "StartCutScene", "cutSceneTimeline".
+// "cutSceneHero" with "players[i]" (one per hero), the actors by name, "StartCutScene", "cutSceneTimeline".
 #pragma once
 
 #include <filesystem>

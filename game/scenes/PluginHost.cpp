@@ -33,7 +33,7 @@ void BuildPluginHost(engine::World& world, const AppSettings& settings, const st
 
     AddAdsManager(world, hostObject, settings, contentDir);
     BuildCrossPromotion(world, settings, contentDir, hostObject.transform());
-    LinkCrossPromoToAds();
+    LinkCrossPromoToAds(world);
 }
 
 }  // namespace game

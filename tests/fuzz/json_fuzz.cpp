@@ -41,7 +41,7 @@ void CheckContent(const std::string& text) {
         std::optional<std::string>* docs[] = {&texts.town, &texts.heroes, &texts.vehicles, &texts.levels};
         *docs[slot] = text;
         const game::GameContent content = game::ParseGameContent(texts);
-        if (content.UsableLevelCount() < 0 || content.UsableLevelCount() > game::kContentLevelCount) __builtin_trap();
+        if (content.UsableLevelCount() < 0 || content.UsableLevelCount() > content.LevelCount()) __builtin_trap();
         // Three documents are missing, so there are lines, and every one names the content.
         if (content.errors.empty()) __builtin_trap();
         for (const std::string& line : content.errors)

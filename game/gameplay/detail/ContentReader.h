@@ -46,7 +46,7 @@ public:
     bool PoseValue(const nlohmann::json& obj, std::string_view path, std::string_view key, Pose& out,
                    std::string_view missingNote = {});
     // A render description; `colorsKey` names the colour list, whose entries start at material
-    // slot `reservedSlots` (a hero's first two slots are its mat1 pair).
+    // slot `reservedSlots` (a hero's first two slots are its own two materials).
     bool Render(const nlohmann::json& obj, std::string_view path, std::string_view key, RenderDesc& out,
                 std::string_view colorsKey = "colors", int reservedSlots = 0);
 };
@@ -59,6 +59,16 @@ std::optional<nlohmann::json> ParseContentDocument(engine::JsonReport& report, c
 // A top-level list of a document: missing or not a list is one line and nullptr.
 const nlohmann::json* Section(engine::JsonReport& report, const char* file, const nlohmann::json& doc,
                               const char* key, const char* label);
+
+// The number of entries a list of `size` gives: the size when it is 1..max, else `fallback`.
+inline int ListedCount(std::size_t size, int max, int fallback) {
+    return size >= 1 && size <= static_cast<std::size_t>(max) ? static_cast<int>(size) : fallback;
+}
+
+// The list `doc[key]` when it holds at most `max` entries; a longer one is one line and nullptr
+// (a missing or bad one too, as Section says).
+const nlohmann::json* BoundedSection(engine::JsonReport& report, const char* file, const nlohmann::json& doc,
+                                     const char* key, int max);
 
 // "list[i]: ", the opening of an entry's lines.
 std::string ListWhere(const char* list, std::size_t i);

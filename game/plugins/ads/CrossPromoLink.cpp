@@ -2,25 +2,30 @@
 
 #include <utility>
 
+#include "game/session/GameSession.h"
+
 namespace game {
 namespace {
 
-CrossPromoInterstitialLookup& Lookup() {
-    static CrossPromoInterstitialLookup lookup;
-    return lookup;
-}
+// The world's link between the ad manager and the cross-promotion interstitial.
+struct AdsCrossPromoLink {
+    CrossPromoInterstitialLookup lookup;
+    CrossPromoInterstitialNotices notices;
+};
+
+AdsCrossPromoLink& Link(engine::World& world) { return GameSession::Of(world).Shared<AdsCrossPromoLink>(); }
 
 }  // namespace
 
-void SetCrossPromoInterstitialLookup(CrossPromoInterstitialLookup lookup) { Lookup() = std::move(lookup); }
+void SetCrossPromoInterstitialLookup(engine::World& world, CrossPromoInterstitialLookup lookup) {
+    Link(world).lookup = std::move(lookup);
+}
 
 CrossPromoInterstitialLink* FindCrossPromoInterstitial(engine::World& world) {
-    return Lookup() ? Lookup()(world) : nullptr;
+    const CrossPromoInterstitialLookup& lookup = Link(world).lookup;
+    return lookup ? lookup(world) : nullptr;
 }
 
-CrossPromoInterstitialNotices& CrossPromoNotices() {
-    static CrossPromoInterstitialNotices notices;
-    return notices;
-}
+CrossPromoInterstitialNotices& CrossPromoNotices(engine::World& world) { return Link(world).notices; }
 
 }  // namespace game

@@ -2,7 +2,8 @@
 // another module: whether its picture is loaded, showing it, and its opening and closing
 // notices. The cross-promotion module registers a lookup of its single instance and raises
 // the two notices; while no lookup is registered (or it finds nothing) the manager treats the
-// cross-promotion interstitial as not loaded.
+// cross-promotion interstitial as not loaded. The lookup and the notices are the world's (they
+// live in its GameSession), so a fresh world starts with neither.
 #pragma once
 
 #include <functional>
@@ -27,8 +28,9 @@ public:
 
 // Finds the cross-promotion interstitial's live instance in `world`, or null.
 using CrossPromoInterstitialLookup = std::function<CrossPromoInterstitialLink*(engine::World&)>;
-void SetCrossPromoInterstitialLookup(CrossPromoInterstitialLookup lookup);
-// The registered lookup's answer; null when none is registered.
+// Registers `lookup` for `world` (replacing the one registered before; nullptr: none).
+void SetCrossPromoInterstitialLookup(engine::World& world, CrossPromoInterstitialLookup lookup);
+// The lookup registered for `world` answers; null when none is registered.
 CrossPromoInterstitialLink* FindCrossPromoInterstitial(engine::World& world);
 
 // The cross-promotion interstitial's notices (with its type text), raised by it when it opens
@@ -37,6 +39,7 @@ struct CrossPromoInterstitialNotices {
     platform::mediation::SdkEvent<std::string> onAdOpening;
     platform::mediation::SdkEvent<std::string> onAdClosed;
 };
-CrossPromoInterstitialNotices& CrossPromoNotices();
+// The notices of `world`.
+CrossPromoInterstitialNotices& CrossPromoNotices(engine::World& world);
 
 }  // namespace game

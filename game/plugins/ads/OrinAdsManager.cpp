@@ -40,7 +40,7 @@ void OrinAdsManager::SetPanelActive(const engine::Handle<engine::GameObject>& pa
 }
 
 OrinAdsManager::~OrinAdsManager() {
-    CrossPromoInterstitialNotices& notices = CrossPromoNotices();
+    CrossPromoInterstitialNotices& notices = CrossPromoNotices(world());
     notices.onAdOpening.Unsubscribe(openingNotice_);
     notices.onAdClosed.Unsubscribe(closedNotice_);
 }
@@ -170,7 +170,7 @@ void OrinAdsManager::SubscribeAll() {
             Say("unity - script: I got ImpressionSuccessEvent allData: " + data.allData);
         });
     }
-    CrossPromoInterstitialNotices& notices = CrossPromoNotices();
+    CrossPromoInterstitialNotices& notices = CrossPromoNotices(world());
     sub(notices.onAdOpening, [this](const std::string& type) { CrossPromoInterstitial__onAdOpening(type); });
     sub(notices.onAdClosed, [this](const std::string& type) { CrossPromoInterstitial__onAdClosed(type); });
     openingNotice_ = notices.onAdOpening.lastSubscription();

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "engine/core/World.h"
 #include "game/plugins/ads/CrossPromoLink.h"
 #include "game/plugins/crosspromo/CrossPromoInterstitial.h"
+#include "game/session/GameSession.h"
 
 namespace game {
 namespace {
@@ -22,22 +24,29 @@ public:
     }
 };
 
+// The world's link and whether its events are forwarded yet.
+struct AdLinkState {
+    InterstitialLink link;
+    bool forwarding = false;
+};
+
 }  // namespace
 
-void LinkCrossPromoToAds() {
-    static InterstitialLink link;
-    SetCrossPromoInterstitialLookup([](engine::World& world) -> CrossPromoInterstitialLink* {
-        CrossPromoInterstitial* interstitial = CrossPromoInterstitial::Instance(world);
-        link.target = engine::HandleOf(interstitial);
-        return interstitial ? &link : nullptr;
+void LinkCrossPromoToAds(engine::World& world) {
+    AdLinkState& state = GameSession::Of(world).Shared<AdLinkState>();
+    SetCrossPromoInterstitialLookup(world, [&state](engine::World& w) -> CrossPromoInterstitialLink* {
+        CrossPromoInterstitial* interstitial = CrossPromoInterstitial::Instance(w);
+        state.link.target = engine::HandleOf(interstitial);
+        return interstitial ? &state.link : nullptr;
     });
-    static bool forwarding = false;
-    if (forwarding) return;
-    forwarding = true;
-    CrossPromoInterstitial::onAdOpening.Add(
-        [](const std::string& type) { CrossPromoNotices().onAdOpening.Raise(type); });
-    CrossPromoInterstitial::onAdClosed.Add(
-        [](const std::string& type) { CrossPromoNotices().onAdClosed.Raise(type); });
+    if (state.forwarding) return;
+    state.forwarding = true;
+    // The events and the notices live in the same session as the state: `w` outlives both.
+    engine::World* w = &world;
+    CrossPromoInterstitial::onAdOpening(world).Add(
+        [w](const std::string& type) { CrossPromoNotices(*w).onAdOpening.Raise(type); });
+    CrossPromoInterstitial::onAdClosed(world).Add(
+        [w](const std::string& type) { CrossPromoNotices(*w).onAdClosed.Raise(type); });
 }
 
 }  // namespace game

@@ -4,9 +4,14 @@
 // manager then shows the cross-promotion interstitial when the SDK has no interstitial ready.
 #pragma once
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
-// Registers the lookup (again, when called again) and, once for the run, the forwarding.
-void LinkCrossPromoToAds();
+// Registers the lookup for `world` (again, when called again) and, once for the world, the
+// forwarding.
+void LinkCrossPromoToAds(engine::World& world);
 
 }  // namespace game

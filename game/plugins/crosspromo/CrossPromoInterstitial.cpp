@@ -4,13 +4,21 @@
 #include "game/plugins/analytics/OrinLogsManager.h"
 #include "game/plugins/crosspromo/CrossPromoLinks.h"
 #include "game/plugins/crosspromo/CrossPromotionServerController.h"
+#include "game/session/GameSession.h"
 #include "game/session/SingleInstance.h"
 
 namespace game {
 
-CrossPromoEvent<std::string> CrossPromoInterstitial::onAdLoaded;
-CrossPromoEvent<std::string> CrossPromoInterstitial::onAdOpening;
-CrossPromoEvent<std::string> CrossPromoInterstitial::onAdClosed;
+namespace {
+struct InterstitialEvents {
+    CrossPromoEvent<std::string> loaded, opening, closed;
+};
+InterstitialEvents& Events(engine::World& world) { return GameSession::Of(world).Shared<InterstitialEvents>(); }
+}  // namespace
+
+CrossPromoEvent<std::string>& CrossPromoInterstitial::onAdLoaded(engine::World& world) { return Events(world).loaded; }
+CrossPromoEvent<std::string>& CrossPromoInterstitial::onAdOpening(engine::World& world) { return Events(world).opening; }
+CrossPromoEvent<std::string>& CrossPromoInterstitial::onAdClosed(engine::World& world) { return Events(world).closed; }
 
 CrossPromoInterstitial* CrossPromoInterstitial::Instance(engine::World& world) { return SingleInstance<CrossPromoInterstitial>::Instance(world); }
 
@@ -44,7 +52,7 @@ void CrossPromoInterstitial::OnDestroy() {
 void CrossPromoInterstitial::OnInterstitialLoaded(AppDetailsList list) {
     OrinLogsManager::DebugLog(*this, "CrossPromotionServerController__onInterstitialLoaded()");
     if (!list || list->empty()) return;
-    onAdLoaded.Raise("Interstitial");
+    onAdLoaded(world()).Raise("Interstitial");
     _isLoaded = true;
     _crossPromoAppsData = std::move(list);
     maxCount = 3 * static_cast<int>(_crossPromoAppsData->size());
@@ -61,13 +69,13 @@ void CrossPromoInterstitial::ShowEntry() {
 
 void CrossPromoInterstitial::showInterstitial() {
     if (!_isLoaded) return;
-    onAdOpening.Raise("video");
+    onAdOpening(world()).Raise("video");
     if (engine::GameObject* panel = _interstitialPanel.Get()) panel->SetActive(true);
     SendCrossPromoEvent(world(), "cp_inter_Impr_" + currentPackage);
 }
 
 void CrossPromoInterstitial::hideInterstitial() {
-    onAdClosed.Raise("video");
+    onAdClosed(world()).Raise("video");
     if (engine::GameObject* panel = _interstitialPanel.Get()) panel->SetActive(false);
     ++imprCount;
     if (imprCount >= maxCount) _isLoaded = false;

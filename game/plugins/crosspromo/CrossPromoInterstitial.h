@@ -36,9 +36,11 @@ public:
     // Links opened by the install button must start with this; set by the scene builder.
     std::string storeBaseURL;
 
-    static CrossPromoEvent<std::string> onAdLoaded;
-    static CrossPromoEvent<std::string> onAdOpening;
-    static CrossPromoEvent<std::string> onAdClosed;
+    // Its events, with their type text, one set per world (kept in its GameSession):
+    // onAdLoaded ("Interstitial") when a list arrives, onAdOpening and onAdClosed ("video").
+    static CrossPromoEvent<std::string>& onAdLoaded(engine::World& world);
+    static CrossPromoEvent<std::string>& onAdOpening(engine::World& world);
+    static CrossPromoEvent<std::string>& onAdClosed(engine::World& world);
 
     // The single instance: the registered one while alive, else the first in the loaded scenes.
     static CrossPromoInterstitial* Instance(engine::World& world);

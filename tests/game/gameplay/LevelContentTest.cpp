@@ -61,7 +61,9 @@ TEST(LevelContentShipped, LoadsWithNoErrorLineAndTwentyUsableLevels) {
     for (const HeroData& h : content.heroes) EXPECT_TRUE(h.usable) << h.index;
     for (const VehicleData& v : content.vehicles) EXPECT_TRUE(v.usable) << v.index;
     EXPECT_TRUE(content.ambulance.usable);
-    EXPECT_THAT(content.mat1, SizeIs(kMat1Count));
+    EXPECT_EQ(content.LevelCount(), 20);
+    EXPECT_EQ(content.HeroCount(), 5);
+    EXPECT_THAT(content.vehicles, SizeIs(5));
 }
 
 TEST(LevelContentShipped, MissionTextsReadExactlyAsTheTableLists) {
@@ -174,20 +176,36 @@ TEST(LevelContentShipped, EveryVisibleObjectHasARenderDescription) {
     }
 }
 
-TEST(LevelContentShipped, HeroCWearsMat1EntriesCAndCPlusFour) {
+TEST(LevelContentShipped, EveryHeroWearsItsOwnTwoMaterials) {
     const GameContent& c = Shipped();
-    const char* names[] = {"Black_Spider", "Grey_Robot", "Red_Spider", "Green_Robot", "Red_Robot"};
-    for (int i = 0; i < kContentHeroCount; ++i) {
+    // The five heroes' names and materials, as they have always looked.
+    struct Expected {
+        const char* name;
+        const char* first;
+        Color firstColor;
+        const char* second;
+        Color secondColor;
+    } expected[] = {
+        {"Black_Spider", "BlackSuit", {0.11f, 0.11f, 0.12f, 1}, "CrimsonTrim", {0.61f, 0.11f, 0.19f, 1}},
+        {"Grey_Robot", "GreyPlating", {0.56f, 0.6f, 0.65f, 1}, "GreyRobotBlue", {0.18f, 0.36f, 0.6f, 1}},
+        {"Red_Spider", "SpiderRed", {0.75f, 0.22f, 0.17f, 1}, "SpiderBlue", {0.12f, 0.23f, 0.58f, 1}},
+        {"Green_Robot", "GreenPlating", {0.15f, 0.68f, 0.38f, 1}, "GreenRobotSilver", {0.78f, 0.8f, 0.82f, 1}},
+        {"Red_Robot", "CrimsonTrim", {0.61f, 0.11f, 0.19f, 1}, "RedRobotGold", {0.83f, 0.68f, 0.05f, 1}},
+    };
+    ASSERT_EQ(c.HeroCount(), 5);
+    for (int i = 0; i < c.HeroCount(); ++i) {
         SCOPED_TRACE(i);
-        const HeroData& h = c.heroes[i];
+        const HeroData& h = c.heroes[static_cast<std::size_t>(i)];
+        const Expected& e = expected[i];
         EXPECT_EQ(h.index, i);
-        EXPECT_EQ(h.name, names[i]);
+        EXPECT_EQ(h.name, e.name);
+        ASSERT_EQ(h.materials.size(), 2u);
+        EXPECT_EQ(h.materials[0], (NamedMaterial{e.first, e.firstColor}));
+        EXPECT_EQ(h.materials[1], (NamedMaterial{e.second, e.secondColor}));
         ASSERT_GE(h.render.colors.size(), 2u);
-        EXPECT_EQ(h.render.colors[0], c.mat1[i].color);
-        EXPECT_EQ(h.render.colors[1], c.mat1[i + 4].color);
+        EXPECT_EQ(h.render.colors[0], e.firstColor);
+        EXPECT_EQ(h.render.colors[1], e.secondColor);
     }
-    // Entry 4 is shared: hero 0's second material is hero 4's first.
-    EXPECT_EQ(c.heroes[0].render.colors[1], c.heroes[4].render.colors[0]);
     EXPECT_EQ(c.heroes[0].price, 0);
 }
 
@@ -279,11 +297,49 @@ const std::vector<BrokenCase>& BrokenCases() {
              d["levels"].erase(d["levels"].size() - 1);
              return Keep(d);
          },
-         {"Content levels.json: level 20: missing; the level cannot be played"},
+         {},
          [](const GameContent& c) {
+             // The content has the levels its list has.
+             EXPECT_EQ(c.LevelCount(), 19);
              EXPECT_EQ(c.UsableLevelCount(), 19);
-             EXPECT_FALSE(c.Level(20)->usable);
-             EXPECT_EQ(c.Level(20)->number, 20);
+             EXPECT_EQ(c.Level(20), nullptr);
+         }},
+        {"TwentyOneLevels", File::Levels,
+         [](json& d) {
+             json extra = LevelEntry(d, 4);
+             extra["level"] = 21;
+             d["levels"].push_back(extra);
+             return Keep(d);
+         },
+         {},
+         [](const GameContent& c) {
+             EXPECT_EQ(c.LevelCount(), 21);
+             EXPECT_EQ(c.UsableLevelCount(), 21);
+             EXPECT_EQ(c.Level(21)->number, 21);
+             EXPECT_EQ(c.Level(21)->missionText, c.Level(4)->missionText);
+         }},
+        {"MoreLevelsThanTheBound", File::Levels,
+         [](json& d) {
+             const json first = LevelEntry(d, 1);
+             while (d["levels"].size() <= static_cast<std::size_t>(kMaxContentLevels)) d["levels"].push_back(first);
+             return Keep(d);
+         },
+         {"Content levels.json: levels: 201 entries, more than 200; nothing of it is used"},
+         [](const GameContent& c) {
+             EXPECT_EQ(c.LevelCount(), kFallbackLevelCount);
+             EXPECT_EQ(c.UsableLevelCount(), 0);
+         }},
+        {"MoreHeroesThanTheBound", File::Heroes,
+         [](json& d) {
+             const json first = d["heroes"][0];
+             while (d["heroes"].size() <= static_cast<std::size_t>(kMaxContentHeroes)) d["heroes"].push_back(first);
+             return Keep(d);
+         },
+         {"Content heroes.json: heroes: 33 entries, more than 32; nothing of it is used"},
+         [](const GameContent& c) {
+             EXPECT_EQ(c.HeroCount(), kFallbackHeroCount);
+             EXPECT_EQ(c.vehicles.size(), static_cast<std::size_t>(kFallbackHeroCount));
+             for (const HeroData& h : c.heroes) EXPECT_FALSE(h.usable);
          }},
         {"LevelNumberOutOfRange", File::Levels,
          [](json& d) {
@@ -292,7 +348,8 @@ const std::vector<BrokenCase>& BrokenCases() {
              d["levels"].push_back(extra);
              return Keep(d);
          },
-         {"Content levels.json: levels[20]: level: 23 outside 1..20; entry ignored"},
+         {"Content levels.json: levels[20]: level: 23 outside 1..21; entry ignored",
+          "Content levels.json: level 21: missing; the level cannot be played"},
          [](const GameContent& c) { EXPECT_EQ(c.UsableLevelCount(), 20); }},
         {"LevelNumberReplacedByZero", File::Levels,
          [](json& d) {
@@ -309,7 +366,8 @@ const std::vector<BrokenCase>& BrokenCases() {
              d["levels"].push_back(again);
              return Keep(d);
          },
-         {"Content levels.json: levels[20]: level: 5 listed again; entry ignored"},
+         {"Content levels.json: levels[20]: level: 5 listed again; entry ignored",
+          "Content levels.json: level 21: missing; the level cannot be played"},
          [](const GameContent& c) { EXPECT_EQ(c.Level(5)->missionText, "A lady is stuck on bridge go and help her"); }},
         {"CutSceneKeyAfterItsEnd", File::Levels,
          [](json& d) {
@@ -395,17 +453,29 @@ const std::vector<BrokenCase>& BrokenCases() {
              EXPECT_TRUE(c.town.roads.segments.empty());
              EXPECT_FALSE(c.RespawnPointsFor(3).empty());
          }},
-        {"Mat1WithEightEntries", File::Heroes,
+        {"HeroWithOneMaterial", File::Heroes,
          [](json& d) {
-             d["mat1"].erase(8);
+             d["heroes"][4]["materials"].erase(1);
              return Keep(d);
          },
-         {"Content heroes.json: mat1: 8 usable entries, expected 9; a hero without its second material wears its "
-          "first one twice"},
+         {"Content heroes.json: heroes[4]: materials: one material; the hero wears it twice"},
          [](const GameContent& c) {
-             EXPECT_EQ(c.heroes[4].render.colors[0], c.mat1[4].color);
-             EXPECT_EQ(c.heroes[4].render.colors[1], c.mat1[4].color);
-             EXPECT_EQ(c.heroes[3].render.colors[1], c.mat1[7].color);
+             EXPECT_TRUE(c.heroes[4].usable);
+             EXPECT_EQ(c.heroes[4].render.colors[0], c.heroes[4].materials[0].color);
+             EXPECT_EQ(c.heroes[4].render.colors[1], c.heroes[4].materials[0].color);
+             EXPECT_EQ(c.heroes[3].render.colors[1], c.heroes[3].materials[1].color);
+         }},
+        {"HeroWithoutMaterials", File::Heroes,
+         [](json& d) {
+             d["heroes"][1].erase("materials");
+             return Keep(d);
+         },
+         {"Content heroes.json: heroes[1]: materials: missing"},
+         [](const GameContent& c) {
+             EXPECT_FALSE(c.heroes[1].usable);
+             EXPECT_EQ(c.heroes[1].name, "Grey_Robot");
+             EXPECT_EQ(c.heroes[1].materials.size(), 2u);  // the default look's pair
+             EXPECT_TRUE(c.heroes[2].usable);
          }},
         {"HeroFlySpeedAsText", File::Heroes,
          [](json& d) {
@@ -416,7 +486,8 @@ const std::vector<BrokenCase>& BrokenCases() {
          [](const GameContent& c) {
              EXPECT_FALSE(c.heroes[2].usable);
              EXPECT_FALSE(c.heroes[2].render.parts.empty());
-             EXPECT_EQ(c.heroes[2].render.colors[0], c.mat1[2].color);
+             EXPECT_EQ(c.heroes[2].render.colors.size(), 2u);  // the default look
+             EXPECT_EQ(c.heroes[2].name, "Red_Spider");
              EXPECT_TRUE(c.heroes[1].usable);
          }},
         {"EnemiesNoCallBringsIn", File::Levels,
@@ -749,13 +820,13 @@ TEST(LevelContentResolve, ClampsTheStoredCharacterAndLevelWithOneLine) {
     };
     for (Case c : {Case{0, 0, false}, Case{4, 4, false}, Case{7, 0, true}, Case{-1, 0, true}}) {
         engine::ScopedLogCapture log;
-        EXPECT_EQ(ResolveCharacterIndex(c.stored), c.expected) << c.stored;
+        EXPECT_EQ(ResolveCharacterIndex(c.stored, 5), c.expected) << c.stored;
         EXPECT_EQ(log.Count("SelectedPlayer " + std::to_string(c.stored)), c.logged ? 1 : 0) << c.stored;
     }
     for (Case c : {Case{1, 1, false}, Case{20, 20, false}, Case{0, 1, true}, Case{21, 20, true},
                    Case{-5, 1, true}}) {
         engine::ScopedLogCapture log;
-        EXPECT_EQ(ResolveLevelNumber(c.stored), c.expected) << c.stored;
+        EXPECT_EQ(ResolveLevelNumber(c.stored, 20), c.expected) << c.stored;
         EXPECT_EQ(log.Count("level number " + std::to_string(c.stored)), c.logged ? 1 : 0) << c.stored;
     }
     EXPECT_EQ(Shipped().Level(0), nullptr);

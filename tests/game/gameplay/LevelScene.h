@@ -212,8 +212,9 @@ public:
         // The hero rig and the heroes.
         rig = &Make("playerAndCamera");
         looks = rig->AddComponent<game::PlayerMateriallHandler>();
-        for (int m = 0; m < 9; ++m) materials.push_back(std::make_shared<engine::Material>("mat1[" + std::to_string(m) + "]"));
-        looks->mat1 = materials;
+        // Two of its own for each hero: character c wears materials[2c] and materials[2c + 1].
+        for (int m = 0; m < 10; ++m) materials.push_back(std::make_shared<engine::Material>("material" + std::to_string(m)));
+        for (std::size_t c = 0; c < 5; ++c) looks->mat1.push_back({materials[2 * c], materials[2 * c + 1]});
         orbit = Make("orbitCamera", rig).AddComponent<platform::locomotion::OrbitCamera>();
         for (int c = 0; c < 5; ++c) {
             GameObject& hero = Make("players[" + std::to_string(c) + "]", rig, false);

@@ -25,9 +25,10 @@ TEST(PlayerMateriallHandler, DressesTheHeroInItsPairOfMaterialsAndSetsItsFlyingS
         s.Build({.levelNumber = 5, .selectedPlayer = c.character});
         engine::SkinnedMeshRenderer& body = Body(s.hero());
         ASSERT_EQ(body.sharedMaterials().size(), 2u);
-        EXPECT_EQ(body.sharedMaterials()[0], s.materials[static_cast<std::size_t>(c.character)]);
-        EXPECT_EQ(body.sharedMaterials()[1], s.materials[static_cast<std::size_t>(c.character + 4)]);
-        EXPECT_EQ(s.looks->playerMaterial[0], s.materials[static_cast<std::size_t>(c.character)]);
+        const auto first = static_cast<std::size_t>(2 * c.character);
+        EXPECT_EQ(body.sharedMaterials()[0], s.materials[first]);
+        EXPECT_EQ(body.sharedMaterials()[1], s.materials[first + 1]);
+        EXPECT_EQ(s.looks->playerMaterial[0], s.materials[first]);
         EXPECT_FLOAT_EQ(s.locomotion().flyingSpeed, c.speed);
         ASSERT_EQ(s.looks->objs.size(), 1u);  // only the active hero is tagged and found
         EXPECT_EQ(s.looks->objs[0].Get(), &s.hero());
@@ -41,18 +42,18 @@ TEST(PlayerMateriallHandler, AMaterialListTooShortForTheCharacterLeavesTheLookWi
     s.Build({.selectedPlayer = 4});
     // Rebuild the look with a short list, as a content fault would give it.
     auto& handler = *s.world.CreateObject("secondRig").AddComponent<PlayerMateriallHandler>();
-    handler.mat1.assign(s.materials.begin(), s.materials.begin() + 6);
+    handler.mat1.assign(s.looks->mat1.begin(), s.looks->mat1.begin() + 4);
     handler.my_ = engine::HandleOf(&s.hero());
     s.clock.Step();
-    EXPECT_EQ(s.ErrorsContaining("mat1 has 6 entries, character 4 needs 9"), 1);
-    EXPECT_EQ(Body(s.hero()).sharedMaterials()[0], s.materials[4]);  // the first handler's pair, untouched
+    EXPECT_EQ(s.ErrorsContaining("mat1 has no pair of materials for character 4 (4 pairs)"), 1);
+    EXPECT_EQ(Body(s.hero()).sharedMaterials()[0], s.materials[8]);  // the first handler's pair, untouched
 }
 
 TEST(PlayerMateriallHandler, WithoutAFlyComponentTheSpeedIsLeftWithOneErrorLine) {
     LevelScene s;
     s.Build({.selectedPlayer = 1});
     auto& handler = *s.world.CreateObject("secondRig").AddComponent<PlayerMateriallHandler>();
-    handler.mat1 = s.materials;
+    handler.mat1 = s.looks->mat1;
     s.clock.Step();
     EXPECT_EQ(s.ErrorsContaining("my_ carries no fly component"), 1);
 }

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(GamePlayHero, EveryHeroIsItsTorsoAndLimbsInItsOwnColoursWithNothingAtItsFeet) {
     std::set<std::tuple<float, float, float>> torsoColours;
-    for (int c = 0; c < kContentHeroCount; ++c) {
+    for (int c = 0; c < content.HeroCount(); ++c) {
         SCOPED_TRACE("hero " + std::to_string(c));
         GameObject& hero = Hero(c);
         const RenderDesc& render = content.heroes[static_cast<std::size_t>(c)].render;
@@ -89,7 +89,7 @@ TEST_F(GamePlayHero, EveryHeroIsItsTorsoAndLimbsInItsOwnColoursWithNothingAtItsF
         EXPECT_EQ(skin->size, torso.size);
         EXPECT_EQ(body.transform().localPosition, torso.offset);
         ASSERT_NE(skin->sharedMaterial(), nullptr);
-        const Color& first = content.mat1[static_cast<std::size_t>(c)].color;
+        const Color& first = content.heroes[static_cast<std::size_t>(c)].materials[0].color;
         EXPECT_EQ(skin->sharedMaterial()->color, (engine::Color{first.r, first.g, first.b, first.a}));
         torsoColours.insert({first.r, first.g, first.b});
 
@@ -107,11 +107,11 @@ TEST_F(GamePlayHero, EveryHeroIsItsTorsoAndLimbsInItsOwnColoursWithNothingAtItsF
             EXPECT_EQ(mesh->size, part->size) << part->name;
         }
     }
-    EXPECT_EQ(torsoColours.size(), static_cast<std::size_t>(kContentHeroCount));
+    EXPECT_EQ(torsoColours.size(), static_cast<std::size_t>(content.HeroCount()));
 }
 
 TEST_F(GamePlayHero, TheJetpackUnfoldsOnTheBackInTheContentsPlaceAndColour) {
-    for (int c = 0; c < kContentHeroCount; ++c) {
+    for (int c = 0; c < content.HeroCount(); ++c) {
         SCOPED_TRACE("hero " + std::to_string(c));
         GameObject& hero = Hero(c);
         const RenderDesc& render = content.heroes[static_cast<std::size_t>(c)].render;

@@ -163,5 +163,62 @@ TEST(LevelButtons, IndexAndNumberAreWrittenIntoEveryTextAndTheGridWraps) {
     EXPECT_EQ(report.errorCount(), 0);
 }
 
+// ---- the character screen's cards
+
+TEST(HeroCards, OneCardPerHeroWithItsNameAndAPriceOnlyWhenItCostsSomething) {
+    engine::World w;
+    UiBuilder report(w, "Menu.json");
+    json ui = {{"name", "root"},
+               {"children",
+                {{{"name", "before"}},
+                 {{"heroCards",
+                   {{"card", {{"name", "pages[{i}]"}, {"text", {{"text", "{n}. {name}{price}"}}}}},
+                    {"priceText", " - {price} coins"}}}},
+                 {{"name", "after"}}}}};
+    ExpandHeroCards(ui, {{"Black Spider", 0}, {"Grey Robot", 800}, {"Blue Robot", 900}}, report);
+    const json expected = json::array({
+        {{"name", "before"}},
+        {{"name", "pages[0]"}, {"text", {{"text", "1. Black Spider"}}}},
+        {{"name", "pages[1]"}, {"text", {{"text", "2. Grey Robot - 800 coins"}}}},
+        {{"name", "pages[2]"}, {"text", {{"text", "3. Blue Robot - 900 coins"}}}},
+        {{"name", "after"}},
+    });
+    EXPECT_EQ(ui["children"], expected);
+    EXPECT_EQ(report.errorCount(), 0);
+}
+
+TEST(HeroCards, ABadDescriptionIsOneLineAndNoCards) {
+    const std::vector<std::pair<json, std::string>> cases = {
+        {json::array(), "heroCards.card: missing or not an object"},
+        {{{"priceText", "x"}}, "heroCards.card: missing or not an object"},
+        {{{"card", {{"name", "c"}}}, {"priceText", 3}}, "heroCards.priceText: not a text"},
+    };
+    for (const auto& [layout, line] : cases) {
+        SCOPED_TRACE(layout.dump());
+        engine::ScopedLogCapture log;
+        engine::World w;
+        UiBuilder report(w, "Menu.json");
+        json ui = {{"name", "root"}, {"children", {{{"heroCards", layout}}, {{"name", "after"}}}}};
+        ExpandHeroCards(ui, {{"Hero", 0}}, report);
+        EXPECT_EQ(log.Count(line), 1);
+        EXPECT_EQ(report.errorCount(), 1);
+        EXPECT_EQ(ui["children"], json::array({{{"name", "after"}}}));
+    }
+}
+
+TEST(HeroCards, TheShippedMenuShowsTheFiveHeroesCardsAsTheyWereWritten) {
+    Menu menu(hrtest::ReadFile(kAssets / "scenes" / "MainMenu.json"), 20);
+    const char* labels[] = {"Black Spider", "Grey Robot  -  800 coins", "Red Spider  -  1500 coins",
+                            "Green Robot  -  2500 coins", "Red Robot  -  4000 coins"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "pages[" + std::to_string(i) + "]Label";
+        const auto found = menu.w.FindAllByName(name, true);
+        ASSERT_EQ(found.size(), 1u) << name;
+        ASSERT_NE(found.front()->GetComponent<engine::Text>(), nullptr);
+        EXPECT_EQ(found.front()->GetComponent<engine::Text>()->text, labels[i]);
+    }
+    EXPECT_TRUE(menu.w.FindAllByName("pages[5]", true).empty());
+}
+
 }  // namespace
 }  // namespace game

@@ -61,9 +61,9 @@ TEST_F(OpeningCutSceneTest, TheFirstShowingCastsTheChosenHeroTalksAndEndsInTheMa
 
     // The chosen hero is cast, and the rig's animator drives the hero's own skeleton.
     ASSERT_TRUE(Find("cutSceneHero")->activeSelf());
-    for (int i = 0; i < kContentHeroCount; ++i)
-        EXPECT_EQ(Find(("players[" + std::to_string(i) + "]").c_str())->activeSelf(), i == 3) << i;
     const GameContent content = LoadGameContent(kAssets / "gameplay");
+    for (int i = 0; i < content.HeroCount(); ++i)
+        EXPECT_EQ(Find(("players[" + std::to_string(i) + "]").c_str())->activeSelf(), i == 3) << i;
     EXPECT_EQ(Find("cutSceneHero")->GetComponent<engine::Animator>()->avatar.name, content.heroes[3].name);
 
     // The conversation opens at 7 s: a camera per speaker, the first line's speaker raised, the

@@ -147,7 +147,6 @@ TEST_F(SplashScene, ThePluginHostCarriesTheAnalyticsManagerThroughTheWholeRun) {
 }
 
 TEST_F(SplashScene, ThePluginHostCarriesTheAdManagerLinkedToTheCrossPromotionInterstitial) {
-    SetCrossPromoInterstitialLookup(nullptr);
     Launch(fs::path(HR_SOURCE_DIR) / "assets");
     auto* host = OrinAllPluginsDonotDestroy::instance(world);
     ASSERT_NE(host, nullptr);

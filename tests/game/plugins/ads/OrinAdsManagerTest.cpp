@@ -168,8 +168,8 @@ public:
 TEST(OrinAdsManagerTest, CrossPromotionInterstitialStandsInForAMissingMediationAd) {
     engine::ScopedLogCapture log;
     FakeCrossPromo crossPromo;
-    game::SetCrossPromoInterstitialLookup([&](engine::World&) { return &crossPromo; });
     AdsWorld w;
+    game::SetCrossPromoInterstitialLookup(w.world, [&](engine::World&) { return &crossPromo; });
     w.sdk.settings.interstitialFill = false;
     w.Frames(2);
     w.ads->ShowInterstitial(PlaceholderName::Level_Complete);
@@ -181,7 +181,6 @@ TEST(OrinAdsManagerTest, CrossPromotionInterstitialStandsInForAMissingMediationA
     EXPECT_EQ(crossPromo.shows, 1);
     EXPECT_TRUE(log.Contains("[Yodo1 Mas] Interstitial ad has not been cached."));
     EXPECT_FALSE(w.ads->isCPLoad);
-    game::SetCrossPromoInterstitialLookup(nullptr);
 }
 
 TEST(OrinAdsManagerTest, RewardIsDeliveredOnceAfterDisableAndReEnable) {
@@ -288,8 +287,8 @@ TEST(OrinAdsManagerTest, BannerIsDisplayedOnlyWhileNoScreenHidesItAndNoCrossProm
             switch (op) {
                 case Show: w.ads->showBanner(); break;
                 case Hide: w.ads->hideBanner(); break;
-                case Open: game::CrossPromoNotices().onAdOpening.Raise("interstitial"); break;
-                case Close: game::CrossPromoNotices().onAdClosed.Raise("interstitial"); break;
+                case Open: game::CrossPromoNotices(w.world).onAdOpening.Raise("interstitial"); break;
+                case Close: game::CrossPromoNotices(w.world).onAdClosed.Raise("interstitial"); break;
             }
         }
         EXPECT_EQ(w.sdk.bannerVisible(), c.displayed) << trace;

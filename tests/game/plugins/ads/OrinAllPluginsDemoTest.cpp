@@ -326,8 +326,8 @@ TEST(OrinAllPluginsDemo, WithoutAnAdManagerEachAdButtonSaysSoOnce) {
 }
 
 TEST(OrinAllPluginsDemo, TheCrossPromotionInterstitialShowsOnlyOnceLoaded) {
-    game::LinkCrossPromoToAds();
     DemoWorld w;
+    game::LinkCrossPromoToAds(w.world());
     auto& interstitial = hrtest::BuildInterstitial(w.world());
     w.Launch();
     w.demo->showCrossPromoInterstitial();

@@ -24,7 +24,7 @@ struct LinkedWorld : AdsWorld {
     CrossPromoInterstitial* crossPromo = nullptr;
 
     explicit LinkedWorld(bool sdkFills) {
-        game::LinkCrossPromoToAds();
+        game::LinkCrossPromoToAds(world);
         sdk.settings.interstitialFill = sdkFills;
         crossPromo = &hrtest::BuildInterstitial(world);
         Frames(2);  // the manager starts (SDK set-up, banner and interstitial loads answered)
@@ -33,19 +33,23 @@ struct LinkedWorld : AdsWorld {
 };
 
 TEST(CrossPromoAdLink, LookupFindsTheLiveInterstitialOfTheWorld) {
-    game::LinkCrossPromoToAds();
-    game::LinkCrossPromoToAds();  // a second call forwards nothing twice
-    engine::World empty;
-    EXPECT_EQ(game::FindCrossPromoInterstitial(empty), nullptr);
-
     LinkedWorld w(false);
+    game::LinkCrossPromoToAds(w.world);  // a second call forwards nothing twice
+    // The link is the world's: another world, with an interstitial of its own, has none.
+    engine::World other;
+    hrtest::BuildInterstitial(other);
+    EXPECT_EQ(game::FindCrossPromoInterstitial(other), nullptr);
+
     game::CrossPromoInterstitialLink* link = game::FindCrossPromoInterstitial(w.world);
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->isLoaded());
     CrossPromotionServerController::onInterstitialLoaded(w.world).Raise(hrtest::AppsNamed({"com.a"}));
     EXPECT_TRUE(link->isLoaded());
+    int openings = 0;
+    game::CrossPromoNotices(w.world).onAdOpening.Subscribe([&](const std::string&) { ++openings; });
     link->showInterstitial();
     EXPECT_TRUE(w.panelShown());
+    EXPECT_EQ(openings, 1);
     EXPECT_EQ(w.crossPromo->currentPackage, "com.a");
 
     w.world.Destroy(w.crossPromo->gameObject());

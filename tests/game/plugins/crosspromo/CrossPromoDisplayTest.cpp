@@ -204,9 +204,9 @@ TEST(CrossPromoInterstitial, TwoAppsStayLoadedThroughFiveClosesAndNotAfterTheSix
     EXPECT_FALSE(ad._interstitialPanel->activeSelf());
 
     std::vector<std::string> loaded, opening, closed;
-    const int a = CrossPromoInterstitial::onAdLoaded.Add([&](std::string s) { loaded.push_back(s); });
-    const int b = CrossPromoInterstitial::onAdOpening.Add([&](std::string s) { opening.push_back(s); });
-    const int c = CrossPromoInterstitial::onAdClosed.Add([&](std::string s) { closed.push_back(s); });
+    const int a = CrossPromoInterstitial::onAdLoaded(world).Add([&](std::string s) { loaded.push_back(s); });
+    const int b = CrossPromoInterstitial::onAdOpening(world).Add([&](std::string s) { opening.push_back(s); });
+    const int c = CrossPromoInterstitial::onAdClosed(world).Add([&](std::string s) { closed.push_back(s); });
     CrossPromotionServerController::onInterstitialLoaded(world).Raise(AppsNamed({"com.a", "com.b"}));
     EXPECT_TRUE(log.Contains(
         "OrinLogsManager: CrossPromoInterstitial: CrossPromotionServerController__onInterstitialLoaded()"));
@@ -237,9 +237,9 @@ TEST(CrossPromoInterstitial, TwoAppsStayLoadedThroughFiveClosesAndNotAfterTheSix
         ad.hideInterstitial();
     }
     EXPECT_FALSE(ad.isLoaded());
-    CrossPromoInterstitial::onAdLoaded.Remove(a);
-    CrossPromoInterstitial::onAdOpening.Remove(b);
-    CrossPromoInterstitial::onAdClosed.Remove(c);
+    CrossPromoInterstitial::onAdLoaded(world).Remove(a);
+    CrossPromoInterstitial::onAdOpening(world).Remove(b);
+    CrossPromoInterstitial::onAdClosed(world).Remove(c);
 }
 
 TEST(CrossPromoInterstitial, InstallOnAppXOpensItsStorePageAndMovesOn) {
