@@ -583,6 +583,12 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
 
 void SceneBuilder::BuildController() {
     auto* vehicleCamera = Make("rccCamera").AddComponent<platform::vehicle::VehicleCamera>();
+    // The person to rescue never pushes a camera in; nor does the hero riding along.
+    for (const auto& person : levels_->pickUpPoint) {
+        orbit_->clearance.ignored.push_back(person);
+        vehicleCamera->clearance.ignored.push_back(person);
+    }
+    for (GameObject* h : heroes_) vehicleCamera->clearance.ignored.push_back(HandleOf(h));
     Make("soundListener").AddComponent<SoundListener>();
     auto* minimap = Make("miniMapCamera").AddComponent<platform::minimap::Minimap>();
     minimap->viewSize = miniMapViewSize_;
