@@ -157,8 +157,15 @@ in vec4 vBase;
 in vec3 vSun;
 in vec3 vLight;
 out vec4 fragColor;
+// A mesh faded below 1 (its alpha) keeps that share of its pixels, in a 4x4 ordered pattern:
+// no blending, no sorting, and its depth and shadow stay as they are.
+const float kOrder[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
 void main() {
-    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), vBase.a);
+    if (vBase.a < 0.999) {
+        ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+        if (vBase.a * 16.0 <= kOrder[q.x + 4 * q.y]) discard;
+    }
+    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), 1.0);
 }
 )";
 

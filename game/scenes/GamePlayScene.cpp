@@ -44,6 +44,7 @@
 #include "game/scenes/UiBuilder.h"
 #include "game/session/GameSession.h"
 #include "platform/camera_rig/CameraRig.h"
+#include "platform/camera_rig/ThinOccluder.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/locomotion/ThirdPersonController.h"
@@ -508,6 +509,7 @@ void SceneBuilder::BuildLevels() {
             GameObject& o = Make(prop.name, &root);
             Place(o, prop.pose);
             Render(o, prop.render);
+            if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
         }
         BuildCutScene(first, level, "firstCutScene", level.firstCutScene, level.firstCutSceneTime, props);
         BuildCutScene(last, level, "lastCutScene", level.lastCutScene, level.lastCutSceneTime, props);
@@ -517,6 +519,7 @@ void SceneBuilder::BuildLevels() {
         GameObject& o = Make(prop.name, environment_);
         Place(o, prop.pose);
         Render(o, prop.render);
+        if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
     }
 }
 

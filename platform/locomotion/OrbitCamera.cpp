@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "platform/camera_rig/ThinOccluder.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/virtual_input/VirtualInput.h"
 
@@ -45,6 +46,7 @@ void OrbitCamera::LateUpdate() {
     auto& tr = transform();
     tr.SetPosition(pivot_ + back * reach);
     tr.localRotation = tr.parent() ? tr.parent()->rotation().Inverse() * view : view;
+    camera_rig::MarkOccluders(world(), tr.position(), pivot_);
 }
 
 }  // namespace platform::locomotion

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "platform/camera_rig/ThinOccluder.h"
 #include "engine/physics/PhysicsSystem.h"
 
 namespace platform::vehicle {
@@ -66,6 +67,7 @@ void VehicleCamera::LateUpdate() {
     tr.SetPosition(position);
     const Quat look = Quat::LookRotation(lookAt - position);
     tr.localRotation = tr.parent() ? tr.parent()->rotation().Inverse() * look : look;
+    camera_rig::MarkOccluders(world(), position, lookAt);
 }
 
 }  // namespace platform::vehicle
