@@ -160,7 +160,7 @@ in vec3 vSun;
 in vec3 vLight;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), 1.0);
+    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), vBase.a);
 }
 )";
 
