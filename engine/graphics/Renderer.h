@@ -37,6 +37,9 @@ public:
 
     // Whether the object darkens what lies behind it from the sun (a glowing flame does not).
     bool castShadows = true;
+    // How much of the object is drawn: 1 whole; below 1 only that share of its pixels, in a fine
+    // even pattern (a camera fading what hides the hero). Its shadow stays whole.
+    float fade = 1;
 
 private:
     MaterialList materials_;

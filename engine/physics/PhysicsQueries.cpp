@@ -1,4 +1,4 @@
-// Raycasts against the physics world.
+// Raycasts and sphere casts against the physics world.
 #include "engine/physics/detail/PhysicsWorld.h"
 
 namespace engine {
@@ -31,6 +31,40 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        collider = c;
+        proxy = &px;
+        return r.m_hitFraction;
+    }
+};
+
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+    LayerMask layers = kAllLayers;
+    bool triggers = false;
+    const PhysicsSystem::ColliderFilter* skip = nullptr;
+    Collider* collider = nullptr;
+    PhysicsProxy* proxy = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        const PhysicsProxy& px = *ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
+        if (px.kind == ProxyKind::Trigger) return triggers;
+        return px.solid();
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        PhysicsProxy& px = *ProxyOf(r.m_hitCollisionObject);
+        Collider* c = px.collider;
+        if (px.kind == ProxyKind::Body) {
+            const int child = px.compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+            if (child < 0 || child >= static_cast<int>(px.parts.size())) return m_closestHitFraction;
+            c = px.parts[static_cast<size_t>(child)];
+        }
+        const int layer = c->gameObject().layer;
+        if (layer < 0 || layer >= kLayerCount || !(layers & (LayerMask{1} << layer))) return m_closestHitFraction;
+        if (skip && *skip && (*skip)(*c)) return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         collider = c;
         proxy = &px;
         return r.m_hitFraction;
@@ -71,6 +105,29 @@ bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
 bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layers, QueryTriggerInteraction triggers) {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layers, triggers);
+}
+
+bool PhysicsSystem::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
+                               LayerMask layers, QueryTriggerInteraction triggers, const ColliderFilter& skip) {
+    auto& w = *impl_;
+    detail::PhysicsOps::Reconcile(w, gravity_);
+    const Vec3 dir = direction.Normalized();
+    if (dir == Vec3{} || !(maxDistance > 0) || !(radius > 0)) return false;
+    maxDistance = std::min(maxDistance, 1e6f);
+    btSphereShape sphere(radius);
+    const btTransform from = detail::Pose(origin, Quat::Identity()), to = detail::Pose(origin + dir * maxDistance, Quat::Identity());
+    detail::SweepCallback cb;
+    cb.layers = layers;
+    cb.triggers = triggers == QueryTriggerInteraction::Collide;
+    cb.skip = &skip;
+    w.world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.collider) return false;
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = detail::FromBt(cb.normal.fuzzyZero() ? cb.normal : cb.normal.normalized());
+    hit.collider = Handle<Collider>(cb.collider);
+    hit.rigidbody = Handle<Rigidbody>(cb.proxy->kind == ProxyKind::Static ? nullptr : cb.proxy->body);
+    return true;
 }
 
 }  // namespace engine

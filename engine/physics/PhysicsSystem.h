@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +103,14 @@ public:
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f, LayerMask layers = kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    // A sphere of `radius` swept from `origin` along `direction`: the first collider on `layers`
+    // it touches that `skip` (when given) does not refuse. `hit.distance` is how far the
+    // sphere's centre got, `hit.point` the centre there. A collider the sphere starts inside is
+    // not reported.
+    using ColliderFilter = std::function<bool(const Collider&)>;
+    bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
+                    LayerMask layers = kDefaultRaycastLayers,
+                    QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore, const ColliderFilter& skip = {});
 
     // Counts, for tests and diagnostics.
     int bodyCount() const;          // rigid bodies in the world

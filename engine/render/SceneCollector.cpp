@@ -136,11 +136,13 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
         if (Degenerate(instance.model)) continue;
         const Material* material = mesh->sharedMaterial();
         instance.color = material ? material->color : kDefaultMeshColor;
+        const bool water = waterLayer >= 0 && OnLayer(t, waterLayer);
+        // An opaque mesh's alpha is its fade (blending is off for them).
+        if (!water) instance.color.a = std::clamp(mesh->fade, 0.0f, 1.0f);
         instance.identity = reinterpret_cast<std::uintptr_t>(mesh);
         instance.castsShadow = mesh->castShadows;
         instance.shadowOnly = standsIn(t);
         if (instance.shadowOnly && !instance.castsShadow) continue;
-        const bool water = waterLayer >= 0 && OnLayer(t, waterLayer);
         (water ? list.water : list.opaque)[key].push_back(instance);
         const glm::vec3 at(instance.model[3]);
         const Vec3 p{at.x, at.y, at.z};

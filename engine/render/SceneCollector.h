@@ -1,7 +1,8 @@
 // What the scene renderer draws this frame, gathered from a world without touching the GPU:
 // every active, enabled MeshRenderer (SkinnedMeshRenderer included) becomes one instance of its
 // primitive mesh, with its object's world matrix (the transform chain, the renderer's drawn
-// size folded in: a deforming mesh's blend shapes change it) and its first material's colour. Instances of one mesh are kept together so the
+// size folded in: a deforming mesh's blend shapes change it) and its first material's colour (for
+// an opaque mesh, its alpha is the renderer's fade: below 1 the lit pass keeps that share of its pixels). Instances of one mesh are kept together so the
 // renderer draws each mesh once, instanced. Renderers on the water layer (their object's or an
 // ancestor's) are water surfaces, drawn translucent after everything else. Objects scaled to
 // nothing (a folded jetpack) are left out.

@@ -33,6 +33,8 @@ constexpr float kShadowSlack = 8.0f;
 // Below this radius on the screen, in pixels, a round shape's coarse mesh is drawn: its outline
 // then strays from the true one by under a pixel.
 constexpr float kSmallOnScreen = 28.0f;
+// An opaque instance whose alpha is below this is faded: drawn dithered, by a program of its own.
+constexpr float kWhole = 0.999f;
 
 // What every instanced vertex stage starts from: the mesh's vertex, the instance's model matrix
 // and colour, and the vertex's normal turned into world space.
@@ -159,6 +161,23 @@ in vec3 vLight;
 out vec4 fragColor;
 void main() {
     fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), vBase.a);
+}
+)";
+
+// The lit pass of a faded mesh (its alpha below 1): that share of its pixels, in a 4x4 ordered
+// pattern, with no blending or sorting. A program of its own, so the discard does not cost the
+// other meshes their early depth test.
+const char* kFadedFragment = R"(
+in vec3 vEye;
+in vec4 vBase;
+in vec3 vSun;
+in vec3 vLight;
+out vec4 fragColor;
+const float kOrder[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+void main() {
+    ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+    if (vBase.a * 16.0 <= kOrder[q.x + 4 * q.y]) discard;
+    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), 1.0);
 }
 )";
 
@@ -389,9 +408,11 @@ bool SceneRenderer::MakeShadowTarget(ShadowTarget& target) {
 
 bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     const std::string lit = std::string(kFogAndShadow) + kLitFragment;
+    const std::string faded = std::string(kFogAndShadow) + kFadedFragment;
     const std::string water = std::string(kFogAndShadow) + kWaterFragment;
     const std::string inputs = kInstanceInputs;
-    if (!lit_.Build("lit", inputs + kLitVertex, lit, error) || !skinned_.Build("skinned", kSkinnedVertex, lit, error) || !water_.Build("water", inputs + kLitVertex, water, error) ||
+    if (!lit_.Build("lit", inputs + kLitVertex, lit, error) || !faded_.Build("faded", inputs + kLitVertex, faded, error) ||
+        !skinned_.Build("skinned", kSkinnedVertex, lit, error) || !water_.Build("water", inputs + kLitVertex, water, error) ||
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) || !depth_.Build("depth", inputs + kDepthVertex, kDepthFragment, error) ||
         !plain_.Build("plain", inputs + kPlainVertex, kPlainFragment, error))
         return false;
@@ -668,7 +689,9 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     std::vector<std::pair<float, const Item*>> upright;
     for (const Item& item : opaqueItems_) {
         if (item.shadowOnly || !shows(item)) continue;
-        if (item.flat)
+        if (item.gpu[19] < kWhole)
+            out.faded.push_back(&item);
+        else if (item.flat)
             out.flat.push_back(&item);
         else
             upright.emplace_back(glm::dot(item.bounds.centre - eye, forward) - item.bounds.radius, &item);
@@ -775,7 +798,8 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
     const glm::mat4 viewProj = ViewProjection(view, aspect);
     const ViewItems items = Visible(view, viewProj, viewport.height, options.fog, stats);
-    const auto batches = Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.water}});
+    const auto batches =
+        Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.water}, {&items.faded}});
     if (options.clear) {
         glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -796,6 +820,10 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     DrawModels(viewProj, view, options.fog, options.shadows, stats);
     bindCommon(lit_);
     for (int list = 0; list < 3; ++list) DrawBatches(batches[list], stats);
+    if (!batches[4].empty()) {
+        bindCommon(faded_);
+        DrawBatches(batches[4], stats);
+    }
 
     // The sky after the opaque meshes, at the far plane: only the pixels nothing covers shade it.
     if (options.sky && !view.orthographic) {
@@ -837,14 +865,14 @@ DrawStats SceneRenderer::DrawPlain(const ViewSetup& view, Viewport viewport) {
     const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
     const glm::mat4 viewProj = ViewProjection(view, aspect);
     const ViewItems items = Visible(view, viewProj, viewport.height, true, stats);
-    const auto batches = Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}});
+    const auto batches = Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.faded}});
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UseOpaqueState();
     plain_.Use();
     glUniformMatrix4fv(plain_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     SetVec3(plain_, "uToSun", glm::normalize(kToSun));
-    for (int list = 0; list < 3; ++list) DrawBatches(batches[list], stats);
+    for (int list = 0; list < 4; ++list) DrawBatches(batches[list], stats);  // the faded ones whole
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     return stats;

@@ -141,6 +141,7 @@ private:
     // What a view shows, each list in drawing order.
     struct ViewItems {
         ItemList upright, uprightSmall, flat, water;  // uprightSmall: small on the screen, drawn coarse
+        ItemList faded;                               // opaque meshes faded below whole (their alpha)
     };
     struct UploadList {
         const ItemList* items;
@@ -175,7 +176,7 @@ private:
     TexelRect TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const;
     bool MakeShadowTarget(ShadowTarget& target);
 
-    ShaderProgram lit_, water_, sky_, depth_, plain_, skinned_;
+    ShaderProgram lit_, faded_, water_, sky_, depth_, plain_, skinned_;
     ModelLibrary library_;
     std::map<const model::Model*, ModelMesh> modelMeshes_;
     // Each model's rest-pose sphere in its own space (a hero's, a bus's), found at first sight.

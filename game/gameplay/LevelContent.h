@@ -156,6 +156,8 @@ struct Prop {
     Pose pose;
     std::vector<int> levels;
     RenderDesc render;
+    // Thin enough to fade out while it stands between a camera and the hero (a canopy, a post).
+    bool thinOccluder = false;
     bool operator==(const Prop&) const = default;
 };
 

@@ -132,6 +132,13 @@ void ParseTown(engine::JsonReport& report, const json& doc, TownData& town) {
                 p.levels.push_back(n.get<int>());
             }
         }
+        if (const auto it = item.find("thinOccluder"); it != item.end()) {
+            if (!it->is_boolean()) {
+                e.Fail("thinOccluder", "expected true or false, got " + engine::DescribeJson(*it));
+                return;
+            }
+            p.thinOccluder = it->get<bool>();
+        }
         if (e.Render(item, "", "render", p.render)) town.props.push_back(std::move(p));
     });
 }

@@ -1,9 +1,12 @@
 #include "game/menus/DialogSystem.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/UI.h"
 #include "game/menus/TypeText.h"
 #include "platform/camera_rig/CameraRig.h"
@@ -17,7 +20,44 @@ using platform::camera_rig::VirtualCamera;
 // Where a speaker camera stands from its speaker, and the point it frames above the speaker.
 constexpr engine::Vec3 kSpeakerCameraOffset{0, 1.25f, 1.25f};
 constexpr engine::Vec3 kSpeakerFramedPoint{0, 1.25f, 0};
+
+// The top of what `object` and its children show, above the object's own height; below 0 when
+// nothing is shown.
+float ShownTop(const engine::GameObject& object) {
+    const float base = object.transform().position().y;
+    float top = -1;
+    auto visit = [&](const engine::GameObject& o, auto& self) -> void {
+        if (!o.activeInHierarchy()) return;
+        for (const auto* mesh : o.GetComponents<engine::MeshRenderer>()) {
+            if (!mesh->enabled()) continue;
+            const engine::Transform& t = o.transform();
+            const engine::Vec3 up = t.rotation() * engine::Vec3{0, 1, 0};
+            const float half = mesh->size.y * 0.5f * std::fabs(t.localScale.y) * std::fabs(up.y) +
+                               std::max(mesh->size.x, mesh->size.z) * 0.5f * std::sqrt(std::max(0.0f, 1 - up.y * up.y));
+            top = std::max(top, t.position().y + half - base);
+        }
+        for (const engine::Transform* child : o.transform().children()) self(child->gameObject(), self);
+    };
+    visit(object, visit);
+    return top;
+}
+
+// Turns `vc` to frame the face of `speaker` from the front.
+void Frame(VirtualCamera& vc, const engine::GameObject& speaker, const SpeakerFraming& framing) {
+    const float face = SpeakerFaceHeight(speaker, framing);
+    const float distance = std::max(framing.distance, 0.3f);
+    const float tanHalf = std::tan(std::clamp(framing.verticalFovDegrees, 10.0f, 120.0f) * 0.5f * 0.0174532925f);
+    const float drop = distance * std::clamp(framing.screenLift, -0.9f, 0.9f) * tanHalf;
+    vc.followOffset = {0, face, distance};
+    vc.trackedObjectOffset = {0, face - drop, 0};
+}
 }  // namespace
+
+float SpeakerFaceHeight(const engine::GameObject& speaker, const SpeakerFraming& framing) {
+    if (framing.faceHeight > 0) return framing.faceHeight;
+    const float top = ShownTop(speaker);
+    return top > 0 ? top * std::clamp(framing.faceShare, 0.1f, 1.0f) : SpeakerFraming::kFallbackFaceHeight;
+}
 
 void DialogSystem::Start() {
     check = 0;
@@ -95,9 +135,10 @@ engine::Routine DialogSystem::Change(bool typeAtOnce) {
     VirtualCamera* vc = line.characterValueInArray >= 0 && speaker < VC.size() && VC[speaker]
                             ? VC[speaker]->GetComponent<VirtualCamera>()
                             : nullptr;
-    if (vc)
+    if (vc) {
         vc->priority = priority;
-    else
+        if (const engine::GameObject* who = characters[speaker].Get()) Frame(*vc, *who, framing);
+    } else
         engine::Log::Error("DialogSystem on " + gameObject().Path() + ": dialogs[" + std::to_string(check) + "] names speaker " +
                            std::to_string(line.characterValueInArray) + " but there are " + std::to_string(VC.size()) +
                            " speaker cameras; the camera stays");

@@ -5,6 +5,10 @@
 // begins by itself. After the last line the conversation stays on screen until NextButton
 // hides it. Every wait is in real time, so a conversation plays while the game is frozen.
 //
+// Each speaker's camera is made at (0, 1.25, 1.25) from its speaker looking at the point 1.25
+// above it; when a line starts, its speaker's camera is set to frame the speaker's face from the
+// front (`framing`, from the speaker's figure as it stands then).
+//
 // NextButton never lets two lines type into one label: a line being typed (or on screen,
 // waiting for the next) stops where it is and the next line begins at once with its camera
 // move; during a camera move the line being moved to starts typing at once.
@@ -29,6 +33,23 @@ struct DialogData {
     std::string nameText;           // the speaker's name as shown
     std::string dialogText;         // the line
 };
+
+// How a speaker's camera frames the face: `distance` in front of the speaker (along its forward,
+// turned with its heading), at face height, turned down so the face stands `screenLift` of the
+// half-picture above the middle, clear of the text bar along the bottom. The face is
+// `faceHeight` above the speaker's feet when that is above 0; else `faceShare` of the height of
+// the speaker's visible figure (the top of its shown meshes), or kFallbackFaceHeight without one.
+struct SpeakerFraming {
+    static constexpr float kFallbackFaceHeight = 1.25f;
+    float distance = 1.4f;
+    float faceHeight = 0;
+    float faceShare = 0.92f;
+    float screenLift = 0.3f;
+    float verticalFovDegrees = 60;  // the scene camera's
+};
+
+// The face height `framing` gives `speaker` as it stands now.
+float SpeakerFaceHeight(const engine::GameObject& speaker, const SpeakerFraming& framing);
 
 class DialogSystem : public engine::Component {
 public:
@@ -56,6 +77,7 @@ public:
     int check = 0;
     // Priority the next speaker's camera gets.
     int priority = 1;
+    SpeakerFraming framing;
 
     // Starts the next line (see the top of this header), or after the last line has started,
     // hides this object.

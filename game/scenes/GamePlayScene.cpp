@@ -51,6 +51,7 @@
 #include "game/scenes/UiBuilder.h"
 #include "game/session/GameSession.h"
 #include "platform/camera_rig/CameraRig.h"
+#include "platform/camera_rig/ThinOccluder.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/locomotion/ThirdPersonController.h"
@@ -543,6 +544,7 @@ void SceneBuilder::BuildLevels() {
             GameObject& o = Make(prop.name, &root);
             Place(o, prop.pose);
             Render(o, prop.render);
+            if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
         }
         BuildCutScene(first, level, "firstCutScene", level.firstCutScene, level.firstCutSceneTime, props);
         BuildCutScene(last, level, "lastCutScene", level.lastCutScene, level.lastCutSceneTime, props);
@@ -573,6 +575,7 @@ void SceneBuilder::BuildLevels() {
         GameObject& o = Make(prop.name, environment_);
         Place(o, prop.pose);
         Render(o, prop.render);
+        if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
     }
 }
 
@@ -668,6 +671,12 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
 
 void SceneBuilder::BuildController() {
     auto* vehicleCamera = Make("rccCamera").AddComponent<platform::vehicle::VehicleCamera>();
+    // The person to rescue never pushes a camera in; nor does the hero riding along.
+    for (const auto& person : levels_->pickUpPoint) {
+        orbit_->clearance.ignored.push_back(person);
+        vehicleCamera->clearance.ignored.push_back(person);
+    }
+    for (GameObject* h : heroes_) vehicleCamera->clearance.ignored.push_back(HandleOf(h));
     Make("soundListener").AddComponent<SoundListener>();
     auto* minimap = Make("miniMapCamera").AddComponent<platform::minimap::Minimap>();
     minimap->viewSize = miniMapViewSize_;

@@ -93,7 +93,10 @@ void OpeningBuilder::BuildActors() {
         Vec3 size = kActorSize;
         if (a.contains("size"))
             if (auto s = ReadVec3(a, at, "size", 0, 100)) size = *s;
-        Render(actor, engine::PrimitiveShape::Capsule, size, ReadColor(a, at, {0.9f, 0.75f, 0.3f, 1}));
+        // The figure stands on the actor's place: its body raised by half its height.
+        GameObject& body = world_.CreateObject("body", &actor.transform());
+        body.transform().localPosition = {0, size.y / 2, 0};
+        Render(body, engine::PrimitiveShape::Capsule, size, ReadColor(a, at, {0.9f, 0.75f, 0.3f, 1}));
         Track(actor, a, at);
         figures_[actor.name()] = &actor;
     }
@@ -167,6 +170,17 @@ void OpeningBuilder::BuildDialogue() {
         return;
     }
     dialog->cameraMovementSpeed = static_cast<float>(ui_.ReadNumber(*part, "dialogue", "cameraMovementSpeed", 1, 0, 10));
+    if (const json* framing = part->contains("framing") ? Member(*part, "dialogue", "framing", &json::is_object, "an object") : nullptr) {
+        SpeakerFraming& f = dialog->framing;
+        const auto number = [&](const char* key, float& value, double low, double high) {
+            if (framing->contains(key))
+                value = static_cast<float>(ui_.ReadNumber(*framing, "dialogue.framing", key, value, low, high));
+        };
+        number("distance", f.distance, 0.3, 10);
+        number("faceHeight", f.faceHeight, 0, 10);
+        number("faceShare", f.faceShare, 0.1, 1);
+        number("screenLift", f.screenLift, -0.9, 0.9);
+    }
     if (const json* speakers = Member(*part, "dialogue", "speakers", &json::is_array, "a list of names")) {
         for (std::size_t i = 0; i < speakers->size(); ++i) {
             const json& s = (*speakers)[i];

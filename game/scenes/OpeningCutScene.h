@@ -14,10 +14,14 @@
 //     "shot":  {"keys": [KEY, ...]},       // the camera's path (a virtual camera the brain follows)
 //     "hero":  {"keys": [KEY, ...]},       // the chosen hero's path
 //     "actors": [{"name": "girl", "size": [w, h, d], "color": [r, g, b, a], "keys": [KEY, ...]}],
+//                                          // a capsule of that size standing on its place
 //     "props": ["BurningCarWest"],         // props of the town shown besides those of every level
 //     "activations": [{"object": NAME, "start": s, "end": s}],   // NAME: "hero" or an actor
 //     "dialogue": {"start": s, "cameraMovementSpeed": s, "speakers": [NAME, ...],
-//                  "lines": [{"speaker": i, "name": "…", "text": "…"}]},
+//                  "lines": [{"speaker": i, "name": "…", "text": "…"}],
+//                  "framing": {"distance": m, "faceHeight": m, "faceShare": f, "screenLift": f}},
+//                  // optional, each key too: how a speaker's camera frames the face from the
+//                  // front (game/menus/DialogSystem.h SpeakerFraming; faceHeight 0: from the figure)
 //     "ui": <element, see UiBuilder.h: the conversation panel "dialogPanel" with the labels
 //            "nameText" and "dialogText" and the button "NextButton">,
 //     "skip": <element holding the button "storySkipBtn">

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
+#include "platform/camera_rig/ThinOccluder.h"
 #include "platform/locomotion/InputNames.h"
 #include "platform/virtual_input/VirtualInput.h"
 
@@ -15,7 +14,10 @@ using engine::Quat;
 using engine::Vec3;
 
 void OrbitCamera::SetTarget(engine::GameObject& target) {
-    if (target_.Get() != &target) snap_ = true;
+    if (target_.Get() != &target) {
+        snap_ = true;
+        clearance.Reset();
+    }
     target_ = engine::HandleOf(&target);
 }
 
@@ -40,19 +42,11 @@ void OrbitCamera::LateUpdate() {
 
     const Quat view = Quat::Euler(pitch, yaw, 0);
     const Vec3 back = view * Vec3{0, 0, -1};
-    float reach = distance;
-    engine::RaycastHit hit;
-    if (auto* physics = world().GetSystem<engine::PhysicsSystem>();
-        physics && physics->Raycast(pivot_, back, hit, distance, collisionLayers)) {
-        const engine::GameObject* other = hit.gameObject();
-        const engine::Rigidbody* body = hit.rigidbody.Get();
-        const bool own = other && (other == target || other->transform().IsChildOf(target->transform()) ||
-                                   (body && &body->gameObject() == target));
-        if (!own) reach = std::max(0.0f, hit.distance - collisionPadding);
-    }
+    const float reach = clearance.Reach(world().GetSystem<engine::PhysicsSystem>(), pivot_, back, distance, target, dt);
     auto& tr = transform();
     tr.SetPosition(pivot_ + back * reach);
     tr.localRotation = tr.parent() ? tr.parent()->rotation().Inverse() * view : view;
+    camera_rig::MarkOccluders(world(), tr.position(), pivot_);
 }
 
 }  // namespace platform::locomotion

@@ -5,16 +5,18 @@
 // stays within minPitch..maxPitch.
 //
 // It works in LateUpdate, after the target moved: the pivot follows the target's position with
-// `followSharpness` (1 / s; 0 follows exactly), and a collider between the pivot and the camera
-// (on `collisionLayers`, the target's own excepted) pulls the camera in front of it. A new
-// target (SetTarget) is taken at once, without easing across the distance. Without a target the
-// camera stays where it is.
+// `followSharpness` (1 / s; 0 follows exactly), and `clearance` keeps the camera out of what
+// stands between the pivot and it (CameraClearance: pulled in at once, eased back out, never
+// nearer than its minimum; the target's own colliders and triggers excepted). A new target
+// (SetTarget) is taken at once, without easing across the distance. Without a target the camera
+// stays where it is.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "platform/camera_rig/CameraClearance.h"
 
 namespace platform::locomotion {
 
@@ -28,9 +30,8 @@ public:
     float maxPitch = 70.0f;
     float orbitSpeed = 120.0f;
     float followSharpness = 15.0f;
-    // How far in front of a collider the camera stops.
-    float collisionPadding = 0.2f;
-    engine::LayerMask collisionLayers = engine::kDefaultRaycastLayers;
+    // Walls between the pivot and the camera; its radius is how far in front of them it stops.
+    platform::camera_rig::CameraClearance clearance;
 
     void SetTarget(engine::GameObject& target);
     engine::GameObject* target() const { return target_.Get(); }

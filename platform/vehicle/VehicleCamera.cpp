@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "platform/camera_rig/ThinOccluder.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace platform::vehicle {
 
@@ -26,6 +28,7 @@ float HeadingOf(const engine::GameObject& target, float fallback) {
 void VehicleCamera::SetTarget(engine::GameObject& target) {
     target_ = engine::HandleOf(&target);
     snap_ = true;
+    clearance.Reset();
 }
 
 Vec3 VehicleCamera::DesiredPosition() const {
@@ -51,11 +54,20 @@ void VehicleCamera::LateUpdate() {
         headingYaw_ = std::remainder(headingYaw_ + turn * (rotationSharpness > 0 ? 1 - std::exp(-rotationSharpness * dt) : 1.0f), 360.0f);
         const Vec3 wanted =
             target->transform().position() + Quat::Euler(0, headingYaw_, 0) * Vec3{0, 0, -distance} + Vec3{0, height, 0};
-        position = positionSharpness > 0 ? engine::Lerp(tr.position(), wanted, 1 - std::exp(-positionSharpness * dt)) : wanted;
+        position = positionSharpness > 0 ? engine::Lerp(free_, wanted, 1 - std::exp(-positionSharpness * dt)) : wanted;
+    }
+    free_ = position;
+    const Vec3 lookAt = target->transform().position() + Vec3{0, lookAtHeight, 0};
+    const Vec3 away = position - lookAt;
+    const float length = away.Length();
+    if (length > 1e-4f) {
+        const Vec3 back = away * (1 / length);
+        position = lookAt + back * clearance.Reach(world().GetSystem<engine::PhysicsSystem>(), lookAt, back, length, target, dt);
     }
     tr.SetPosition(position);
-    const Quat look = Quat::LookRotation(target->transform().position() + Vec3{0, lookAtHeight, 0} - position);
+    const Quat look = Quat::LookRotation(lookAt - position);
     tr.localRotation = tr.parent() ? tr.parent()->rotation().Inverse() * look : look;
+    camera_rig::MarkOccluders(world(), position, lookAt);
 }
 
 }  // namespace platform::vehicle

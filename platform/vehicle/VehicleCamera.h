@@ -2,13 +2,17 @@
 // looking at the point `lookAtHeight` above the target. It eases towards that place with
 // `positionSharpness` and turns with the target's heading (its rotation about the vertical)
 // with `rotationSharpness` (both 1 / s; 0 follows exactly), in LateUpdate after the target
-// moved. SetTarget takes a new target at once: the camera cuts to its place behind it.
+// moved. `clearance` keeps it out of walls between the looked-at point and it (CameraClearance:
+// pulled in at once, eased back out, never nearer than its minimum; the vehicle's own colliders
+// and triggers excepted). SetTarget takes a new target at once: the camera cuts to its place
+// behind it.
 // Without a target the camera stays where it is.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "platform/camera_rig/CameraClearance.h"
 
 namespace platform::vehicle {
 
@@ -19,6 +23,7 @@ public:
     float lookAtHeight = 1.0f;
     float positionSharpness = 6.0f;
     float rotationSharpness = 4.0f;
+    platform::camera_rig::CameraClearance clearance;
 
     void SetTarget(engine::GameObject& target);
     engine::GameObject* target() const { return target_.Get(); }
@@ -30,6 +35,7 @@ public:
 private:
     engine::Handle<engine::GameObject> target_;
     float headingYaw_ = 0;  // degrees, eased
+    engine::Vec3 free_{};   // the eased place before the clearance pulls it in
     bool snap_ = true;
 };
 

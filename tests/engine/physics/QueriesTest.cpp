@@ -193,3 +193,51 @@ TEST(PhysicsQueries, WithoutAPhysicsSystemCollidersAreLeftOutAndTheHostAddsOne) 
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+using hrtest::PhysicsWorldTest;
+
+// A sphere swept along -z towards a wall whose near face is at z = -4: where its centre stops,
+// and what a trigger, a refused collider, a thin post beside the line and the starting overlap do.
+TEST(PhysicsQueries, ASphereCastStopsItsCentreARadiusShortOfWhatItMeets) {
+    PhysicsWorldTest t;
+    BoxCollider& wall = t.StaticBox("Wall", {0, 0, -4.5f}, {10, 10, 1});
+    t.Trigger("Zone", {0, 0, -2}, {10, 10, 0.5f});
+    BoxCollider& own = t.StaticBox("Own", {0, 0, -1}, {1, 1, 0.2f});
+    t.StaticBox("Post", {0.9f, 0, -3}, {0.2f, 10, 0.2f});  // 0.8 m beside the line: a 0.5 sphere misses it
+    const PhysicsSystem::ColliderFilter skipOwn = [&](const Collider& c) { return &c == &own; };
+    struct Case {
+        const char* what;
+        float radius;
+        QueryTriggerInteraction triggers;
+        bool skip;
+        const Collider* expected;
+        float distance;
+    } cases[] = {
+        {"the own collider is met first", 0.5f, QueryTriggerInteraction::Ignore, false, &own, 1 - 0.1f - 0.5f},
+        {"refused: the wall, a radius short", 0.5f, QueryTriggerInteraction::Ignore, true, &wall, 4 - 0.5f},
+        {"a thinner sphere nearer", 0.2f, QueryTriggerInteraction::Ignore, true, &wall, 4 - 0.2f},
+        {"triggers when asked", 0.5f, QueryTriggerInteraction::Collide, true, nullptr, 2 - 0.25f - 0.5f},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(t.physics.SphereCast({0, 0, 0}, c.radius, {0, 0, -1}, hit, 20, kDefaultRaycastLayers, c.triggers,
+                                         c.skip ? skipOwn : PhysicsSystem::ColliderFilter{}))
+            << c.what;
+        if (c.expected) {
+            EXPECT_EQ(hit.collider.Get(), c.expected) << c.what;
+        }
+        EXPECT_NEAR(hit.distance, c.distance, 0.02f) << c.what;
+        EXPECT_NEAR(hit.point.z, -c.distance, 0.02f) << c.what;
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(t.physics.SphereCast({0, 0, 0}, 0.5f, {0, 0, -1}, hit, 2.5f, kDefaultRaycastLayers,
+                                      QueryTriggerInteraction::Ignore, skipOwn))
+        << "too short to reach the wall";
+    EXPECT_FALSE(t.physics.SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 20)) << "away from everything";
+    EXPECT_FALSE(t.physics.SphereCast({0, 0, 0}, 0, {0, 0, -1}, hit, 20)) << "no radius";
+}
+
+}  // namespace

@@ -202,3 +202,47 @@ TEST_F(SceneRendererTest, RoundShapesSmallOnTheScreenAreDrawnCoarse) {
         EXPECT_EQ(stats.triangles, static_cast<long long>(c.triangles)) << c.distance;
     }
 }
+
+namespace {
+
+// A board between the camera and the town, whole, faded to 0.3 and left out: faded, about a
+// third of its pixels show it and the rest what lies behind it, and everything else (its shadow
+// among it) is drawn as when it is whole.
+TEST_F(SceneRendererTest, AFadedMeshShowsAThirdOfItsPixelsAndKeepsItsShadow) {
+    std::string error;
+    auto frameWith = [&](float fade, bool board) {
+        SceneDrawList list = Town(-10);
+        if (board) {
+            MeshInstance m = Placed({0, 10, -14}, {5, 3, 0.3f}, 6);
+            m.color.a = fade;
+            list.opaque[MeshKey{engine::PrimitiveShape::Box, 0}].push_back(m);
+            ++list.instanceCount;
+        }
+        SceneRenderer r;
+        EXPECT_TRUE(r.Initialise(error, 512)) << error;
+        return Frame(r, list);
+    };
+    const Pixels absent = frameWith(1, false), whole = frameWith(1, true), faded = frameWith(0.3f, true);
+    int boardPixels = 0, showingBoard = 0, elsewhereDiffering = 0;
+    auto same = [](const Pixels& a, const Pixels& b, std::size_t i) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 1) return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < whole.rgba.size(); i += 4) {
+        const bool onBoard = !same(whole, absent, i);
+        if (onBoard) {
+            ++boardPixels;
+            if (same(faded, whole, i)) ++showingBoard;
+        } else if (!same(faded, whole, i)) {
+            ++elsewhereDiffering;
+        }
+    }
+    ASSERT_GT(boardPixels, 1000) << "the board is in the picture";
+    const float share = static_cast<float>(showingBoard) / static_cast<float>(boardPixels);
+    EXPECT_GT(share, 0.2f);
+    EXPECT_LT(share, 0.45f);
+    EXPECT_EQ(elsewhereDiffering, 0) << "the rest of the picture, the board's shadow among it, is as when it is whole";
+}
+
+}  // namespace

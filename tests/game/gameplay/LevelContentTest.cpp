@@ -447,6 +447,19 @@ const std::vector<BrokenCase>& BrokenCases() {
          },
          {"Content town.json: roads.segments[3]: to: \"nowhere\" is no road node; left out"},
          [](const GameContent& c) { EXPECT_FALSE(c.town.roads.segments.empty()); }},
+        {"ThinOccluderAsText", File::Town,
+         [](json& d) {
+             d["props"][1]["thinOccluder"] = "yes";
+             return Keep(d);
+         },
+         {"Content town.json: props[1]: thinOccluder: expected true or false, got \"yes\""},
+         [](const GameContent& c) {
+             // The prop is left out; the trees around it keep their mark.
+             ASSERT_FALSE(c.town.props.empty());
+             EXPECT_EQ(c.town.props[0].name, "TreeWest");
+             EXPECT_TRUE(c.town.props[0].thinOccluder);
+             EXPECT_NE(c.town.props[1].name, "TreeBoy");
+         }},
         {"TownFileMissing", File::Town, [](json&) { return std::optional<std::string>(); },
          {"Content town.json: cannot read the file; nothing of it is used"},
          [](const GameContent& c) {

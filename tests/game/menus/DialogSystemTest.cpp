@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/UI.h"
 #include "platform/camera_rig/CameraRig.h"
 #include "tests/game/menus/FrameClock.h"
@@ -251,6 +253,49 @@ TEST_F(DialogSystemTest, WithoutAParentOrASpeakerTheCamerasAreStillMadeAndItSays
     EXPECT_EQ(dialog->VC[0]->Path(), "VC0");
     EXPECT_EQ(log.Count("VirtualCamerasParent is not set"), 1);
     EXPECT_EQ(log.Count("characters[1] is not set"), 1);
+}
+
+// Speakers turned every way, standing on the ground as figures 1.8 m tall (a body part raised to
+// its middle) or sunk to their middle (a capsule about the feet): once the camera has moved to a
+// speaker it stands in front of the face (the way from the face to it within 10 degrees of the
+// speaker's forward), at face height, with the face above the picture's middle, clear of the text
+// bar, and not above the picture's top.
+TEST_F(DialogSystemTest, ALinesCameraFramesItsSpeakersFaceFromTheFront) {
+    struct Case {
+        float yaw;
+        float bodyMiddle;  // where the 1.8 m body part stands above the speaker's feet
+    } cases[] = {{70, 0.9f}, {180, 0.9f}, {-120, 0.0f}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        GameObject& who = *dialog->characters[i].Get();
+        who.transform().localRotation = engine::Quat::Euler(0, cases[i].yaw, 0);
+        GameObject& body = world.CreateObject("body", &who.transform());
+        body.transform().localPosition = {0, cases[i].bodyMiddle, 0};
+        auto* mesh = body.AddComponent<engine::MeshRenderer>();
+        mesh->shape = engine::PrimitiveShape::Capsule;
+        mesh->size = {0.5f, 1.8f, 0.4f};
+    }
+    dialog->cameraMovementSpeed = 1.2f;  // past the brain's 1 s blend
+    dialog->dialogs = {{0, "A", Line('a', 4)}, {1, "B", Line('b', 4)}, {2, "C", Line('c', 4)}};
+    Launch();
+    const float tanHalf = std::tan(30 * 0.0174533f);
+    for (std::size_t line = 0; line < 3; ++line) {
+        clock.RunUntil(1.1 + line * (1.2 + 4 * 0.025 + 1.0));
+        const GameObject& who = *dialog->characters[line].Get();
+        const float top = cases[line].bodyMiddle + 0.9f;
+        const engine::Vec3 face = who.transform().position() + engine::Vec3{0, top * 0.92f, 0};
+        const engine::Vec3 eye = cameraObject->transform().position();
+        const engine::Vec3 forward = who.transform().forward();
+        const engine::Vec3 toCamera = (eye - face).Normalized();
+        EXPECT_GT(toCamera.Dot(forward), std::cos(10 * 0.0174533f)) << "line " << line << ": not in front of the face";
+        EXPECT_NEAR(eye.y, face.y, 0.05f) << "line " << line;
+        // Where the face falls in the picture, from -1 (bottom) to 1 (top).
+        const engine::Vec3 view = cameraObject->transform().rotation().Inverse() * (face - eye);
+        ASSERT_GT(view.z, 0.5f) << "line " << line << ": the face is behind the camera";
+        const float up = view.y / view.z / tanHalf;
+        EXPECT_GT(up, 0.15f) << "line " << line << ": the face sits low, behind the text bar";
+        EXPECT_LT(up, 0.6f) << "line " << line;
+        EXPECT_LT(std::fabs(view.x / view.z), 0.05f) << "line " << line;
+    }
 }
 
 }  // namespace

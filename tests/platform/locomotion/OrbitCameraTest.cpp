@@ -102,12 +102,23 @@ TEST(OrbitCamera, AWallBetweenTheHeroAndTheCameraPullsTheCameraInFrontOfIt) {
     r.w.Box("Wall", {0, 2, -3}, {10, 6, 1});  // its near face at z = -2.5
     r.w.Frames(2);
     const Vec3 p = r.cam->transform().position();
-    EXPECT_NEAR(p.z, -2.5f + r.cam->collisionPadding, 0.01f);
+    EXPECT_NEAR(p.z, -2.5f + r.cam->clearance.radius, 0.01f);
     // With no wall the camera stands at its distance.
     Rig open;
     open.cam->pitch = 0;
     open.w.Frames(2);
     EXPECT_NEAR(open.cam->transform().position().z, -open.cam->distance, 1e-3f);
+}
+
+TEST(OrbitCamera, AWallEdgeBesideTheSightLineStillPullsTheCameraIn) {
+    // The wall's edge runs 0.1 m beside the line from the pivot to the camera: a thin ray passes
+    // it and the camera's near plane would stand inside the wall.
+    Rig r;
+    r.cam->pitch = 0;
+    r.cam->distance = 6;
+    r.w.Box("Wall", {5.1f, 2, -3}, {10, 6, 1});
+    r.w.Frames(2);
+    EXPECT_NEAR(r.cam->transform().position().z, -2.5f + r.cam->clearance.radius, 0.05f);
 }
 
 }  // namespace
