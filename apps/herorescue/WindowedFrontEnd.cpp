@@ -209,7 +209,14 @@ void WindowedFrontEnd::Draw() {
         scene_->Prepare(list, world.time().unscaledTime);
         const engine::render::ViewSetup view = camera_.Pick(world, list);
         report_.camera = camera_.source();
-        report_.scene = scene_->Draw(view, {0, 0, w, h});
+        const engine::render::QualitySettings& quality = scene_->quality();
+        if (engine::render::SceneTarget::Needed(quality.msaaSamples, quality.renderScale) &&
+            target_.Begin(w, h, quality.msaaSamples, quality.renderScale)) {
+            report_.scene = scene_->Draw(view, {0, 0, target_.width(), target_.height()});
+            target_.End();
+        } else {
+            report_.scene = scene_->Draw(view, {0, 0, w, h});
+        }
         if (const auto map = PickMinimap(world)) {
             const engine::Rect r = map->screenRect;
             const float inset = map->inset;

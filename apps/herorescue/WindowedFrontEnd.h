@@ -26,6 +26,7 @@
 #include "engine/render/RenderWindow.h"
 #include "engine/render/QualityTable.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/SceneTarget.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/ViewCache.h"
@@ -106,6 +107,8 @@ public:
     engine::render::RenderWindow& window() { return window_; }
     // The scene renderer, with the settings of the quality level it last drew at.
     const engine::render::SceneRenderer& sceneRenderer() const { return *scene_; }
+    // Where the main view is drawn when the level asks for samples or a lower resolution.
+    const engine::render::SceneTarget& sceneTarget() const { return target_; }
 
 private:
     explicit WindowedFrontEnd(GameHost& host, WindowedOptions options);
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<engine::render::UiRenderer> ui_;
     engine::render::ViewCache minimap_;
     engine::render::QualityTable quality_;
+    engine::render::SceneTarget target_;
     int qualityShown_ = -1;  // the level the scene renderer was last set to
     ActiveCamera camera_;
     PointerInput pointer_;

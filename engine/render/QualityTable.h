@@ -1,8 +1,10 @@
 // What each of the application's quality levels (0 low, 1 medium, 2 high) changes in the drawn
 // picture: the shadow map's size, how far the fog lets the eye see (and with it how far
-// instances are drawn at all) and below what size on the screen a round shape is drawn with its
-// coarse mesh. The table is content (assets/render/quality.json):
-//   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48 }, … ] }
+// instances are drawn at all), below what size on the screen a round shape is drawn with its
+// coarse mesh, the main view's anti-aliasing samples and the share of the window's resolution it
+// is drawn at (SceneTarget.h). The table is content (assets/render/quality.json):
+//   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
+//                   "msaaSamples": 0, "renderScale": 0.75 }, … ] }
 // with exactly one entry per level. A bad file, or a bad entry, is one error line and the
 // built-in values for what it would have set.
 #pragma once
@@ -19,6 +21,8 @@ struct QualitySettings {
     int shadowMapSize = 1024;       // texels on a side, 256..4096
     float fogDensity = 0.0019f;     // exp(-(distance * density)^2) of the colour is left
     float coarseBelowPixels = 28;   // a round shape smaller than this radius on the screen is drawn coarse
+    int msaaSamples = 0;            // 0 or 1: none; else up to what the driver allows (at most 16)
+    float renderScale = 1;          // 0.25..1 of the window's pixels; only without samples
     bool operator==(const QualitySettings&) const = default;
 };
 

@@ -488,7 +488,19 @@ TEST_F(WindowedGame, EachQualityLevelChangesTheDrawnFrameAtOnce) {
         pictures.push_back(CaptureScene());
         EXPECT_EQ(renderer.shadowMapSize(), table.At(level).shadowMapSize);
         EXPECT_EQ(renderer.quality(), table.At(level));
+        // The main view's anti-aliasing samples and resolution, as the driver made them.
+        const auto& want = table.At(level);
+        if (engine::render::SceneTarget::Needed(want.msaaSamples, want.renderScale)) {
+            const auto& target = front->sceneTarget();
+            if (want.msaaSamples > 1) {
+                EXPECT_GT(target.samples(), 1);  // Mesa's llvmpipe has 4 and 8
+            }
+            EXPECT_EQ(target.samples(), want.msaaSamples > 1 ? std::min(want.msaaSamples, engine::render::SceneTarget::MaxSamples()) : 0);
+            EXPECT_EQ(target.width(), want.msaaSamples > 1 ? 1280 : static_cast<int>(std::lround(1280 * want.renderScale)));
+        }
     }
+    EXPECT_GT(table.At(2).msaaSamples, 1);
+    EXPECT_LT(table.At(0).renderScale, 1);
     // The fog and the shadows' texels change the picture; the same level draws the same one again.
     auto differing = [](const Pixels& a, const Pixels& b) {
         int n = 0;

@@ -21,6 +21,9 @@ TEST(QualityTable, TheGamesFileReadsCleanAndEachLevelDrawsLess) {
         EXPECT_LT(lower.shadowMapSize, higher.shadowMapSize) << i;
         EXPECT_GT(lower.fogDensity, higher.fogDensity) << i;  // the fog closes in nearer
         EXPECT_GT(lower.coarseBelowPixels, higher.coarseBelowPixels) << i;
+        // Fewer pixels drawn below, more samples above.
+        EXPECT_LE(lower.renderScale, higher.renderScale) << i;
+        EXPECT_LE(lower.msaaSamples, higher.msaaSamples) << i;
     }
     // Medium is what the renderer draws before any level is applied.
     EXPECT_EQ(table.At(1), QualitySettings{});
@@ -31,8 +34,8 @@ TEST(QualityTable, TheGamesFileReadsCleanAndEachLevelDrawsLess) {
 
 TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
     const auto defaults = QualityTable::Defaults();
-    const std::string good1 = R"({"shadowMapSize": 1024, "fogDensity": 0.002, "coarseBelowPixels": 30})";
-    const std::string good2 = R"({"shadowMapSize": 4096, "fogDensity": 0.001, "coarseBelowPixels": 8})";
+    const std::string good1 = R"({"shadowMapSize": 1024, "fogDensity": 0.002, "coarseBelowPixels": 30, "msaaSamples": 2, "renderScale": 1})";
+    const std::string good2 = R"({"shadowMapSize": 4096, "fogDensity": 0.001, "coarseBelowPixels": 8, "msaaSamples": 8, "renderScale": 1})";
     struct Case {
         const char* name;
         std::string text;
@@ -46,12 +49,16 @@ TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
         {"no levels", "{}", false, true, "levels: missing"},
         {"two levels", "{\"levels\": [" + good1 + "," + good2 + "]}", false, true, "expected 3 entries"},
         {"a level not an object", "{\"levels\": [5," + good1 + "," + good2 + "]}", false, false, "levels[0]: not an object"},
-        {"shadow map too small", "{\"levels\": [{\"shadowMapSize\": 16, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40}," + good1 + "," + good2 + "]}",
+        {"shadow map too small", "{\"levels\": [{\"shadowMapSize\": 16, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 0.5}," + good1 + "," + good2 + "]}",
          false, false, "levels[0]: shadowMapSize"},
-        {"fog not a number", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": \"thick\", \"coarseBelowPixels\": 40}," + good1 + "," + good2 + "]}",
+        {"fog not a number", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": \"thick\", \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 0.5}," + good1 + "," + good2 + "]}",
          false, false, "levels[0]: fogDensity"},
         {"threshold missing", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003}," + good1 + "," + good2 + "]}", false,
          false, "levels[0]: coarseBelowPixels: missing"},
+        {"too many samples", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 64, \"renderScale\": 1}," + good1 + "," + good2 + "]}",
+         false, false, "levels[0]: msaaSamples"},
+        {"scale above the window's", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 2}," + good1 + "," + good2 + "]}",
+         false, false, "levels[0]: renderScale"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -67,6 +74,7 @@ TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
             EXPECT_EQ(table.At(1).coarseBelowPixels, 30) << c.name;
             EXPECT_EQ(table.At(2).shadowMapSize, 4096) << c.name;
             EXPECT_FLOAT_EQ(table.At(2).fogDensity, 0.001f) << c.name;
+            EXPECT_EQ(table.At(2).msaaSamples, 8) << c.name;
         }
     }
     std::vector<std::string> errors;
