@@ -4,7 +4,7 @@
 // coarse mesh, the main view's anti-aliasing samples and the share of the window's resolution it
 // is drawn at (SceneTarget.h). The table is content (assets/render/quality.json):
 //   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
-//                   "msaaSamples": 0, "renderScale": 0.75 }, … ] }
+//                   "msaaSamples": 0, "renderScale": 0.5 }, … ] }
 // with exactly one entry per level. A bad file, or a bad entry, is one error line and the
 // built-in values for what it would have set.
 #pragma once
