@@ -160,6 +160,20 @@ void BM_FrameLevelInFlightHeroMoving(benchmark::State& state) {
     CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+// The full frame, still and with the hero moving, at each quality level (the argument: 0 low,
+// 1 medium, 2 high); the level goes back to medium after.
+void AtQuality(benchmark::State& state, void (*frame)(benchmark::State&)) {
+    InFlight& f = Shared();
+    if (!f.host) {
+        state.SkipWithError("no game");
+        return;
+    }
+    f.host->world().application().SetQualityLevel(static_cast<int>(state.range(0)));
+    frame(state);
+    f.host->world().application().SetQualityLevel(1);
+}
+void BM_FrameAtQuality(benchmark::State& state) { AtQuality(state, BM_FrameLevelInFlight); }
+void BM_FrameHeroMovingAtQuality(benchmark::State& state) { AtQuality(state, BM_FrameLevelInFlightHeroMoving); }
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
 void BM_FrameSceneOff(benchmark::State& state) { ShownFrame(state, false, true); }
 
@@ -199,6 +213,8 @@ void BM_BareInstancedDraw(benchmark::State& state) {
 
 BENCHMARK(BM_FrameLevelInFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameLevelInFlightHeroMoving)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameHeroMovingAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameUiOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameSceneOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_BareInstancedDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

@@ -91,6 +91,8 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     application.version = config_.settings.version;
     application.platform =
         config_.settings.platform == "Android" ? engine::RuntimePlatform::Android : engine::RuntimePlatform::Desktop;
+    // The saved display quality holds from launch (the settings popup applies it again when it starts).
+    application.SetQualityLevel(game::Constant::GetQualityLevel());
     // An Android build reaches the device through the Java bridge (its stand-in here).
     if (application.platform == engine::RuntimePlatform::Android) world_->AddSystem<platform::android::AndroidBridge>();
     // The run's game session, after the frame's services: a lookup of one of those (many a frame)

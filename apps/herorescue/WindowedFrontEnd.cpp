@@ -68,11 +68,17 @@ WindowedFrontEnd::~WindowedFrontEnd() {
 
 bool WindowedFrontEnd::Start(std::string& error) {
     if (!window_.Open("Hero Rescue", options_.width, options_.height, error)) return false;
+    std::vector<std::string> qualityErrors;
+    quality_ = engine::render::LoadQualityTable(std::filesystem::path(FindAssetsDir()) / "render" / "quality.json", qualityErrors);
+    if (options_.shadowMapSize > 0)
+        for (auto& level : quality_.levels) level.shadowMapSize = options_.shadowMapSize;
+    const int level = host_.world().application().GetQualityLevel();
     scene_ = std::make_unique<engine::render::SceneRenderer>();
-    if (!scene_->Initialise(error, options_.shadowMapSize)) {
+    if (!scene_->Initialise(error, quality_.At(level).shadowMapSize)) {
         error = "the scene renderer did not start: " + error;
         return false;
     }
+    FollowQualityLevel();
     scene_->models().SetRoot(FindAssetsDir());
     ui_ = std::make_unique<engine::render::UiRenderer>();
     if (!ui_->Initialise(window_.sdlWindow(), window_.glContext(), options_.fontPath, error)) return false;
@@ -173,8 +179,19 @@ void WindowedFrontEnd::HandleEvents() {
     }
 }
 
+void WindowedFrontEnd::FollowQualityLevel() {
+    const int level = host_.world().application().GetQualityLevel();
+    if (level == qualityShown_) return;
+    qualityShown_ = level;
+    const engine::render::QualitySettings& settings = quality_.At(level);
+    if (!scene_->ApplyQuality(settings))
+        engine::Log::Error("Quality level " + std::to_string(level) + ": a " + std::to_string(settings.shadowMapSize) +
+                           " texel shadow map's framebuffer is incomplete; shadows may be missing");
+}
+
 void WindowedFrontEnd::Draw() {
     engine::World& world = host_.world();
+    FollowQualityLevel();
     const int w = window_.drawableWidth(), h = window_.drawableHeight();
     auto* ui = world.GetSystem<engine::UISystem>();
     // The UI lays out in window pixels; the drawable may hold more (high-density screens).
@@ -192,7 +209,14 @@ void WindowedFrontEnd::Draw() {
         scene_->Prepare(list, world.time().unscaledTime);
         const engine::render::ViewSetup view = camera_.Pick(world, list);
         report_.camera = camera_.source();
-        report_.scene = scene_->Draw(view, {0, 0, w, h});
+        const engine::render::QualitySettings& quality = scene_->quality();
+        if (engine::render::SceneTarget::Needed(quality.msaaSamples, quality.renderScale) &&
+            target_.Begin(w, h, quality.msaaSamples, quality.renderScale)) {
+            report_.scene = scene_->Draw(view, {0, 0, target_.width(), target_.height()});
+            target_.End();
+        } else {
+            report_.scene = scene_->Draw(view, {0, 0, w, h});
+        }
         if (const auto map = PickMinimap(world)) {
             const engine::Rect r = map->screenRect;
             const float inset = map->inset;

@@ -24,7 +24,9 @@
 #include "apps/herorescue/Options.h"
 #include "apps/herorescue/PointerInput.h"
 #include "engine/render/RenderWindow.h"
+#include "engine/render/QualityTable.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/SceneTarget.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/ViewCache.h"
@@ -45,8 +47,9 @@ struct WindowedOptions {
     // Whether the mouse reaches the UI (through PointerInput) when no input hook takes it; a
     // script run turns it off, so the script alone plays.
     bool pointerInput = true;
-    // Texels on a side of the sun's shadow map.
-    int shadowMapSize = 1024;
+    // Texels on a side of the sun's shadow map at every quality level; 0: each level's own
+    // (assets/render/quality.json).
+    int shadowMapSize = 0;
 };
 
 // The other front-end pieces (apps/frontend's input, sound and developer tools). With
@@ -102,12 +105,18 @@ public:
     // Screenshot requests not yet written.
     const std::vector<ScreenshotRequest>& pendingScreenshots() const { return options_.screenshots; }
     engine::render::RenderWindow& window() { return window_; }
+    // The scene renderer, with the settings of the quality level it last drew at.
+    const engine::render::SceneRenderer& sceneRenderer() const { return *scene_; }
+    // Where the main view is drawn when the level asks for samples or a lower resolution.
+    const engine::render::SceneTarget& sceneTarget() const { return target_; }
 
 private:
     explicit WindowedFrontEnd(GameHost& host, WindowedOptions options);
     bool Start(std::string& error);
     void HandleEvents();
     void Draw();
+    // Brings the scene renderer to the application's quality level when that has changed.
+    void FollowQualityLevel();
     void WriteDueScreenshots();
     void WriteScreenshot(const std::string& path);
 
@@ -118,6 +127,9 @@ private:
     std::unique_ptr<engine::render::SceneRenderer> scene_;
     std::unique_ptr<engine::render::UiRenderer> ui_;
     engine::render::ViewCache minimap_;
+    engine::render::QualityTable quality_;
+    engine::render::SceneTarget target_;
+    int qualityShown_ = -1;  // the level the scene renderer was last set to
     ActiveCamera camera_;
     PointerInput pointer_;
     FrameReport report_;

@@ -23,16 +23,12 @@ constexpr glm::vec3 kSunColor{1.0f, 0.95f, 0.85f};
 constexpr glm::vec3 kSkyZenith{0.24f, 0.46f, 0.80f};
 constexpr glm::vec3 kSkyHorizon{0.70f, 0.82f, 0.93f};
 constexpr glm::vec3 kGroundAmbient{0.32f, 0.30f, 0.27f};
-constexpr float kFogDensity = 0.0019f;
 // Half the side of the square around the view's focus that the shadow map covers.
 constexpr float kShadowReach = 70.0f;
 // How far (in the light's view) the focus may stray from the middle of the map's square before
 // the square moves to it: far enough that the settled casters' map is drawn again only every
 // few seconds of running, near enough that the shadows ahead of the camera stay in the map.
 constexpr float kShadowSlack = 8.0f;
-// Below this radius on the screen, in pixels, a round shape's coarse mesh is drawn: its outline
-// then strays from the true one by under a pixel.
-constexpr float kSmallOnScreen = 28.0f;
 // An opaque instance whose alpha is below this is faded: drawn dithered, by a program of its own.
 constexpr float kWhole = 0.999f;
 
@@ -378,10 +374,8 @@ SceneRenderer::~SceneRenderer() {
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (unshadowed_) glDeleteTextures(1, &unshadowed_);
-    for (ShadowTarget* t : {&settledShadow_, &shadow_}) {
-        if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
-        if (t->texture) glDeleteTextures(1, &t->texture);
-    }
+    DeleteShadowTarget(settledShadow_);
+    DeleteShadowTarget(shadow_);
 }
 
 bool SceneRenderer::MakeShadowTarget(ShadowTarget& target) {
@@ -406,6 +400,27 @@ bool SceneRenderer::MakeShadowTarget(ShadowTarget& target) {
     return complete;
 }
 
+void SceneRenderer::DeleteShadowTarget(ShadowTarget& target) {
+    if (target.fbo) glDeleteFramebuffers(1, &target.fbo);
+    if (target.texture) glDeleteTextures(1, &target.texture);
+    target = {};
+}
+
+bool SceneRenderer::ApplyQuality(const QualitySettings& settings) {
+    const int size = std::clamp(settings.shadowMapSize, 256, 4096);
+    quality_ = settings;
+    quality_.shadowMapSize = size;
+    if (size == shadowSize_ || !settledShadow_.fbo) return true;
+    DeleteShadowTarget(settledShadow_);
+    DeleteShadowTarget(shadow_);
+    shadowSize_ = size;
+    // Both maps are drawn again from scratch, on the new texel grid.
+    shadowSquareSet_ = false;
+    const bool complete = MakeShadowTarget(settledShadow_) && MakeShadowTarget(shadow_);
+    shadowShown_ = settledShadow_.texture;
+    return complete;
+}
+
 bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     const std::string lit = std::string(kFogAndShadow) + kLitFragment;
     const std::string faded = std::string(kFogAndShadow) + kFadedFragment;
@@ -419,6 +434,7 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
     shadowSize_ = std::clamp(shadowMapSize, 256, 4096);
+    quality_.shadowMapSize = shadowSize_;
     if (!MakeShadowTarget(settledShadow_) || !MakeShadowTarget(shadow_)) {
         error = "the shadow map's framebuffer is incomplete";
         return false;
@@ -566,7 +582,7 @@ void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view,
     glUniformMatrix4fv(skinned_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(skinned_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     SetLighting(skinned_, view);
-    glUniform1f(skinned_.Uniform("uFogDensitySquared"), fog ? kFogDensity * kFogDensity : 0.0f);
+    glUniform1f(skinned_.Uniform("uFogDensitySquared"), fog ? quality_.fogDensity * quality_.fogDensity : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowShown_ : unshadowed_);
     glUniform1i(skinned_.Uniform("uShadowMap"), 0);
@@ -671,7 +687,7 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     const glm::vec3 eye = ToGlm(view.position);
     const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
     const glm::vec3 forward = q * glm::vec3(0, 0, 1);
-    const float fogEnd = fog && !view.orthographic ? FogOpaqueDistance(kFogDensity) : std::numeric_limits<float>::infinity();
+    const float fogEnd = fog && !view.orthographic ? FogOpaqueDistance(quality_.fogDensity) : std::numeric_limits<float>::infinity();
     auto shows = [&](const Item& item) {
         const bool shown = volume.MayShow(item.bounds) && glm::length(item.bounds.centre - eye) - item.bounds.radius < fogEnd;
         if (!shown) ++stats.culled;
@@ -683,7 +699,7 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
                                     : static_cast<float>(viewportHeight) / (2 * std::tan(glm::radians(view.verticalFovDegrees) / 2));
     auto small = [&](const Item& item) {
         const float distance = view.orthographic ? 1.0f : std::max(glm::length(item.bounds.centre - eye), 1e-3f);
-        return item.bounds.radius * pixelsPerUnit / distance < kSmallOnScreen;
+        return item.bounds.radius * pixelsPerUnit / distance < quality_.coarseBelowPixels;
     };
     ViewItems out;
     std::vector<std::pair<float, const Item*>> upright;
@@ -811,7 +827,7 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
         SetLighting(p, view);
-        glUniform1f(p.Uniform("uFogDensitySquared"), options.fog ? kFogDensity * kFogDensity : 0.0f);
+        glUniform1f(p.Uniform("uFogDensitySquared"), options.fog ? quality_.fogDensity * quality_.fogDensity : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, options.shadows ? shadowShown_ : unshadowed_);
         glUniform1i(p.Uniform("uShadowMap"), 0);

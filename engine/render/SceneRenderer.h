@@ -17,7 +17,7 @@
 // onto a copy of it, and not at all while nothing moved. Casters are drawn with coarse meshes:
 // at the map's texel size only their outline counts, and a software rasteriser sets up every
 // triangle on the drawing thread. For the same reason an upright instance that is small on the
-// screen (kSmallOnScreen) is drawn coarse too. Lighting is worked out per vertex and
+// screen (the quality level's coarseBelowPixels) is drawn coarse too. Lighting is worked out per vertex and
 // the fragments are left one shadow lookup and the fog: the per-pixel work is what a software
 // rasteriser pays for most.
 //
@@ -39,6 +39,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/ModelLibrary.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/QualityTable.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/render/SettledInstances.h"
 #include "engine/render/ShaderProgram.h"
@@ -89,6 +90,13 @@ public:
 
     // Compiles the shaders and makes the shadow map. False with one line in `error` on failure.
     bool Initialise(std::string& error, int shadowMapSize = 1024);
+
+    // Changes what is drawn from the next Draw() on: a shadow map of another size is made anew
+    // (false when its framebuffer is incomplete), fog and coarse meshes follow at once.
+    bool ApplyQuality(const QualitySettings& settings);
+    const QualitySettings& quality() const { return quality_; }
+    // Texels on a side of the shadow maps as made.
+    int shadowMapSize() const { return shadowSize_; }
 
     // Takes the frame's instances; `seconds` moves the water.
     void Prepare(const SceneDrawList& list, double seconds);
@@ -175,6 +183,7 @@ private:
     // The texels of the shadow map a caster inside `sphere` can darken.
     TexelRect TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const;
     bool MakeShadowTarget(ShadowTarget& target);
+    static void DeleteShadowTarget(ShadowTarget& target);
 
     ShaderProgram lit_, faded_, water_, sky_, depth_, plain_, skinned_;
     ModelLibrary library_;
@@ -186,6 +195,7 @@ private:
     GLuint instanceBuffer_ = 0;
     GLuint skyVao_ = 0;
     int shadowSize_ = 0;
+    QualitySettings quality_;  // the level's fog and coarse-mesh threshold (its shadow map size is shadowSize_)
     // The settled casters' map, and the map the lit shader reads: the settled one while no
     // caster moves, else its copy with the moving casters drawn in.
     ShadowTarget settledShadow_, shadow_;

@@ -23,6 +23,7 @@
 #include "engine/media/Texture.h"
 #include "engine/graphics/ModelRenderer.h"
 #include "engine/render/ModelLibrary.h"
+#include "engine/render/QualityTable.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/render/SceneRenderer.h"
 #include <glm/vec4.hpp>
@@ -464,6 +465,52 @@ TEST_F(WindowedGame, LevelDrivingShowsTheAmbulanceAsItsModel) {
     ASSERT_GT(differs, 500) << "the model does not replace the stand-in";
     EXPECT_NEAR(dx / differs, seen.x, 160);
     EXPECT_NEAR(dy / differs, seen.y, 160);
+}
+
+TEST_F(WindowedGame, EachQualityLevelChangesTheDrawnFrameAtOnce) {
+    Launch("GamePlay", 1);
+    Play("wait active okBtn 15\ntap okBtn\nrun 1\n");
+    host->world().application().SetQualityLevel(0);
+    OpenWindow();
+    std::vector<std::string> errors;
+    const auto table = engine::render::LoadQualityTable(app::FindAssetsDir() + "/render/quality.json", errors);
+    ASSERT_TRUE(errors.empty());
+    const auto& renderer = front->sceneRenderer();
+    // The level set before the window opened is the one its first frame draws at.
+    EXPECT_EQ(renderer.shadowMapSize(), table.At(0).shadowMapSize);
+    host->Frame(kFrame);
+    EXPECT_GT(front->lastFrame().scene.instances, 40);
+    // The world stands still from here: each picture differs from the last by the level alone.
+    std::vector<Pixels> pictures;
+    for (int level : {0, 2, 1, 0}) {
+        SCOPED_TRACE(level);
+        host->world().application().SetQualityLevel(level);
+        pictures.push_back(CaptureScene());
+        EXPECT_EQ(renderer.shadowMapSize(), table.At(level).shadowMapSize);
+        EXPECT_EQ(renderer.quality(), table.At(level));
+        // The main view's anti-aliasing samples and resolution, as the driver made them.
+        const auto& want = table.At(level);
+        if (engine::render::SceneTarget::Needed(want.msaaSamples, want.renderScale)) {
+            const auto& target = front->sceneTarget();
+            if (want.msaaSamples > 1) {
+                EXPECT_GT(target.samples(), 1);  // Mesa's llvmpipe has 4 and 8
+            }
+            EXPECT_EQ(target.samples(), want.msaaSamples > 1 ? std::min(want.msaaSamples, engine::render::SceneTarget::MaxSamples()) : 0);
+            EXPECT_EQ(target.width(), want.msaaSamples > 1 ? 1280 : static_cast<int>(std::lround(1280 * want.renderScale)));
+        }
+    }
+    EXPECT_GT(table.At(2).msaaSamples, 1);
+    EXPECT_LT(table.At(0).renderScale, 1);
+    // The fog and the shadows' texels change the picture; the same level draws the same one again.
+    auto differing = [](const Pixels& a, const Pixels& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; y += 2)
+            for (int x = 0; x < a.width; x += 2) n += Near(At(a, x, y), At(b, x, y), 6) ? 0 : 1;
+        return n;
+    };
+    EXPECT_GT(differing(pictures[0], pictures[1]), 1000);
+    EXPECT_GT(differing(pictures[1], pictures[2]), 1000);
+    EXPECT_EQ(differing(pictures[0], pictures[3]), 0);
 }
 
 TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {

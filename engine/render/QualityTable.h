@@ -1,0 +1,44 @@
+// What each of the application's quality levels (0 low, 1 medium, 2 high) changes in the drawn
+// picture: the shadow map's size, how far the fog lets the eye see (and with it how far
+// instances are drawn at all), below what size on the screen a round shape is drawn with its
+// coarse mesh, the main view's anti-aliasing samples and the share of the window's resolution it
+// is drawn at (SceneTarget.h). The table is content (assets/render/quality.json):
+//   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
+//                   "msaaSamples": 0, "renderScale": 0.5 }, … ] }
+// with exactly one entry per level. A bad file, or a bad entry, is one error line and the
+// built-in values for what it would have set.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::render {
+
+struct QualitySettings {
+    int shadowMapSize = 1024;       // texels on a side, 256..4096
+    float fogDensity = 0.0019f;     // exp(-(distance * density)^2) of the colour is left
+    float coarseBelowPixels = 28;   // a round shape smaller than this radius on the screen is drawn coarse
+    int msaaSamples = 0;            // 0 or 1: none; else up to what the driver allows (at most 16)
+    float renderScale = 1;          // 0.25..1 of the window's pixels; only without samples
+    bool operator==(const QualitySettings&) const = default;
+};
+
+struct QualityTable {
+    static constexpr int kLevels = 3;
+    std::array<QualitySettings, kLevels> levels = Defaults();
+
+    // The built-in table; its medium level is the renderer's own default.
+    static std::array<QualitySettings, kLevels> Defaults();
+    // The settings of `level`, clamped to the known levels.
+    const QualitySettings& At(int level) const;
+};
+
+// Reads the table from `text`; every fault is logged (naming `file`) and kept in `errors`.
+QualityTable ParseQualityTable(std::string_view text, const std::string& file, std::vector<std::string>& errors);
+// Reads `path`; a missing or unreadable file is one error line and the built-in table.
+QualityTable LoadQualityTable(const std::filesystem::path& path, std::vector<std::string>& errors);
+
+}  // namespace engine::render
