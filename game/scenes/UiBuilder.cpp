@@ -318,10 +318,11 @@ void UiBuilder::BuildIcon(engine::GameObject& object, const json& icon, const st
     // "icon": "star" is short for "icon": {"name": "star"}.
     const json spelledOut = icon.is_string() ? json{{"name", icon}} : icon;
     Reader r(*this, spelledOut, where, {"name", "color", "raycastTarget"});
+    if (!spelledOut.is_object()) return;  // reported by the reader; the fallback dot stays
     r.Colour("color", component->color);
     r.Bool("raycastTarget", component->raycastTarget);
     std::string name;
-    r.String("name", name);
+    if (const auto n = spelledOut.find("name"); n != spelledOut.end() && n->is_string()) name = n->get<std::string>();
     if (const auto glyph = engine::IconGlyphNamed(name)) {
         component->glyph = *glyph;
         return;
@@ -329,7 +330,8 @@ void UiBuilder::BuildIcon(engine::GameObject& object, const json& icon, const st
     std::string known;
     for (engine::IconGlyph g : engine::AllIconGlyphs())
         known += (known.empty() ? "" : ", ") + std::string(engine::IconGlyphName(g));
-    Report(where + ".name", "unknown icon " + json(name).dump() + " (known: " + known + "); drawn as a dot");
+    Report(where + ".name", (name.empty() ? std::string("missing or not a string") : "unknown icon " + json(name).dump()) +
+                                " (known: " + known + "); drawn as a dot");
 }
 
 engine::GameObject* UiBuilder::Find(std::string_view name) {
