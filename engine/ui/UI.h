@@ -189,12 +189,13 @@ public:
     // Layout and hit testing keep to the unturned rectangle.
     float rotationDegrees = 0;
     // Corner radius in canvas units. Unset: the house style, kPanelCornerPixels on a
-    // 1280 x 720 screen (in proportion on others), except for an image covering the whole
-    // screen (a backdrop), which stays square. Either way at most half the shorter side.
+    // 1280 x 720 screen (in proportion on others), except for an image running across the
+    // whole width or height of the screen (a backdrop or a strip), which stays square. Either
+    // way at most half the shorter side.
     std::optional<float> cornerRadius;
     // A soft drop shadow under the image. Unset: shadowed when it is nearly opaque (alpha at
-    // least 0.85) and neither a backdrop nor a fill of its parent's rectangle. A shape other
-    // than an unturned rectangle (without a sprite) is neither rounded nor shadowed.
+    // least 0.85) and neither covers the whole screen nor fills its parent's rectangle. A shape
+    // other than an unturned rectangle (without a sprite) is neither rounded nor shadowed.
     std::optional<bool> shadow;
 };
 

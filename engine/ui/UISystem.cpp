@@ -50,12 +50,14 @@ float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 void ResolveImageStyle(UIDrawItem& item, Rect parentRect, Screen screen) {
     const Image& image = *item.image;
     const Rect r = item.rect;
-    const bool backdrop = r.x <= 0.5f && r.y <= 0.5f && r.x + r.width >= static_cast<float>(screen.width) - 0.5f &&
-                          r.y + r.height >= static_cast<float>(screen.height) - 0.5f;
+    // A backdrop covers the screen; a strip runs from edge to edge across it. Neither is rounded.
+    const bool wide = r.x <= 0.5f && r.x + r.width >= static_cast<float>(screen.width) - 0.5f;
+    const bool tall = r.y <= 0.5f && r.y + r.height >= static_cast<float>(screen.height) - 0.5f;
+    const bool backdrop = wide && tall;
     const float half = std::max(0.0f, std::min(r.width, r.height) * 0.5f);
     float radius = 0;
     if (image.cornerRadius) radius = *image.cornerRadius * std::min(std::fabs(item.scale.x), std::fabs(item.scale.y));
-    else if (!backdrop) radius = kPanelCornerPixels * static_cast<float>(screen.height) / static_cast<float>(Screen::kDefaultHeight);
+    else if (!wide && !tall) radius = kPanelCornerPixels * static_cast<float>(screen.height) / static_cast<float>(Screen::kDefaultHeight);
     item.cornerRadius = std::clamp(radius, 0.0f, half);
     const bool fillsParent = std::fabs(r.x - parentRect.x) < 0.5f && std::fabs(r.y - parentRect.y) < 0.5f &&
                              std::fabs(r.width - parentRect.width) < 0.5f && std::fabs(r.height - parentRect.height) < 0.5f;

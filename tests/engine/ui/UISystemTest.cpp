@@ -108,6 +108,7 @@ TEST(UISystem, DrawItemsResolveTheHouseLookOfImagesAndLabels) {
     const Case cases[] = {
         {"backdrop", {0, 0, 1280, 720}, 0.6f, {}, {}, 0, false},
         {"panel", {100, 100, 400, 300}, 1, {}, {}, 16, true},
+        {"strip", {0, 0, 1280, 120}, 1, {}, {}, 0, true},  // edge to edge: square, still shadowed
         {"veil", {100, 100, 400, 300}, 0.5f, {}, {}, 16, false},
         {"chip", {10, 10, 20, 12}, 1, {}, {}, 6, true},  // at most half the shorter side
         {"square", {600, 100, 100, 100}, 1, 0.0f, false, 0, false},
