@@ -193,9 +193,10 @@ public:
     // whole width or height of the screen (a backdrop or a strip), which stays square. Either
     // way at most half the shorter side.
     std::optional<float> cornerRadius;
-    // A soft drop shadow under the image. Unset: shadowed when it is nearly opaque (alpha at
-    // least 0.85) and neither covers the whole screen nor fills its parent's rectangle. A shape
-    // other than an unturned rectangle (without a sprite) is neither rounded nor shadowed.
+    // A soft drop shadow under the image. Unset: shadowed when it has no sprite, is nearly
+    // opaque (alpha at least 0.85) and neither covers the whole screen nor fills its parent's
+    // rectangle. A shape other than an unturned rectangle (without a sprite) is neither rounded
+    // nor shadowed.
     std::optional<bool> shadow;
 };
 

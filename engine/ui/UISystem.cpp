@@ -57,11 +57,15 @@ void ResolveImageStyle(UIDrawItem& item, Rect parentRect, Screen screen) {
     const float half = std::max(0.0f, std::min(r.width, r.height) * 0.5f);
     float radius = 0;
     if (image.cornerRadius) radius = *image.cornerRadius * std::min(std::fabs(item.scale.x), std::fabs(item.scale.y));
-    else if (!wide && !tall) radius = kPanelCornerPixels * static_cast<float>(screen.height) / static_cast<float>(Screen::kDefaultHeight);
+    const float housePixels = kPanelCornerPixels * static_cast<float>(screen.height) / static_cast<float>(Screen::kDefaultHeight);
+    // Thin marks (a road on the map, a rule) keep their square ends and cast no shadow.
+    const bool thin = std::min(r.width, r.height) < 2 * housePixels;
+    if (!image.cornerRadius && !wide && !tall && !thin) radius = housePixels;
     item.cornerRadius = std::clamp(radius, 0.0f, half);
     const bool fillsParent = std::fabs(r.x - parentRect.x) < 0.5f && std::fabs(r.y - parentRect.y) < 0.5f &&
                              std::fabs(r.width - parentRect.width) < 0.5f && std::fabs(r.height - parentRect.height) < 0.5f;
-    item.shadow = image.shadow.value_or(image.color.a >= 0.85f && !backdrop && !fillsParent);
+    // A picture may have clear parts a box-shaped shadow would show through: none unless asked.
+    item.shadow = image.shadow.value_or(!image.sprite && image.color.a >= 0.85f && !backdrop && !fillsParent && !thin);
     // Triangles, discs and turned rectangles keep their own outline: no rounding, no shadow box.
     if (!image.sprite && (image.shape != ImageShape::Rectangle || image.rotationDegrees != 0)) {
         item.cornerRadius = 0;

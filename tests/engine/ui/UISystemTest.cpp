@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,18 +103,27 @@ TEST(UISystem, DrawItemsResolveTheHouseLookOfImagesAndLabels) {
         float alpha;
         std::optional<float> cornerRadius;
         std::optional<bool> shadow;
-        float radiusAt720;  // pixels
+        float radiusAt720;  // pixels, as resolved
         bool shadowed;
+        bool picture = false;  // has a sprite
+        ImageShape shape = ImageShape::Rectangle;
+        float turn = 0;
     };
     const Case cases[] = {
         {"backdrop", {0, 0, 1280, 720}, 0.6f, {}, {}, 0, false},
         {"panel", {100, 100, 400, 300}, 1, {}, {}, 16, true},
         {"strip", {0, 0, 1280, 120}, 1, {}, {}, 0, true},  // edge to edge: square, still shadowed
         {"veil", {100, 100, 400, 300}, 0.5f, {}, {}, 16, false},
-        {"chip", {10, 10, 20, 12}, 1, {}, {}, 6, true},  // at most half the shorter side
+        {"rule", {10, 10, 200, 12}, 1, {}, {}, 0, false},  // thin marks keep square ends, no shadow
+        {"chip", {10, 40, 40, 40}, 1, {}, {}, 16, true},
+        {"pill", {100, 600, 200, 40}, 1, 100.0f, {}, 20, true},  // at most half the shorter side
         {"square", {600, 100, 100, 100}, 1, 0.0f, false, 0, false},
         {"softer", {600, 300, 100, 100}, 1, 4.0f, {}, 4, true},
         {"shadowedBackdrop", {0, 0, 1280, 720}, 0.3f, {}, true, 0, true},
+        {"picture", {800, 100, 200, 200}, 1, {}, {}, 16, false, true},  // may have clear parts
+        {"shadowedPicture", {800, 400, 200, 200}, 1, {}, true, 16, true, true},
+        {"triangle", {1000, 100, 100, 100}, 1, {}, {}, 0, false, false, ImageShape::Triangle},
+        {"turned", {1000, 300, 100, 100}, 1, {}, {}, 0, false, false, ImageShape::Rectangle, 30},
     };
     for (const int height : {720, 1440}) {
         SCOPED_TRACE(height);
@@ -130,6 +140,9 @@ TEST(UISystem, DrawItemsResolveTheHouseLookOfImagesAndLabels) {
             image.color.a = c.alpha;
             image.cornerRadius = c.cornerRadius;
             image.shadow = c.shadow;
+            if (c.picture) image.sprite = {std::make_shared<int>(0), 8, 8};
+            image.shape = c.shape;
+            image.rotationDegrees = c.turn;
         }
         // A fill of the panel's rectangle takes its rounding but casts no shadow of its own.
         GameObject& glow = world.CreateObject("glow", &panel->transform());
@@ -169,7 +182,7 @@ TEST(UISystem, DrawItemsResolveTheHouseLookOfImagesAndLabels) {
             }
             for (const Case& c : cases) {
                 if (name != c.name) continue;
-                EXPECT_NEAR(item.cornerRadius, (c.cornerRadius ? *c.cornerRadius : c.radiusAt720) * k, 1e-3);
+                EXPECT_NEAR(item.cornerRadius, c.radiusAt720 * k, 1e-3);
                 EXPECT_EQ(item.shadow, c.shadowed);
                 EXPECT_EQ(item.shade, 1.0f);
             }
