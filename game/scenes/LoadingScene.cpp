@@ -140,8 +140,9 @@ void LoadingBuilder::DressHero(GameObject& hero, const json& heroPart) {
     }
     if (selected) {
         const GameContent& content = CachedGameContent(contentDir_ / "gameplay");
-        const int shown = ResolveCharacterIndex(engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0));
-        if (static_cast<std::size_t>(shown) < content.heroes.size()) {
+        const int heroCount = static_cast<int>(content.heroes.size());
+        const int shown = heroCount > 0 ? ResolveCharacterIndex(engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0), heroCount) : 0;
+        if (shown < heroCount) {
             AddRenderers(world_, hero, content.heroes[static_cast<std::size_t>(shown)].render);
             return;
         }
