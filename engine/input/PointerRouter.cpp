@@ -77,7 +77,10 @@ void PointerRouter::PressAt(PointerId pointer, Vec2 screenPoint) {
     Down down;
     for (const PressHandler& handler : handlers_)
         if ((down.grab = handler(press))) break;
-    if (!down.grab) down.button = HandleOf(press.button);
+    if (!down.grab) {
+        down.button = HandleOf(press.button);
+        if (press.button) press.button->held = true;
+    }
     down_[pointer] = std::move(down);
 }
 
@@ -96,14 +99,23 @@ void PointerRouter::ReleaseAt(PointerId pointer, Vec2 screenPoint) {
         return;
     }
     Button* pressed = down.button.Get();
+    if (pressed) pressed->held = StillHeld(*pressed);
     if (pressed && Meet(screenPoint).button == pressed) lastTap_ = UISystem::Of(*world_).Tap(screenPoint);
+}
+
+bool PointerRouter::StillHeld(const Button& button) const {
+    for (const auto& [id, d] : down_)
+        if (d.button.Get() == &button) return true;
+    return false;
 }
 
 void PointerRouter::ReleaseAll() {
     auto down = std::move(down_);
     down_.clear();
-    for (auto& [id, d] : down)
+    for (auto& [id, d] : down) {
+        if (Button* b = d.button.Get()) b->held = false;
         if (d.grab.release) d.grab.release();
+    }
 }
 
 }  // namespace engine

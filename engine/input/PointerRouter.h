@@ -4,7 +4,8 @@
 //
 // A press first goes to the press handlers, in the order added (the on-screen joysticks and the
 // held buttons and pedals, see platform/desktop_controls); the first that grabs the pointer gets
-// its drags and its release. A press no handler grabs is a tap: on release over the same button
+// its drags and its release. A press no handler grabs is a tap: the button under it is held
+// (Button::held, its pressed look) until the release, and on release over the same button
 // it was pressed on, the UI's own hit test taps there (UISystem::Tap, what the scenario
 // runner's `tap` uses). The left mouse button is one pointer, each finger another.
 //
@@ -78,6 +79,8 @@ private:
         Handle<Button> button;
     };
     Press Meet(Vec2 screenPoint) const;
+    // Whether another pointer still holds `button` down.
+    bool StillHeld(const Button& button) const;
 
     World* world_;
     int windowWidth_ = 0, windowHeight_ = 0;

@@ -19,6 +19,9 @@ constexpr float kDefaultLabelPixels = 16;
 // The line advance, as a multiple of the font size.
 constexpr float kLineSpacing = 1.15f;
 
+// Sizes the icon font is baked at.
+constexpr float kIconBakedSizes[] = {48, 128};
+
 ImU32 ToImColor(Color c) {
     auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
@@ -51,6 +54,44 @@ void DrawShape(ImDrawList& list, ImageShape shape, ImVec2 min, ImVec2 max, float
     }
 }
 
+Color Shaded(Color c, float shade) { return {c.r * shade, c.g * shade, c.b * shade, c.a}; }
+
+// Fork Awesome's code points for the icon set (the coin is drawn, with its dollar sign).
+constexpr unsigned int kGlyphCircle = 0xf111, kGlyphDollar = 0xf155;
+unsigned int CodepointOf(IconGlyph glyph) {
+    switch (glyph) {
+        case IconGlyph::Star: return 0xf005;
+        case IconGlyph::StarOutline: return 0xf006;
+        case IconGlyph::Lock: return 0xf023;
+        case IconGlyph::Coin: return kGlyphDollar;
+        case IconGlyph::Cog: return 0xf013;
+        case IconGlyph::Volume: return 0xf028;
+        case IconGlyph::VolumeOff: return 0xf026;
+        case IconGlyph::Music: return 0xf001;
+        case IconGlyph::Pause: return 0xf04c;
+        case IconGlyph::Play: return 0xf04b;
+        case IconGlyph::Home: return 0xf015;
+        case IconGlyph::Retry: return 0xf01e;
+        case IconGlyph::Arrow: return 0xf061;
+        case IconGlyph::None: break;
+    }
+    return 0;
+}
+
+// The icon font's glyph ranges (pairs, zero-terminated); ImGui keeps the pointer until the
+// atlas is built.
+const ImWchar* IconRanges() {
+    static const std::vector<ImWchar> ranges = [] {
+        std::vector<ImWchar> r;
+        auto add = [&r](unsigned int c) { r.push_back(static_cast<ImWchar>(c)), r.push_back(static_cast<ImWchar>(c)); };
+        for (IconGlyph g : AllIconGlyphs()) add(CodepointOf(g));
+        add(kGlyphCircle);
+        r.push_back(0);
+        return r;
+    }();
+    return ranges.data();
+}
+
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -61,7 +102,8 @@ UiRenderer::~UiRenderer() {
     ImGui::DestroyContext();
 }
 
-bool UiRenderer::Initialise(SDL_Window* window, SDL_GLContext context, const std::string& fontPath, std::string& error) {
+bool UiRenderer::Initialise(SDL_Window* window, SDL_GLContext context, const std::string& fontPath, std::string& error,
+                            const std::string& iconFontPath) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -96,6 +138,18 @@ bool UiRenderer::Initialise(SDL_Window* window, SDL_GLContext context, const std
         fonts_.clear();
         io.Fonts->Clear();
         fonts_.push_back(io.Fonts->AddFontDefault());
+    }
+    if (std::filesystem::is_regular_file(iconFontPath, ec)) {
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        for (float size : kIconBakedSizes)
+            if (ImFont* font = io.Fonts->AddFontFromFileTTF(iconFontPath.c_str(), size, &config, IconRanges()))
+                iconFonts_.push_back(font);
+    }
+    if (iconFonts_.size() != std::size(kIconBakedSizes)) {
+        Log::Error("UI: cannot load the icon font " + iconFontPath + " (Debian's fonts-fork-awesome); icons are drawn as dots");
+        iconFonts_.clear();
     }
     return true;
 }
@@ -156,7 +210,7 @@ void UiRenderer::ForgetExpiredTextures() {
 }
 
 void UiRenderer::DrawText(ImDrawList& list, Rect box, const std::string& text, float pixels, TextAnchor alignment,
-                          Color color) {
+                          Color color, bool outline) {
     if (text.empty() || pixels <= 0.5f) return;
     ImFont* font = FontFor(pixels);
     const float scale = pixels / font->FontSize;
@@ -190,38 +244,109 @@ void UiRenderer::DrawText(ImDrawList& list, Rect box, const std::string& text, f
     const float top = screenHeight_ - (box.y + box.height);
     float y = row == 0 ? top : row == 1 ? top + (box.height - blockHeight) * 0.5f : top + box.height - blockHeight;
     const ImU32 col = ToImColor(color);
+    // The outline: a dark copy at four diagonal offsets and a drop shadow below, then the text.
+    const float o = std::max(1.0f, pixels / 24.0f);
+    const ImVec2 outlineOffsets[] = {{-o, -o}, {o, -o}, {-o, o}, {o, o}, {0, 2 * o}};
+    const ImU32 dark = ToImColor({0.05f, 0.07f, 0.12f, color.a * 0.7f});
     for (const Line& line : lines) {
         const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0, line.begin, line.end).x;
         const float x = column == 0 ? box.x : column == 1 ? box.x + (box.width - width) * 0.5f : box.x + box.width - width;
-        list.AddText(font, pixels, ImVec2(std::round(x), std::round(y + (lineHeight - pixels) * 0.5f)), col, line.begin, line.end);
+        const ImVec2 at(std::round(x), std::round(y + (lineHeight - pixels) * 0.5f));
+        if (outline)
+            for (ImVec2 d : outlineOffsets) list.AddText(font, pixels, ImVec2(at.x + d.x, at.y + d.y), dark, line.begin, line.end);
+        list.AddText(font, pixels, at, col, line.begin, line.end);
         y += lineHeight;
     }
+}
+
+void UiRenderer::DrawImage(ImDrawList& list, const UIDrawItem& item) {
+    const Rect r = item.rect;
+    const float fill = std::clamp(item.fillAmount, 0.0f, 1.0f);
+    if (fill <= 0 || r.width <= 0 || r.height <= 0) return;
+    const ImVec2 min(r.x, screenHeight_ - (r.y + r.height));
+    const ImVec2 max(r.x + r.width * fill, screenHeight_ - r.y);
+    const float radius = std::min(item.cornerRadius, std::min(max.x - min.x, max.y - min.y) * 0.5f);
+    const Color colour = Shaded(item.image->color, item.shade);
+    if (item.shadow) {
+        // A soft shadow: three widening, fainter rounded rectangles below the image.
+        const float d = std::max(2.0f, screenHeight_ / 180.0f);
+        for (int i = 1; i <= 3; ++i) {
+            const float grow = d * 0.5f * static_cast<float>(i);
+            list.AddRectFilled(ImVec2(min.x - grow, min.y - grow + d), ImVec2(max.x + grow, max.y + grow + d),
+                               ToImColor({0, 0, 0, colour.a * 0.14f}), radius + grow);
+        }
+    }
+    const auto sprite = std::static_pointer_cast<const Sprite>(item.image->sprite.source);
+    if (sprite && sprite->IsValid()) {
+        const Texture& tex = *sprite->texture();
+        const TextureRect tr = sprite->rect();
+        const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
+        const ImVec2 uv0(tr.x / w, tr.y / h), uv1((tr.x + tr.width * fill) / w, (tr.y + tr.height) / h);
+        const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(TextureOf(sprite->texture())));
+        if (radius > 0.5f) list.AddImageRounded(id, min, max, uv0, uv1, ToImColor(colour), radius);
+        else list.AddImage(id, min, max, uv0, uv1, ToImColor(colour));
+    } else {
+        if (item.image->shape == ImageShape::Rectangle && item.image->rotationDegrees == 0)
+            list.AddRectFilled(min, max, ToImColor(colour), radius);
+        else
+            DrawShape(list, item.image->shape, min, max, item.image->rotationDegrees, ToImColor(colour));
+    }
+}
+
+void UiRenderer::DrawGlyph(ImDrawList& list, unsigned int codepoint, ImVec2 centre, float pixels, ImU32 colour) {
+    ImFont* font = iconFonts_.back();
+    for (ImFont* f : iconFonts_)
+        if (f->FontSize >= pixels) {
+            font = f;
+            break;
+        }
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(codepoint));
+    if (!glyph) return;
+    const float w = glyph->X1 - glyph->X0, h = glyph->Y1 - glyph->Y0;
+    if (w <= 0 || h <= 0) return;
+    const float scale = pixels / std::max(w, h);
+    const ImVec2 pos(centre.x - (glyph->X0 + w * 0.5f) * scale, centre.y - (glyph->Y0 + h * 0.5f) * scale);
+    font->RenderChar(&list, font->FontSize * scale, pos, colour, static_cast<ImWchar>(codepoint));
+}
+
+void UiRenderer::DrawIcon(ImDrawList& list, const UIDrawItem& item) {
+    const Rect r = item.rect;
+    if (r.width <= 0 || r.height <= 0) return;
+    const Color colour = Shaded(item.icon->color, item.shade);
+    const ImVec2 centre(r.x + r.width * 0.5f, screenHeight_ - (r.y + r.height * 0.5f));
+    const float side = std::min(r.width, r.height);
+    const IconGlyph glyph = item.icon->glyph;
+    const ImU32 shadow = ToImColor({0, 0, 0, colour.a * 0.35f});
+    const float drop = std::max(1.0f, side * 0.04f);
+    if (glyph == IconGlyph::None || iconFonts_.empty()) {
+        list.AddCircleFilled(centre, side * 0.2f, ToImColor(colour));
+        return;
+    }
+    if (glyph == IconGlyph::Coin) {
+        // A gold disc with a darker rim and a dollar sign.
+        const float radius = side * 0.46f;
+        list.AddCircleFilled(ImVec2(centre.x, centre.y + drop), radius, shadow, 32);
+        list.AddCircleFilled(centre, radius, ToImColor(Shaded(colour, 0.78f)), 32);
+        list.AddCircleFilled(centre, radius * 0.82f, ToImColor(colour), 32);
+        DrawGlyph(list, kGlyphDollar, centre, side * 0.5f, ToImColor(Shaded(colour, 0.62f)));
+        return;
+    }
+    const float pixels = side * 0.9f;
+    DrawGlyph(list, CodepointOf(glyph), ImVec2(centre.x, centre.y + drop), pixels, shadow);
+    DrawGlyph(list, CodepointOf(glyph), centre, pixels, ToImColor(colour));
 }
 
 void UiRenderer::DrawCanvas(const UISystem& ui) {
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     screenHeight_ = static_cast<float>(ui.screen().height);
     for (const UIDrawItem& item : ui.CollectDrawList()) {
-        const Rect r = item.rect;
         if (item.image) {
-            const float fill = std::clamp(item.fillAmount, 0.0f, 1.0f);
-            const ImVec2 min(r.x, screenHeight_ - (r.y + r.height));
-            const ImVec2 max(r.x + r.width * fill, screenHeight_ - r.y);
-            if (fill <= 0 || r.width <= 0 || r.height <= 0) continue;
-            const auto sprite = std::static_pointer_cast<const Sprite>(item.image->sprite.source);
-            if (sprite && sprite->IsValid()) {
-                const Texture& tex = *sprite->texture();
-                const TextureRect tr = sprite->rect();
-                const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
-                const ImVec2 uv0(tr.x / w, tr.y / h), uv1((tr.x + tr.width * fill) / w, (tr.y + tr.height) / h);
-                list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(TextureOf(sprite->texture()))), min,
-                              max, uv0, uv1, ToImColor(item.image->color));
-            } else {
-                DrawShape(list, item.image->shape, min, max, item.image->rotationDegrees, ToImColor(item.image->color));
-            }
+            DrawImage(list, item);
+        } else if (item.icon) {
+            DrawIcon(list, item);
         } else if (item.text) {
-            DrawText(list, r, item.text->text, static_cast<float>(item.text->fontSize) * item.scale.y, item.text->alignment,
-                     item.text->color);
+            DrawText(list, item.rect, item.text->text, static_cast<float>(item.text->fontSize) * item.scale.y,
+                     item.text->alignment, Shaded(item.text->color, item.shade), item.outline);
         }
     }
     // Immediate-mode labels are in window coordinates already: draw them through the same

@@ -23,7 +23,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -151,6 +153,9 @@ public:
     // In canvas units; the draw item's `scale` turns it into pixels.
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
+    // Light text is drawn with a dark outline and drop shadow so it reads over any picture;
+    // false draws it plain. Dark text is always plain.
+    bool outline = true;
 };
 
 // A picture for an Image, kept free of the media layer: `source` holds the picture the
@@ -183,6 +188,40 @@ public:
     // Turn of the drawing about the rectangle's centre, degrees counter-clockwise on the screen.
     // Layout and hit testing keep to the unturned rectangle.
     float rotationDegrees = 0;
+    // Corner radius in canvas units. Unset: the house style, kPanelCornerPixels on a
+    // 1280 x 720 screen (in proportion on others), except for an image running across the
+    // whole width or height of the screen (a backdrop or a strip), which stays square. Either
+    // way at most half the shorter side.
+    std::optional<float> cornerRadius;
+    // A soft drop shadow under the image. Unset: shadowed when it has no sprite, is nearly
+    // opaque (alpha at least 0.85) and neither covers the whole screen nor fills its parent's
+    // rectangle. A shape other than an unturned rectangle (without a sprite) is neither rounded
+    // nor shadowed.
+    std::optional<bool> shadow;
+};
+
+// The rounding of panels and buttons in the house style, in pixels at 1280 x 720.
+inline constexpr float kPanelCornerPixels = 16;
+
+// A symbol of the game's icon set, drawn to fit its element's rectangle in its colour.
+enum class IconGlyph {
+    None,  // nothing was named (or a bad name): drawn as a small dot so the gap shows
+    Star, StarOutline, Lock, Coin, Cog, Volume, VolumeOff, Music, Pause, Play, Home, Retry, Arrow,
+};
+
+// The glyph content names: "star", "star-outline", "lock", "coin", "cog", "volume",
+// "volume-off", "music", "pause", "play", "home", "retry", "arrow". Nothing for another name.
+std::optional<IconGlyph> IconGlyphNamed(std::string_view name);
+// The content name of a glyph ("" for None).
+std::string_view IconGlyphName(IconGlyph glyph);
+// Every glyph content may name, in declaration order.
+const std::vector<IconGlyph>& AllIconGlyphs();
+
+// An icon in an element's rectangle; not a raycast target unless content makes it one.
+class Icon : public Graphic {
+public:
+    Icon() { raycastTarget = false; }
+    IconGlyph glyph = IconGlyph::None;
 };
 
 // ---------------------------------------------------------------- buttons
@@ -206,6 +245,13 @@ public:
     UIEvent onClick;
     bool interactable = true;
 
+    // A pointer is down on the button (PointerRouter sets it from press to release). While
+    // held and interactable the button and everything below it are drawn at kPressedScale
+    // about its centre and darkened by kPressedShade; layout, hit tests and clicks ignore it.
+    bool held = false;
+    static constexpr float kPressedScale = 0.95f;
+    static constexpr float kPressedShade = 0.8f;
+
     // Interactable, enabled and active in the hierarchy.
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
     // Clicks as a player's tap does: runs the listeners at once when IsInteractable(). Returns
@@ -224,10 +270,15 @@ struct UIDrawItem {
     const Graphic* graphic = nullptr;
     const Text* text = nullptr;    // set when the graphic is a Text
     const Image* image = nullptr;  // set when the graphic is an Image
+    const Icon* icon = nullptr;    // set when the graphic is an Icon
     const Canvas* canvas = nullptr;  // drawn at its order: the outermost or an overriding one
     Rect rect;                     // screen pixels
     Vec2 scale{1, 1};              // pixels per canvas unit along x and y, scales included
     float fillAmount = 1;          // an Image's, clamped to 0..1; 1 for others
+    float cornerRadius = 0;        // an Image's corner radius in pixels, resolved (see Image)
+    bool shadow = false;           // an Image's drop shadow, resolved (see Image)
+    bool outline = false;          // a Text drawn with a dark outline (light text that asks)
+    float shade = 1;               // multiplies the colour's r, g, b: below 1 under a held button
 };
 
 // What a tap met. Handles, since a listener may destroy what it tapped.
@@ -267,7 +318,7 @@ public:
     // Set by the front end when the window opens or is resized.
     void SetScreen(Screen screen) { screen_ = screen; }
 
-    // Every graphic to draw, back to front: canvases by sortingOrder (nested canvases that
+    // Every graphic to draw, back to front (rectangles as drawn: pressed buttons shrunk): canvases by sortingOrder (nested canvases that
     // override the sorting among them), then depth first through each canvas's hierarchy (a
     // parent before its children, later siblings on top), an object's graphics in the order
     // they were added. Inactive objects, disabled graphics and canvases, and objects queued for
@@ -299,6 +350,9 @@ public:
     const ClickObserver& clickObserver() const { return clickObserver_; }
 
 private:
+    // `asDrawn`: rectangles as drawn (held buttons shrunk); otherwise as laid out, for hits.
+    std::vector<UIDrawItem> Collect(bool asDrawn) const;
+
     World* world_;
     Screen screen_;
     std::vector<GUILabel> labels_;

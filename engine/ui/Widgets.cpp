@@ -1,8 +1,50 @@
+#include <array>
 #include <deque>
+#include <utility>
 
 #include "engine/ui/UI.h"
 
 namespace engine {
+namespace {
+
+constexpr std::array<std::pair<IconGlyph, std::string_view>, 13> kIconNames = {{
+    {IconGlyph::Star, "star"},
+    {IconGlyph::StarOutline, "star-outline"},
+    {IconGlyph::Lock, "lock"},
+    {IconGlyph::Coin, "coin"},
+    {IconGlyph::Cog, "cog"},
+    {IconGlyph::Volume, "volume"},
+    {IconGlyph::VolumeOff, "volume-off"},
+    {IconGlyph::Music, "music"},
+    {IconGlyph::Pause, "pause"},
+    {IconGlyph::Play, "play"},
+    {IconGlyph::Home, "home"},
+    {IconGlyph::Retry, "retry"},
+    {IconGlyph::Arrow, "arrow"},
+}};
+
+}  // namespace
+
+std::optional<IconGlyph> IconGlyphNamed(std::string_view name) {
+    for (const auto& [glyph, n] : kIconNames)
+        if (n == name) return glyph;
+    return std::nullopt;
+}
+
+std::string_view IconGlyphName(IconGlyph glyph) {
+    for (const auto& [g, n] : kIconNames)
+        if (g == glyph) return n;
+    return "";
+}
+
+const std::vector<IconGlyph>& AllIconGlyphs() {
+    static const std::vector<IconGlyph> all = [] {
+        std::vector<IconGlyph> v;
+        for (const auto& [g, n] : kIconNames) v.push_back(g);
+        return v;
+    }();
+    return all;
+}
 
 void UIEvent::Invoke() {
     auto listeners = listeners_;  // a listener may add or remove listeners

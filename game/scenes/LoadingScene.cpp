@@ -13,9 +13,14 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/boot/LoadingScreenCharacter.h"
 #include "game/boot/LoadingScreenManager.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "game/boot/MagicBall.h"
+#include "game/gameplay/Constant.h"
+#include "game/gameplay/LevelContent.h"
 #include "game/gameplay/brokenGlassVR.h"
 #include "game/gameplay/hitDetect.h"
+#include "game/scenes/SceneContent.h"
+#include "platform/camera_rig/CameraRig.h"
 #include "game/scenes/UiBuilder.h"
 
 namespace game {
@@ -43,7 +48,8 @@ constexpr float kWorldLimit = 1e4f;
 
 class LoadingBuilder {
 public:
-    LoadingBuilder(engine::World& world, const fs::path& file) : world_(world), ui_(world, file.filename().string()) {
+    LoadingBuilder(engine::World& world, const fs::path& contentDir, const fs::path& file)
+        : world_(world), ui_(world, file.filename().string()), contentDir_(contentDir), fileName_(file.filename().string()) {
         if (auto content = LoadContent(file)) content_ = std::move(*content);
         if (!content_.is_object()) content_ = json::object();
     }
@@ -105,15 +111,60 @@ private:
         renderer->SetSharedMaterials({std::make_shared<engine::Material>(object.name(), color)});
     }
 
+    void BuildSet();
+    void DressHero(GameObject& hero, const json& heroPart);
+
     engine::World& world_;
     UiBuilder ui_;
+    fs::path contentDir_;
+    std::string fileName_;
     json content_;
 };
 
+// The set the figure stands in (rooftop, skyline), one render description; none when the
+// content has none.
+void LoadingBuilder::BuildSet() {
+    if (!content_.contains("set")) return;
+    if (auto set = ParseRenderDesc(content_, fileName_, "", "set")) AddRenderers(world_, world_.CreateObject("loadingSet"), *set);
+}
+
+// The figure: the selected hero as the menu shows it when the content asks for
+// "figure": "selected", else a capsule of the content's size and colour.
+void LoadingBuilder::DressHero(GameObject& hero, const json& heroPart) {
+    const auto figure = heroPart.find("figure");
+    const bool selected = figure != heroPart.end() && *figure == "selected";
+    if (figure != heroPart.end() && !selected) ui_.Report("hero.figure", "expected \"selected\"; the capsule is used");
+    if (const auto turn = heroPart.find("turn"); turn != heroPart.end()) {
+        const Vec3 t = ReadVec3(heroPart, "hero", "turn", {0, 0, 0}, -360, 360);
+        hero.transform().localRotation = engine::Quat::Euler(t.x, t.y, t.z);
+    }
+    if (selected) {
+        const GameContent& content = CachedGameContent(contentDir_ / "gameplay");
+        const int heroCount = static_cast<int>(content.heroes.size());
+        const int shown = heroCount > 0 ? ResolveCharacterIndex(engine::PlayerPrefs::GetInt(PrefKey::SelectedPlayer, 0), heroCount) : 0;
+        if (shown < heroCount) {
+            AddRenderers(world_, hero, content.heroes[static_cast<std::size_t>(shown)].render);
+            return;
+        }
+        ui_.Report("hero.figure", "the gameplay content has no heroes; the capsule is used");
+    }
+    Render(hero, engine::PrimitiveShape::Capsule, ReadVec3(heroPart, "hero", "size", kHeroSize, 0.001f, kWorldLimit),
+           ReadColor(heroPart, "hero", {0.8f, 0.1f, 0.1f, 1}));
+}
+
 void LoadingBuilder::Build() {
+    BuildSet();
     const json& cameraPart = Part("camera");
     GameObject& camera = world_.CreateObject("Main Camera");
     camera.transform().localPosition = ReadVec3(cameraPart, "camera", "position", kCameraPosition, -kWorldLimit, kWorldLimit);
+    // The window looks through the camera when the content turns it: a shot of the camera's own
+    // (yaw 180 looks down -z), cut to at once.
+    if (cameraPart.contains("turn")) {
+        const Vec3 t = ReadVec3(cameraPart, "camera", "turn", {0, 180, 0}, -360, 360);
+        camera.transform().localRotation = engine::Quat::Euler(t.x, t.y, t.z);
+        world_.CreateObject("loadingCameraBrain").AddComponent<platform::camera_rig::CameraBrain>()->defaultBlend = 0;
+        camera.AddComponent<platform::camera_rig::VirtualCamera>();
+    }
 
     const json& panePart = Part("pane");
     GameObject& pane = world_.CreateObject("GlassPane");
@@ -152,8 +203,7 @@ void LoadingBuilder::Build() {
     const json& heroPart = Part("hero");
     GameObject& hero = world_.CreateObject("superHeroCharacter");
     hero.transform().localPosition = ReadVec3(heroPart, "hero", "position", kHeroPosition, -kWorldLimit, kWorldLimit);
-    Render(hero, engine::PrimitiveShape::Capsule, ReadVec3(heroPart, "hero", "size", kHeroSize, 0.001f, kWorldLimit),
-           ReadColor(heroPart, "hero", {0.8f, 0.1f, 0.1f, 1}));
+    DressHero(hero, heroPart);
 
     const json& ballPart = Part("ball");
     const Vec3 ballOffset = ReadVec3(ballPart, "ball", "position", kBallOffset, -kWorldLimit, kWorldLimit);
@@ -195,7 +245,7 @@ void LoadingBuilder::Build() {
 }  // namespace
 
 void BuildLoading(engine::World& world, const fs::path& contentDir) {
-    LoadingBuilder(world, contentDir / "scenes" / "Loading.json").Build();
+    LoadingBuilder(world, contentDir, contentDir / "scenes" / "Loading.json").Build();
 }
 
 }  // namespace game

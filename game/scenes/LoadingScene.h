@@ -6,9 +6,15 @@
 //
 //   scenes/Loading.json
 //   {
-//     "camera":    {"position": [x, y, z]},
+//     "camera":    {"position": [x, y, z], "turn": [x, y, z]},  // turn (Euler degrees, optional):
+//                                        // the window looks through this camera
+//     "set":       <render description, see game/gameplay/LevelContent.h: the rooftop and the
+//                   skyline around the figure; optional>,
 //     "pane":      {"position": [x, y, z], "size": [w, h, d], "repairSpeed": 64, "color": [r, g, b, a]},
-//     "hero":      {"position": [x, y, z], "size": [w, h, d], "color": [r, g, b, a]},
+//     "hero":      {"position": [x, y, z], "size": [w, h, d], "color": [r, g, b, a],
+//                   "figure": "selected",   // optional: the selected hero as the menu shows
+//                                           // it (its render description) in place of the capsule
+//                   "turn": [x, y, z]},     // optional Euler degrees
 //     "ball":      {"position": [x, y, z], "diameter": d, "throwSpeed": 12, "color": [r, g, b, a]},
 //     "particles": {"position": [x, y, z], "size": [w, h, d], "color": [r, g, b, a]},
 //     "brokenGlassSound": {"from": Hz, "to": Hz, "seconds": s},

@@ -234,7 +234,7 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
         built_.emplace(name, engine::Handle<engine::GameObject>(&object));
 
     Reader members(*this, element, where,
-                    {"name", "active", "rect", "canvas", "image", "text", "button", "children"});
+                    {"name", "active", "rect", "canvas", "image", "text", "icon", "button", "children"});
 
     if (const auto it = element.find("canvas"); it != element.end()) {
         auto* canvas = object.AddComponent<engine::Canvas>();
@@ -267,21 +267,33 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
     }
     if (const auto it = element.find("image"); it != element.end()) {
         auto* image = object.AddComponent<engine::Image>();
-        Reader r(*this, *it, where + ".image", {"color", "raycastTarget", "shape"});
+        Reader r(*this, *it, where + ".image", {"color", "raycastTarget", "shape", "cornerRadius", "shadow"});
         r.Colour("color", image->color);
         r.Shape("shape", image->shape);
         r.Bool("raycastTarget", image->raycastTarget);
+        if (it->is_object() && it->contains("cornerRadius")) {
+            float radius = -1;
+            r.Number("cornerRadius", radius, 0, 4096);
+            if (radius >= 0) image->cornerRadius = radius;
+        }
+        if (it->is_object() && it->contains("shadow")) {
+            bool shadow = image->shadow.value_or(false);
+            if ((*it)["shadow"].is_boolean()) image->shadow = (*it)["shadow"].get<bool>();
+            else r.Bool("shadow", shadow);  // reports the bad value; the house style stays
+        }
     }
     if (const auto it = element.find("text"); it != element.end()) {
         auto* text = object.AddComponent<engine::Text>();
         Reader r(*this, *it, where + ".text",
-                 {"text", "fontSize", "alignment", "color", "raycastTarget"});
+                 {"text", "fontSize", "alignment", "color", "raycastTarget", "outline"});
         r.String("text", text->text);
         r.Int("fontSize", text->fontSize, 1, 4096);
         r.Alignment("alignment", text->alignment);
         r.Colour("color", text->color);
         r.Bool("raycastTarget", text->raycastTarget);
+        r.Bool("outline", text->outline);
     }
+    if (const auto it = element.find("icon"); it != element.end()) BuildIcon(object, *it, where + ".icon");
     if (const auto it = element.find("button"); it != element.end()) {
         auto* button = object.AddComponent<engine::Button>();
         Reader r(*this, *it, where + ".button", {"interactable"});
@@ -299,6 +311,27 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
     members.Bool("active", active);
     if (!active) object.SetActive(false);
     return &object;
+}
+
+void UiBuilder::BuildIcon(engine::GameObject& object, const json& icon, const std::string& where) {
+    auto* component = object.AddComponent<engine::Icon>();
+    // "icon": "star" is short for "icon": {"name": "star"}.
+    const json spelledOut = icon.is_string() ? json{{"name", icon}} : icon;
+    Reader r(*this, spelledOut, where, {"name", "color", "raycastTarget"});
+    if (!spelledOut.is_object()) return;  // reported by the reader; the fallback dot stays
+    r.Colour("color", component->color);
+    r.Bool("raycastTarget", component->raycastTarget);
+    std::string name;
+    if (const auto n = spelledOut.find("name"); n != spelledOut.end() && n->is_string()) name = n->get<std::string>();
+    if (const auto glyph = engine::IconGlyphNamed(name)) {
+        component->glyph = *glyph;
+        return;
+    }
+    std::string known;
+    for (engine::IconGlyph g : engine::AllIconGlyphs())
+        known += (known.empty() ? "" : ", ") + std::string(engine::IconGlyphName(g));
+    Report(where + ".name", (name.empty() ? std::string("missing or not a string") : "unknown icon " + json(name).dump()) +
+                                " (known: " + known + "); drawn as a dot");
 }
 
 engine::GameObject* UiBuilder::Find(std::string_view name) {

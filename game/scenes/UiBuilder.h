@@ -16,9 +16,15 @@
 //     "canvas": {"referenceResolution": [w, h], "matchWidthOrHeight": 0..1, "sortingOrder": n,
 //                "overrideSorting": false},  // nested: drawn at its own sortingOrder
 //     "image": {"color": [r, g, b, a], "raycastTarget": true,
-//               "shape": "Rectangle"},  // or "Triangle", "Disc" (drawn without a sprite)
+//               "shape": "Rectangle",  // or "Triangle", "Disc" (drawn without a sprite)
+//               "cornerRadius": 24,   // canvas units; left out: the house style (engine::Image)
+//               "shadow": true},      // left out: the house style (engine::Image)
 //     "text": {"text": "…", "fontSize": 14, "alignment": "MiddleCenter",
-//              "color": [r, g, b, a], "raycastTarget": true},
+//              "color": [r, g, b, a], "raycastTarget": true,
+//              "outline": true},     // light text outlined (the default); false: plain
+//     "icon": {"name": "star", "color": [r, g, b, a], "raycastTarget": false},
+//                                // or "icon": "star"; names: engine::IconGlyphNamed. An
+//                                // unknown name is one error line and a dot in its place
 //     "button": {"interactable": true},
 //     "children": [ … ]
 //   }
@@ -63,6 +69,7 @@ public:
 private:
     class Reader;
 
+    void BuildIcon(engine::GameObject& object, const nlohmann::json& icon, const std::string& where);
     engine::GameObject* BuildUnder(const nlohmann::json& element, engine::Transform* parent,
                                    const std::string& parentWhere);
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "tests/support/SdlEvents.h"
+#include "tests/support/UiFixtures.h"
 
 namespace engine {
 namespace {
@@ -169,6 +170,87 @@ TEST_F(PointerRouterTest, AGrabbedPointerGetsItsDragsAndReleaseAndMakesNoTap) {
     router.HandleEvent(focus);
     EXPECT_EQ(seen, (std::vector<std::string>{"press", "release"}));
     EXPECT_EQ(router.pointersDown(), 0);
+}
+
+// A held button is drawn pressed (shrunk about its centre, darker, with what it holds) from
+// the press to the release, while hit tests and the click stay those of the button as laid out.
+TEST_F(PointerRouterTest, AHeldButtonLooksPressedUntilReleasedAndClicksAsBefore) {
+    const Screen screen{1920, 1080};  // canvas scale 1
+    ui.SetScreen(screen);
+    Button* button = nullptr;
+    for (Button* b : world.FindObjectsOfType<Button>())
+        if (b->gameObject().name() == "centre") button = b;
+    ASSERT_NE(button, nullptr);
+    GameObject& icon = world.CreateObject("icon", &button->gameObject().transform());
+    auto* rt = icon.AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0.5f};
+    rt->anchoredPosition = {40, 0};
+    rt->sizeDelta = {40, 40};
+    icon.AddComponent<Icon>()->glyph = IconGlyph::Home;
+    auto drawn = [&](const GameObject& o) {
+        for (const UIDrawItem& item : ui.CollectDrawList())
+            if (&item.graphic->gameObject() == &o) return item;
+        ADD_FAILURE() << o.name() << " is not drawn";
+        return UIDrawItem{};
+    };
+    const UIDrawItem buttonUp = drawn(button->gameObject()), iconUp = drawn(icon);
+    const Vec2 c = buttonUp.rect.center();
+    auto shrunk = [&](Rect r) {
+        const float s = Button::kPressedScale;
+        return Rect{c.x + (r.x - c.x) * s, c.y + (r.y - c.y) * s, r.width * s, r.height * s};
+    };
+    // Just inside the laid-out right edge, outside the pressed look.
+    const Vec2 nearEdge{buttonUp.rect.x + buttonUp.rect.width - 2, c.y};
+    ASSERT_FALSE(shrunk(buttonUp.rect).Contains(nearEdge));
+
+    struct Case {
+        const char* name;
+        bool interactable;
+        Vec2 releaseAt;
+        std::vector<std::string> clicked;
+    };
+    const Case cases[] = {
+        {"released on it", true, nearEdge, {"centre"}},
+        {"dragged off", true, {c.x + 400, c.y}, {}},
+        {"not interactable", false, c, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        button->interactable = k.interactable;
+        clicks.clear();
+        router.PressAt(PointerRouter::kMousePointer, nearEdge);
+        EXPECT_TRUE(button->held);
+        const UIDrawItem buttonDown = drawn(button->gameObject()), iconDown = drawn(icon);
+        if (k.interactable) {
+            EXPECT_TRUE(hrtest::RectNear(buttonDown.rect, shrunk(buttonUp.rect)));
+            EXPECT_TRUE(hrtest::RectNear(iconDown.rect, shrunk(iconUp.rect)));
+            EXPECT_NEAR(buttonDown.scale.x, buttonUp.scale.x * Button::kPressedScale, 1e-5);
+            EXPECT_EQ(buttonDown.shade, Button::kPressedShade);
+            EXPECT_EQ(iconDown.shade, Button::kPressedShade);
+        } else {
+            EXPECT_TRUE(hrtest::RectNear(buttonDown.rect, buttonUp.rect));
+            EXPECT_EQ(buttonDown.shade, 1.0f);
+        }
+        // The laid-out rectangle still takes hits while the look is shrunk.
+        EXPECT_EQ(ui.Raycast(nearEdge), &button->gameObject());
+        EXPECT_TRUE(hrtest::RectNear(GetScreenRect(button->gameObject()), buttonUp.rect));
+        router.ReleaseAt(PointerRouter::kMousePointer, k.releaseAt);
+        EXPECT_FALSE(button->held);
+        EXPECT_EQ(clicks, k.clicked);
+        const UIDrawItem buttonAfter = drawn(button->gameObject()), iconAfter = drawn(icon);
+        EXPECT_TRUE(hrtest::RectNear(buttonAfter.rect, buttonUp.rect));
+        EXPECT_TRUE(hrtest::RectNear(iconAfter.rect, iconUp.rect));
+        EXPECT_EQ(buttonAfter.shade, 1.0f);
+    }
+
+    // Two pointers on it: the look stays until the last lets go; losing focus lets go of all.
+    button->interactable = true;
+    router.PressAt(1, c);
+    router.PressAt(2, c);
+    router.ReleaseAt(1, c);
+    EXPECT_TRUE(button->held);
+    router.ReleaseAll();
+    EXPECT_FALSE(button->held);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,102 @@ TEST(UISystem, DrawItemsCarryTheirGraphicRectScaleAndClampedFill) {
     EXPECT_TRUE(hrtest::RectNear(items[1].rect, {20, 40, 100, 40}));
     EXPECT_TRUE(hrtest::RectNear(items[1].rect, GetScreenRect(label)));
     EXPECT_EQ(items[2].fillAmount, 0.0f);
+}
+
+// Images are rounded and shadowed in the house style unless the content says otherwise; the
+// radius follows the screen (16 px at 1280 x 720), and light labels are outlined.
+TEST(UISystem, DrawItemsResolveTheHouseLookOfImagesAndLabels) {
+    struct Case {
+        const char* name;
+        Rect rect;  // canvas units, in a 1280 x 720 canvas
+        float alpha;
+        std::optional<float> cornerRadius;
+        std::optional<bool> shadow;
+        float radiusAt720;  // pixels, as resolved
+        bool shadowed;
+        bool picture = false;  // has a sprite
+        ImageShape shape = ImageShape::Rectangle;
+        float turn = 0;
+    };
+    const Case cases[] = {
+        {"backdrop", {0, 0, 1280, 720}, 0.6f, {}, {}, 0, false},
+        {"panel", {100, 100, 400, 300}, 1, {}, {}, 16, true},
+        {"strip", {0, 0, 1280, 120}, 1, {}, {}, 0, true},  // edge to edge: square, still shadowed
+        {"veil", {100, 100, 400, 300}, 0.5f, {}, {}, 16, false},
+        {"rule", {10, 10, 200, 12}, 1, {}, {}, 0, false},  // thin marks keep square ends, no shadow
+        {"chip", {10, 40, 40, 40}, 1, {}, {}, 16, true},
+        {"pill", {100, 600, 200, 40}, 1, 100.0f, {}, 20, true},  // at most half the shorter side
+        {"square", {600, 100, 100, 100}, 1, 0.0f, false, 0, false},
+        {"softer", {600, 300, 100, 100}, 1, 4.0f, {}, 4, true},
+        {"shadowedBackdrop", {0, 0, 1280, 720}, 0.3f, {}, true, 0, true},
+        {"picture", {800, 100, 200, 200}, 1, {}, {}, 16, false, true},  // may have clear parts
+        {"shadowedPicture", {800, 400, 200, 200}, 1, {}, true, 16, true, true},
+        {"triangle", {1000, 100, 100, 100}, 1, {}, {}, 0, false, false, ImageShape::Triangle},
+        {"turned", {1000, 300, 100, 100}, 1, {}, {}, 0, false, false, ImageShape::Rectangle, 30},
+    };
+    for (const int height : {720, 1440}) {
+        SCOPED_TRACE(height);
+        World world;
+        UISystem& ui = world.AddSystem<UISystem>(world);
+        ui.SetScreen({height * 16 / 9, height});
+        const float k = static_cast<float>(height) / 720;
+        GameObject& canvas = MakeCanvas(world, "Canvas", 0);
+        GameObject* panel = nullptr;
+        for (const Case& c : cases) {
+            GameObject& o = MakeImage(world, c.name, canvas, c.rect);
+            if (c.name == std::string("panel")) panel = &o;
+            Image& image = *o.GetComponent<Image>();
+            image.color.a = c.alpha;
+            image.cornerRadius = c.cornerRadius;
+            image.shadow = c.shadow;
+            if (c.picture) image.sprite = {std::make_shared<int>(0), 8, 8};
+            image.shape = c.shape;
+            image.rotationDegrees = c.turn;
+        }
+        // A fill of the panel's rectangle takes its rounding but casts no shadow of its own.
+        GameObject& glow = world.CreateObject("glow", &panel->transform());
+        glow.AddComponent<RectTransform>()->anchorMin = {0, 0};
+        glow.GetComponent<RectTransform>()->anchorMax = {1, 1};
+        glow.GetComponent<RectTransform>()->sizeDelta = {0, 0};
+        glow.AddComponent<Image>();
+        struct Label {
+            const char* name;
+            Color color;
+            bool outline;
+            bool outlined;
+        };
+        const Label labels[] = {{"white", {1, 1, 1, 1}, true, true}, {"dark", Text().color, true, false},
+                                {"plainWhite", {1, 1, 1, 1}, false, false}};
+        for (const Label& l : labels) {
+            Text* text = world.CreateObject(l.name, &canvas.transform()).AddComponent<Text>();
+            text->color = l.color;
+            text->outline = l.outline;
+        }
+
+        for (const UIDrawItem& item : ui.CollectDrawList()) {
+            const std::string name = item.graphic->gameObject().name();
+            SCOPED_TRACE(name);
+            if (item.text) {
+                for (const Label& l : labels) {
+                    if (name == l.name) {
+                        EXPECT_EQ(item.outline, l.outlined);
+                    }
+                }
+                continue;
+            }
+            if (name == "glow") {
+                EXPECT_NEAR(item.cornerRadius, 16 * k, 1e-3);
+                EXPECT_FALSE(item.shadow);
+                continue;
+            }
+            for (const Case& c : cases) {
+                if (name != c.name) continue;
+                EXPECT_NEAR(item.cornerRadius, c.radiusAt720 * k, 1e-3);
+                EXPECT_EQ(item.shadow, c.shadowed);
+                EXPECT_EQ(item.shade, 1.0f);
+            }
+        }
+    }
 }
 
 // One screen holding every situation a tap can meet; canvas units equal pixels.

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "game/gameplay/brokenGlassVR.h"
@@ -127,6 +128,9 @@ TEST_F(LoadingSceneTest, BadValuesAreSaidAndKeepTheirDefaults) {
         {R"({"ball": {"throwSpeed": "fast"}})", "ball.throwSpeed: expected a number"},
         {R"({"ball": {"color": [2, 0, 0]}})", "ball.color: expected three or four numbers from 0 to 1"},
         {R"({"hero": 3})", "hero: expected an object"},
+        {R"({"hero": {"figure": "chosen"}})", "hero.figure: expected \"selected\"; the capsule is used"},
+        {R"({"camera": {"position": [0, 1.5, 10], "turn": [0, "x", 0]}})", "camera.turn: expected three numbers"},
+        {R"({"set": {"parts": 4}})", "set"},
         {R"({"ui": {"name": "other"}})", "ui: the root is not named \"canvasObj\""},
         {R"([1, 2])", "camera: missing"},
     };
@@ -148,6 +152,31 @@ TEST_F(LoadingSceneTest, BadValuesAreSaidAndKeepTheirDefaults) {
         for (int frame = 0; frame <= 60 * 7 && !canvas->activeSelf(); ++frame) w.Tick(kFrame);
         EXPECT_TRUE(canvas->activeSelf()) << "the ball still breaks the pane";
     }
+}
+
+// The game's content stands the selected hero, as the menu shows it, on the rooftop set.
+TEST_F(LoadingSceneTest, TheContentDressesTheSelectedHeroOnItsSet) {
+    engine::ScopedLogCapture log;
+    Launch(kAssets);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "Loading.json"));
+    GameObject* hero = Find("superHeroCharacter");
+    ASSERT_NE(hero, nullptr);
+    auto renderersUnder = [](GameObject& o) {
+        int n = o.GetComponent<engine::MeshRenderer>() ? 1 : 0;
+        for (engine::Transform* c : o.transform().children())
+            n += c->gameObject().GetComponent<engine::MeshRenderer>() ? 1 : 0;
+        return n;
+    };
+    const auto* own = hero->GetComponent<engine::MeshRenderer>();
+    EXPECT_TRUE(!own || own->shape != engine::PrimitiveShape::Capsule) << "the capsule stand-in is gone";
+    EXPECT_GT(renderersUnder(*hero), 3) << "a figure of parts, as the menu's hero";
+    GameObject* set = Find("loadingSet");
+    ASSERT_NE(set, nullptr);
+    EXPECT_GT(renderersUnder(*set), 10);
+    // The timeline still plays: the ball breaks the pane and the canvas shows.
+    RunUntil(7);
+    EXPECT_TRUE(Glass()->_cracked);
+    EXPECT_TRUE(Find("canvasObj")->activeSelf());
 }
 
 TEST(LoadingSceneRegistration, TheGameRegistersTheLoadingScreenByName) {

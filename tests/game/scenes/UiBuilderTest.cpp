@@ -223,6 +223,24 @@ const BadValue kBadValues[] = {
      [](engine::GameObject& o) { return o.transform().childCount() == 1; }},
     {"ImageNotObject", R"({"name": "e", "image": [1, 1, 1]})", "e.image",
      [](engine::GameObject& o) { return Get<engine::Image>(o).color == kImage.color; }},
+    {"CornerRadiusNegative", R"({"name": "e", "image": {"cornerRadius": -4}})", "e.image.cornerRadius",
+     [](engine::GameObject& o) { return !Get<engine::Image>(o).cornerRadius; }},
+    {"ShadowWord", R"({"name": "e", "image": {"shadow": "yes"}})", "e.image.shadow",
+     [](engine::GameObject& o) { return !Get<engine::Image>(o).shadow; }},
+    {"OutlineNumber", R"({"name": "e", "text": {"outline": 0}})", "e.text.outline",
+     [](engine::GameObject& o) { return Get<engine::Text>(o).outline; }},
+    // An unknown icon still makes an icon, drawn as the fallback dot, in the colour given.
+    {"IconUnknownName", R"({"name": "e", "icon": {"name": "heart", "color": [1, 0, 0]}})", "e.icon.name",
+     [](engine::GameObject& o) {
+         const auto& icon = Get<engine::Icon>(o);
+         return icon.glyph == engine::IconGlyph::None && icon.color == engine::Color{1, 0, 0, 1};
+     }},
+    {"IconUnknownShortName", R"({"name": "e", "icon": "Star"})", "e.icon.name",
+     [](engine::GameObject& o) { return Get<engine::Icon>(o).glyph == engine::IconGlyph::None; }},
+    {"IconNameless", R"({"name": "e", "icon": {"color": [1, 1, 1]}})", "e.icon.name",
+     [](engine::GameObject& o) { return Get<engine::Icon>(o).glyph == engine::IconGlyph::None; }},
+    {"IconNotObject", R"({"name": "e", "icon": 5})", "e.icon",
+     [](engine::GameObject& o) { return Get<engine::Icon>(o).glyph == engine::IconGlyph::None; }},
 };
 
 class UiBuilderBadValue : public UiBuilderTest, public ::testing::WithParamInterface<BadValue> {};
@@ -239,6 +257,34 @@ TEST_P(UiBuilderBadValue, IsReportedOnceAndTheDefaultKept) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UiBuilderBadValue, ::testing::ValuesIn(kBadValues),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiBuilderTest, IconsAreNamedInFullOrShortAndImagesTakeTheirLook) {
+    engine::GameObject* root = ui.Build(json::parse(R"({"name": "panel",
+        "image": {"cornerRadius": 0, "shadow": false},
+        "children": [
+          {"name": "lock", "icon": "lock"},
+          {"name": "star", "icon": {"name": "star-outline", "color": [1, 0.8, 0.2, 0.5], "raycastTarget": true}},
+          {"name": "label", "text": {"text": "x", "outline": false}}]})"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ui.errorCount(), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+    const auto& image = Get<engine::Image>(*root);
+    EXPECT_EQ(image.cornerRadius, 0.0f);
+    EXPECT_EQ(image.shadow, false);
+    EXPECT_EQ(Get<engine::Icon>(*ui.Find("lock")).glyph, engine::IconGlyph::Lock);
+    EXPECT_FALSE(Get<engine::Icon>(*ui.Find("lock")).raycastTarget);  // icons let taps through
+    const auto& star = Get<engine::Icon>(*ui.Find("star"));
+    EXPECT_EQ(star.glyph, engine::IconGlyph::StarOutline);
+    EXPECT_EQ(star.color, (engine::Color{1, 0.8f, 0.2f, 0.5f}));
+    EXPECT_TRUE(star.raycastTarget);
+    EXPECT_FALSE(Get<engine::Text>(*ui.Find("label")).outline);
+    // Left out, the look is the house style's.
+    engine::GameObject* plain = ui.Build(json::parse(R"({"name": "plain", "image": {}})"));
+    EXPECT_FALSE(Get<engine::Image>(*plain).cornerRadius);
+    EXPECT_FALSE(Get<engine::Image>(*plain).shadow);
+    // Every glyph is reachable by its name.
+    for (engine::IconGlyph glyph : engine::AllIconGlyphs())
+        EXPECT_EQ(engine::IconGlyphNamed(engine::IconGlyphName(glyph)), glyph) << engine::IconGlyphName(glyph);
+}
 
 TEST_F(UiBuilderTest, AnElementWithoutANameIsLeftOutWithItsChildren) {
     for (const char* element : {R"({"children": [{"name": "orphan"}]})", R"({"name": ""})",
