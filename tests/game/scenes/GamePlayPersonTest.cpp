@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ModelRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -17,7 +19,9 @@
 #include "game/gameplay/Constant.h"
 #include "game/gameplay/HeroClips.h"
 #include "game/gameplay/LevelContent.h"
+#include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelManager.h"
+#include "game/gameplay/PikUpAndDropCheck.h"
 #include "game/scenes/GameScenes.h"
 #include "game/session/GameSession.h"
 #include "platform/tween/Tween.h"
@@ -84,6 +88,59 @@ TEST(GamePlayPerson, EachLevelsPersonIsTheNamedModelInTheNamedPose) {
         const engine::Vec3 size = content.Level(c.level)->pickUp.size;
         EXPECT_EQ(box->size, size);
     }
+}
+
+// Picked up, the person rides in the vehicle the hero drives, seated under its roof beside the
+// driver, and gets out at the drop.
+TEST(GamePlayPerson, ThePersonPickedUpRidesSeatedInTheVehicleToTheDrop) {
+    engine::ScopedLogCapture log;
+    engine::ScopedPlayerPrefs prefs;
+    engine::World world;
+    world.AddSystem<platform::virtual_input::VirtualInput>();
+    world.AddSystem<engine::PhysicsSystem>(world);
+    world.AddSystem<engine::AudioSystem>();
+    world.AddSystem<platform::tween::TweenSystem>();
+    world.AddSystem<engine::UISystem>(world);
+    RegisterGameScenes(world, AppSettings{}, kAssets);
+    GameSession::Of(world).selectedLevel = 1;
+    engine::PlayerPrefs::SetInt(PrefKey::FirstTimePlay, 1);
+    ASSERT_TRUE(world.LoadSceneNow("GamePlay"));
+    world.Tick(0);
+    auto* levels = world.FindObjectOfType<LevelManager>();
+    auto* controller = GameController_::Instance(world);
+    ASSERT_TRUE(levels && controller && controller->currentPlayer);
+    auto* mission = controller->currentPlayer.Get()->GetComponent<PikUpAndDropCheck>();
+    ASSERT_TRUE(mission);
+    engine::GameObject* vehicle = controller->currentVehicle.Get();
+    ASSERT_TRUE(vehicle);
+    auto riders = [&] {
+        std::vector<engine::GameObject*> out;
+        for (engine::Transform* child : vehicle->transform().children())
+            if (child->gameObject().name() == "passenger" && !child->gameObject().destroyPending()) out.push_back(&child->gameObject());
+        return out;
+    };
+    EXPECT_TRUE(riders().empty());
+    // The hero touches the person (its mission points as its Start sets them).
+    mission->pickObject = engine::HandleOf(levels->GetPickPoint());
+    mission->dropObject = engine::HandleOf(levels->GetDropPoint());
+    mission->OnCollisionEnter(*levels->GetPickPoint());
+    const auto seated = riders();
+    ASSERT_EQ(seated.size(), 1u);
+    const auto* look = seated[0]->GetComponent<engine::ModelRenderer>();
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->model, "models/people/man.glb");
+    EXPECT_EQ(look->current().name, "seated");
+    // Beside the driver, the head (1.78 m standing, about 1.4 m seated) under the cabin's roof.
+    const engine::Vec3 seat = seated[0]->transform().localPosition;
+    EXPECT_GT(seat.x, 0.2f);
+    float roof = 0;
+    for (engine::Transform* child : vehicle->transform().children())
+        if (child->gameObject().name() == "cabin")
+            roof = child->localPosition.y + child->gameObject().GetComponent<engine::MeshRenderer>()->size.y / 2;
+    ASSERT_GT(roof, 0);
+    EXPECT_LT(seat.y + 1.78f - 0.4f, roof);
+    mission->OnCollisionEnter(*mission->dropObject.Get());
+    EXPECT_TRUE(riders().empty());
 }
 
 }  // namespace
