@@ -65,6 +65,12 @@ bool ReachesPastEnd(const RoadNetwork& roads, size_t index, int node) {
     return true;
 }
 
+RenderDesc PickUpPoint::PersonRender() const {
+    RenderDesc out = render;
+    if (!person.empty()) out.model = "models/people/" + person + ".glb";
+    return out;
+}
+
 bool BoxVolume::ContainsStrictly(Vec3 p, float margin) const {
     return std::fabs(p.x - position.x) < size.x / 2 - margin && std::fabs(p.z - position.z) < size.z / 2 - margin &&
            p.y > position.y + margin && p.y < position.y + size.y - margin;

@@ -215,7 +215,14 @@ struct PickUpPoint {
     Pose pose;
     engine::Vec3 size{1, 1.8f, 1};
     RenderDesc render;  // the person in trouble (or the bomb)
+    // Who the person is ("man", "woman", "boy", "girl": models/people/<person>.glb drawn in the
+    // parts' place) and the pose that tells the story ("lyingHurt", "wavingForHelp", "clinging",
+    // "sitting": the clip the model plays); both empty for a bomb or a figure of parts alone.
+    std::string person;
+    std::string personPose;  // the file's "pose"
     bool operator==(const PickUpPoint&) const = default;
+    // The render the pick-up is drawn with: `render`, plus the person's model when one is named.
+    RenderDesc PersonRender() const;
 };
 
 struct DropPointData {

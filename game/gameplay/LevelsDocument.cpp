@@ -20,6 +20,11 @@ bool ReadLevel(ContentEntry& e, const json& item, const TownData* town, LevelDat
             !e.Vector3(*p, "pickUp", "rotation", level.pickUp.pose.rotation, false, -360, 360) ||
             !e.Size3(*p, "pickUp", "size", level.pickUp.size) || !e.Render(*p, "pickUp", "render", level.pickUp.render))
             return false;
+        // Both optional; a person or pose not known is a bad level like any other bad field.
+        if ((p->contains("person") && !e.Choice(*p, "pickUp", "person", level.pickUp.person, {"man", "woman", "boy", "girl"})) ||
+            (p->contains("pose") &&
+             !e.Choice(*p, "pickUp", "pose", level.pickUp.personPose, {"lyingHurt", "wavingForHelp", "clinging", "sitting"})))
+            return false;
     }
     if (const json* d = e.Object(item, "", "dropPoint")) {
         if (!e.Choice(*d, "dropPoint", "tag", level.dropPoint.tag, {"DropPoint"}) ||

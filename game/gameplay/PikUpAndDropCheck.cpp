@@ -9,6 +9,7 @@
 #include "game/gameplay/DemoJetPack.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelManager.h"
+#include "game/gameplay/Passenger.h"
 #include "game/gameplay/SoundController.h"
 #include "game/session/GameSession.h"
 #include "platform/locomotion/ThirdPersonController.h"
@@ -94,13 +95,15 @@ void PikUpAndDropCheck::OnCollisionEnter(GameObject& other) {
 void PikUpAndDropCheck::PickUp() {
     if (picked_) return;
     picked_ = true;
+    GameController_* level = GameController_::Instance(world());
     if (GameObject* pick = pickObject.Get()) {
+        if (GameObject* vehicle = level ? level->currentVehicle.Get() : nullptr) passenger_ = SeatPassenger(*pick, *vehicle);
         pick->SetActive(false);
         world().Destroy(*pick);
     }
     if (GameObject* drop = dropObject.Get()) drop->SetActive(true);
     if (SoundController* sound = SoundController::Find(world())) sound->PickUpChimePlay();
-    if (GameController_* controller = GameController_::Instance(world())) controller->EnableVehicleControls();
+    if (level) level->EnableVehicleControls();
 }
 
 bool PikUpAndDropCheck::TakeDrop() {
@@ -108,6 +111,8 @@ bool PikUpAndDropCheck::TakeDrop() {
     if (!drop || drop->destroyPending()) return false;
     drop->SetActive(false);
     world().Destroy(*drop);
+    // The person gets out at the drop.
+    if (GameObject* rider = passenger_.Get()) world().Destroy(*rider);
     ++totalDropNo(world());
     if (SoundController* sound = SoundController::Find(world())) sound->DropFanfarePlay();
     return true;

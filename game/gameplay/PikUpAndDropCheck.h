@@ -101,6 +101,7 @@ private:
     platform::locomotion::ThirdPersonController* Locomotion();
     DemoJetPack* JetPack();
     bool picked_ = false;
+    engine::Handle<engine::GameObject> passenger_;  // the person riding to the drop
     FallWatch fall_;
 };
 

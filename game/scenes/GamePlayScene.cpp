@@ -525,7 +525,7 @@ void SceneBuilder::BuildLevels() {
         Place(pick, level.pickUp.pose);
         pick.tag = level.pickUp.tag;
         StaticBox(pick, level.pickUp.size, false);
-        Render(pick, level.pickUp.render);
+        AddRenderers(world_, pick, level.pickUp.PersonRender(), ModelMotion::Pose, level.pickUp.personPose);
         levels_->pickUpPoint.push_back(HandleOf(&pick));
 
         GameObject& drop = Make("dropPoint", &pikDrop);
@@ -632,7 +632,7 @@ void SceneBuilder::BuildCutScene(GameObject& scene, const LevelData& level, cons
     };
     GameObject& actor = Make(named("pickUpBomb") ? "pickUpBomb" : "pickUpPerson", &scene);
     Place(actor, level.pickUp.pose);
-    Render(actor, level.pickUp.render);
+    AddRenderers(world_, actor, level.pickUp.PersonRender(), ModelMotion::Pose, level.pickUp.personPose);
     GameObject* vehicle = nullptr;
     if (named("vehicle")) {
         vehicle = &Make("vehicle", &scene);

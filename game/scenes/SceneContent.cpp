@@ -62,7 +62,8 @@ void ShapeRenderer(engine::MeshRenderer& mesh, const RenderPart& part,
         mesh.SetSharedMaterials(engine::Renderer::MaterialList{materials[static_cast<std::size_t>(part.material)]});
 }
 
-void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render, ModelMotion motion) {
+void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render, ModelMotion motion,
+                  std::string_view clip) {
     if (render.parts.empty()) return;
     const auto materials = MaterialsOf(render, object.name());
     auto fill = [&](engine::GameObject& target, const RenderPart& part) {
@@ -71,7 +72,7 @@ void AddRenderers(engine::World& world, engine::GameObject& object, const Render
     const RenderPart& first = render.parts.front();
     engine::ModelRenderer* look = nullptr;
     if (!render.model.empty()) {
-        look = AddModel(object, render.model, motion);
+        look = AddModel(object, render.model, motion, clip);
         if (auto* wheels = object.GetComponent<VehicleLook>())
             for (const RenderPart& part : render.parts)
                 if (part.name.rfind("wheel", 0) == 0) {
@@ -98,10 +99,11 @@ void AddRenderers(engine::World& world, engine::GameObject& object, const Render
     }
 }
 
-engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model, ModelMotion motion) {
+engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model, ModelMotion motion, std::string_view clip) {
     auto* look = object.AddComponent<engine::ModelRenderer>();
     look->model = model;
     if (motion == ModelMotion::Vehicle) object.AddComponent<VehicleLook>();
+    else if (motion == ModelMotion::Pose) look->Play(clip);
     else object.AddComponent<HeroClips>();
     return look;
 }

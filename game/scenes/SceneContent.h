@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -33,13 +34,15 @@ void ShapeRenderer(engine::MeshRenderer& mesh, const RenderPart& part,
 // the material of its part's colour, named after the object and the colour's index.
 // With a model in `render`, `object` also shows the model (AddModel) and every part but the
 // jetpack stands in for it.
-// What moves a model: a hero's clips (HeroClips) or a car's wheels and lights (VehicleLook, its
-// wheels' radius that of the render's first part named "wheel…").
-enum class ModelMotion { Hero, Vehicle };
+// What moves a model: a hero's clips (HeroClips), a car's wheels and lights (VehicleLook, its
+// wheels' radius that of the render's first part named "wheel…"), or one clip held (`clip`: a
+// person's pose).
+enum class ModelMotion { Hero, Vehicle, Pose };
 void AddRenderers(engine::World& world, engine::GameObject& object, const RenderDesc& render,
-                  ModelMotion motion = ModelMotion::Hero);
+                  ModelMotion motion = ModelMotion::Hero, std::string_view clip = {});
 // Shows `model` on `object` (a ModelRenderer, no stand-ins yet) with what moves it.
-engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model, ModelMotion motion = ModelMotion::Hero);
+engine::ModelRenderer* AddModel(engine::GameObject& object, const std::string& model, ModelMotion motion = ModelMotion::Hero,
+                                std::string_view clip = {});
 // The name of the hero part that is the folding jetpack, not a part of the body.
 inline constexpr const char* kJetPackPartName = "jetpack";
 

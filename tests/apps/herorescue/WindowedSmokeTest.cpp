@@ -336,11 +336,25 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
     engine::render::ModelLibrary library;
     library.SetRoot(app::FindAssetsDir());
     const auto drawn = engine::render::CollectScene(host->world(), -1, &library);
-    ASSERT_EQ(drawn.models.size(), 1u);
+    // The hero's model and the person's at the pick-up (level 1: a man lying hurt).
+    ASSERT_EQ(drawn.models.size(), 2u);
     const engine::Vec3 feet = hero->transform().position();
-    EXPECT_NEAR(drawn.models[0].world[3].x, feet.x, 1e-3);
-    EXPECT_NEAR(drawn.models[0].world[3].z, feet.z, 1e-3);
-    EXPECT_GT(drawn.models[0].model->triangleCount(), 2000);
+    const auto* mission = game::MissionInPlay(host->world());
+    ASSERT_TRUE(mission && mission->pickObject);
+    const engine::Vec3 pickAt = mission->pickObject->transform().position();
+    const auto at = [&](engine::Vec3 p) {
+        for (const auto& m : drawn.models)
+            if (std::abs(m.world[3].x - p.x) < 1e-3f && std::abs(m.world[3].z - p.z) < 1e-3f) return &m;
+        return static_cast<const engine::render::ModelInstance*>(nullptr);
+    };
+    const auto* heroModel = at(feet);
+    ASSERT_TRUE(heroModel);
+    EXPECT_GT(heroModel->model->triangleCount(), 2000);
+    const auto* personModel = at(pickAt);
+    ASSERT_TRUE(personModel) << "the person is not drawn as a model at the pick-up";
+    EXPECT_GE(personModel->model->triangleCount(), 1500);
+    EXPECT_LE(personModel->model->triangleCount(), 3000);
+    EXPECT_EQ(personModel->current.name, "lyingHurt");
     model->SetEnabled(false);
     const Pixels standIn = CaptureScene();
     model->SetEnabled(true);
@@ -372,8 +386,6 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
 
     // The objective marker stands where the drawn camera sees the person (a point 2 m above
     // it), in the pick-up colour.
-    const auto* mission = game::MissionInPlay(host->world());
-    ASSERT_TRUE(mission && mission->pickObject);
     const engine::Vec2 personAt = Projected(mission->pickObject->transform().position() + engine::Vec3{0, 2, 0});
     const engine::Vec2 markerAt = engine::ScreenCenter(Named("objectiveMarker"));
     EXPECT_NEAR(markerAt.x, personAt.x, 1.5f);

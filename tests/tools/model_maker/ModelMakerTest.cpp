@@ -1,7 +1,7 @@
-// The generator builds each hero and vehicle from its description in assets/models/sources: the
-// same bytes every time, the bytes committed under assets/models, a model the reader takes back
-// whole, within its budget; a hero with every state's clip, a vehicle with its four wheels inside
-// the physics box vehicles.json gives it.
+// The generator builds each hero, person to rescue and vehicle from its description in
+// assets/models/sources: the same bytes every time, the bytes committed under assets/models, a
+// model the reader takes back whole, within its budget; a hero or a person with every state's
+// clip at its height, a vehicle with its four wheels inside the physics box vehicles.json gives it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -58,7 +58,9 @@ TEST(ModelMaker, EveryModelIsTheCommittedFileAndReadsBackWhole) {
         std::size_t count;
         long long fewest, most;  // triangles
     };
-    for (const Group& g : {Group{"heroes", 5, 2000, 6000}, Group{"vehicles", 6, 1500, 4000}}) {
+    // People: adults 1.6-1.85 m, children 1.2-1.4 m.
+    const std::map<std::string, float> personHeights{{"man", 1.78f}, {"woman", 1.66f}, {"boy", 1.32f}, {"girl", 1.26f}};
+    for (const Group& g : {Group{"heroes", 5, 2000, 6000}, Group{"people", 4, 1500, 3000}, Group{"vehicles", 6, 1500, 4000}}) {
         const auto files = Descriptions(g.name);
         ASSERT_EQ(files.size(), g.count) << g.name;
         for (const fs::path& file : files) {
@@ -94,6 +96,14 @@ TEST(ModelMaker, EveryModelIsTheCommittedFileAndReadsBackWhole) {
                 for (const char* state : {"idle", "walk", "run", "jump", "fly", "hover", "land", "sit", "cheer"})
                     EXPECT_GE(model->FindClip(state), 0) << state;
                 EXPECT_NEAR(hi.y, 1.95f, 0.12f);  // 1.95 m tall
+                continue;
+            }
+            if (std::string(g.name) == "people") {
+                for (const char* state : {"idle", "walk", "lyingHurt", "wavingForHelp", "clinging", "sitting", "seated"})
+                    EXPECT_GE(model->FindClip(state), 0) << state;
+                const auto height = personHeights.find(file.stem().string());
+                ASSERT_NE(height, personHeights.end()) << "a person of no known height";
+                EXPECT_NEAR(hi.y, height->second, 0.03f);
                 continue;
             }
             // A vehicle: four wheel nodes whose vertices are theirs alone, in the physics box.
