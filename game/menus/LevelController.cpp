@@ -22,6 +22,9 @@ int UnlockedCount(int buttons) {
     return std::clamp(PlayerPrefs::GetInt(PrefKey::TotalLevelsUnlock, 0), 0, buttons);
 }
 
+// The current level's button is drawn this much larger than the others.
+constexpr float kCurrentScale = 1.12f;
+
 }  // namespace
 
 int& LevelController::SelectedLevel(engine::World& world) { return GameSession::Of(world).selectedLevel; }
@@ -43,14 +46,36 @@ void LevelController::UpdateLevelsUI() {
         if (engine::Button* button = levelsList[static_cast<std::size_t>(i)].Get()) button->interactable = true;
         if (static_cast<std::size_t>(i) < lockimages.size()) SetShown(lockimages[static_cast<std::size_t>(i)], false);
     }
+    ShowStars(n);
     MoveGlow(n - 1);
+}
+
+void LevelController::ShowStars(int unlocked) {
+    for (std::size_t i = 0; i < levelStars.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const int stored = PlayerPrefs::GetInt(PrefKey::LevelStars(number), 0);
+        const int rating = std::clamp(stored, 0, kStarsPerLevel);
+        if (stored != rating)
+            engine::Log::Error("LevelController on " + gameObject().Path() + ": " + PrefKey::LevelStars(number) + " " +
+                               std::to_string(stored) + " is outside 0.." + std::to_string(kStarsPerLevel) + "; " +
+                               std::to_string(rating) + " stars shown");
+        for (int k = 0; k < kStarsPerLevel; ++k) {
+            engine::Icon* star = levelStars[i][static_cast<std::size_t>(k)].Get();
+            if (!star) continue;
+            star->glyph = k < rating ? engine::IconGlyph::Star : engine::IconGlyph::StarOutline;
+            star->gameObject().SetActive(static_cast<int>(i) < unlocked);
+        }
+    }
 }
 
 void LevelController::MoveGlow(int index) {
     for (std::size_t i = 0; i < levelsList.size(); ++i) {
         engine::Button* button = levelsList[i].Get();
         if (!button || button->transform().childCount() == 0) continue;
-        button->transform().GetChild(0)->gameObject().SetActive(static_cast<int>(i) == index);
+        const bool current = static_cast<int>(i) == index;
+        button->transform().GetChild(0)->gameObject().SetActive(current);
+        const float scale = current ? kCurrentScale : 1.0f;
+        button->transform().localScale = {scale, scale, 1};
     }
 }
 

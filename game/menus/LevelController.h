@@ -7,11 +7,12 @@
 //
 // The panel: one button per level, whose first child is its glow, and one lock picture per
 // level. The scene lays it out locked; the component only unlocks the levels 1.."TotalLevelsUnlock"
-// and moves the glow. A stored count outside 0..the number of buttons is clamped for the buttons
+// and moves the glow, which lights and enlarges the current level's button. A stored count outside 0..the number of buttons is clamped for the buttons
 // and left in the store. The glow and Play always name the same level: Play before any level was
 // clicked in this showing of the panel chooses the glowing level, the highest unlocked one.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -29,8 +30,12 @@ public:
     std::vector<engine::Handle<engine::Button>> levelsList;
     // The lock pictures, same order.
     std::vector<engine::Handle<engine::GameObject>> lockimages;
+    // Three star icons a level, same order: the first "n_Star_" (clamped to 0..3) filled, the
+    // rest outlined, all hidden while the level is locked.
+    static constexpr int kStarsPerLevel = 3;
+    std::vector<std::array<engine::Handle<engine::Icon>, kStarsPerLevel>> levelStars;
 
-    // Redraws the lock state and the glow from "TotalLevelsUnlock".
+    // Redraws the lock state, the stars and the glow from "TotalLevelsUnlock" and the ratings.
     void UpdateLevelsUI();
     // Chooses level levelNum (1..the level count): SelectedLevel, "LevelNo" and the glow.
     void LevelClicked(int levelNum);
@@ -47,6 +52,7 @@ public:
 
 private:
     void MoveGlow(int index);
+    void ShowStars(int unlocked);
     // A level was clicked since the panel was last enabled.
     bool clickedSinceShown_ = false;
 };

@@ -358,6 +358,14 @@ void MenuBuilder::BuildLevelSelection() {
         GameObject* button = ui_.Find("levelsList" + index);
         levels->levelsList.push_back(HandleOf(button ? button->GetComponent<engine::Button>() : nullptr));
         levels->lockimages.push_back(UiHandle("lockimages" + index));
+        auto& stars = levels->levelStars.emplace_back();
+        for (int k = 0; k < LevelController::kStarsPerLevel; ++k) {
+            std::string star = "levelStars" + index;
+            star += '[';
+            star += std::to_string(k);
+            star += ']';
+            stars[static_cast<std::size_t>(k)] = UiComponent<engine::Icon>(star.c_str());
+        }
         const int number = i + 1;
         Listen<LevelController>("levelsList" + index, levels, [number](LevelController& l) { l.LevelClicked(number); });
     }

@@ -82,13 +82,16 @@ std::string HandLaidButton(int i) {
     out << "levelsList" << n << " active=1 anchors=0.5,0.5,0.5,0.5 pivot=0.5,0.5 pos=" << -600 + 300 * (i % 5) << ","
         << 310 - 180 * (i / 5) << " size=220,160 colour=0.2,0.45,0.85,1 raycast=1 interactable=0\n"
         << "levelsList" << n << "/glow" << n
-        << " active=0 anchors=0,0,1,1 pivot=0.5,0.5 pos=0,0 size=0,0 colour=1,0.9,0.2,0.5 raycast=0\n"
+        << " active=0 anchors=0,0,1,1 pivot=0.5,0.5 pos=0,0 size=0,0 colour=0.35,0.72,1,1 raycast=0\n"
         << "levelsList" << n << "/levelsList" << n << "Label active=1 anchors=0,0,1,1 pivot=0.5,0.5 pos=0,0 size=0,0"
         << " colour=1,1,1,1 raycast=0 text=" << i + 1 << " font=56\n"
         << "levelsList" << n << "/lockimages" << n
         << " active=1 anchors=0.5,0.5,0.5,0.5 pivot=0.5,0.5 pos=70,-50 size=60,60 colour=0.2,0.2,0.2,1 raycast=0\n"
-        << "levelsList" << n << "/lockimages" << n << "/lockimages" << n << "Label active=1 anchors=0,0,1,1"
-        << " pivot=0.5,0.5 pos=0,0 size=0,0 colour=1,1,1,1 raycast=0 text=L font=30\n";
+        << "levelsList" << n << "/lockimages" << n << "/lockimages" << n << "Icon active=1 anchors=0.5,0.5,0.5,0.5"
+        << " pivot=0.5,0.5 pos=0,0 size=40,40 colour=1,1,1,1 raycast=0\n";
+    for (int k = 0; k < 3; ++k)
+        out << "levelsList" << n << "/levelStars" << n << "[" << k << "] active=0 anchors=0.5,1,0.5,1 pivot=0.5,0.5 pos="
+            << -50 + 50 * k << ",-28 size=40,40 colour=1,0.85,0.2,1 raycast=0\n";
     return out.str();
 }
 
@@ -117,6 +120,56 @@ TEST(LevelButtons, ATwentyFirstLevelIsOneMoreButtonInTheGridAndCanBeChosen) {
     levels->LevelClicked(21);
     EXPECT_EQ(LevelController::SelectedLevel(menu.w), 21);
     EXPECT_TRUE(menu.Find("glow[20]")->activeSelf());
+}
+
+// What the three star slots of a level show: '*' filled, 'o' outline, '-' hidden.
+std::string StarsOf(Menu& menu, int index) {
+    std::string shown;
+    for (int k = 0; k < 3; ++k) {
+        GameObject* o = menu.Find("levelStars[" + std::to_string(index) + "][" + std::to_string(k) + "]");
+        const auto* icon = o ? o->GetComponent<engine::Icon>() : nullptr;
+        if (!icon) return "missing";
+        shown += !o->activeSelf() ? '-' : icon->glyph == engine::IconGlyph::Star ? '*' : 'o';
+    }
+    return shown;
+}
+
+TEST(LevelButtons, EachUnlockedLevelShowsItsSavedRatingAsStarsAndTheCurrentLevelStandsOut) {
+    Menu menu(ShippedMenu(), 20);
+    struct Case {
+        int level;
+        int rating;  // saved "n_Star_"; -1 for none
+        const char* stars;
+    };
+    const Case cases[] = {
+        {1, -1, "ooo"}, {2, 0, "ooo"}, {3, 1, "*oo"}, {4, 2, "**o"}, {5, 3, "***"},
+        {6, 9, "***"},  // a bad value is clamped to the full rating (and logged)
+        {7, 3, "---"},  // locked
+        {8, -1, "---"},
+    };
+    engine::PlayerPrefs::SetInt("TotalLevelsUnlock", 6);
+    for (const Case& c : cases)
+        if (c.rating >= 0) engine::PlayerPrefs::SetInt(std::to_string(c.level) + "_Star_", c.rating);
+    GameObject* panel = menu.Find("levelSelection_Panel");
+    ASSERT_NE(panel, nullptr);
+    engine::ScopedLogCapture log;
+    panel->SetActive(false);
+    panel->SetActive(true);  // showing the screen redraws it
+    EXPECT_EQ(log.Count("6_Star_ 9 is outside 0..3; 3 stars shown"), 1);
+    for (const Case& c : cases) EXPECT_EQ(StarsOf(menu, c.level - 1), c.stars) << "level " << c.level;
+
+    // The current level (the highest unlocked) glows and is drawn larger; the others are not.
+    for (int i = 0; i < 8; ++i) {
+        GameObject* button = menu.Find("levelsList[" + std::to_string(i) + "]");
+        EXPECT_EQ(menu.Find("glow[" + std::to_string(i) + "]")->activeSelf(), i == 5) << i;
+        EXPECT_EQ(button->transform().localScale.x > 1.05f, i == 5) << i;
+    }
+
+    // A rating earned since is shown the next time the screen opens.
+    engine::PlayerPrefs::SetInt("2_Star_", 2);
+    panel->SetActive(false);
+    panel->SetActive(true);
+    EXPECT_EQ(StarsOf(menu, 1), "**o");
 }
 
 TEST(LevelButtons, ABadLayoutIsLoggedOnceAndGivesNoButtons) {
