@@ -127,8 +127,8 @@ void main() {
     rim = rim * rim * rim;
     vBase = vec4(diffuse * ambient * 0.55 + (uSkyZenith * 0.5 + 0.3) * rim * 0.35 + uEmissive, colour.a);
     vec3 h = normalize(toEye + uToSun);
-    float spec = pow(max(dot(n, h), 0.0), mix(90.0, 8.0, rough)) * (1.0 - rough) * step(0.0, facing);
-    vSun = diffuse * uSunColor * (max(facing, 0.0) * 0.85) + mix(vec3(0.08), colour.rgb, metal) * uSunColor * spec * 1.6;
+    float highlight = pow(max(dot(n, h), 0.0), mix(90.0, 8.0, rough)) * (1.0 - rough) * step(0.0, facing);
+    vSun = diffuse * uSunColor * (max(facing, 0.0) * 0.85) + mix(vec3(0.08), colour.rgb, metal) * uSunColor * highlight * 1.6;
     vec3 light = (uLightViewProj * world).xyz * 0.5 + 0.5;
     vLight = vec3(light.xy, light.z - (0.0015 + 0.004 * (1.0 - facing)));
     vEye = world.xyz - uCameraPosition;
