@@ -5,6 +5,20 @@ namespace engine {
 namespace detail {
 namespace {
 
+// The collider a ray or sweep result names (a compound body's part by its child index), or null
+// when it is none or lies on a layer outside `layers`.
+Collider* HitCollider(PhysicsProxy& px, const btCollisionWorld::LocalShapeInfo* shape, LayerMask layers) {
+    Collider* c = px.collider;
+    if (px.kind == ProxyKind::Body) {
+        const int child = px.compound && shape ? shape->m_triangleIndex : 0;
+        if (child < 0 || child >= static_cast<int>(px.parts.size())) return nullptr;
+        c = px.parts[static_cast<size_t>(child)];
+    }
+    const int layer = c->gameObject().layer;
+    if (layer < 0 || layer >= kLayerCount || !(layers & (LayerMask{1} << layer))) return nullptr;
+    return c;
+}
+
 struct RayCallback final : btCollisionWorld::RayResultCallback {
     LayerMask layers = kAllLayers;
     bool triggers = false;
@@ -19,14 +33,8 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         PhysicsProxy& px = *ProxyOf(r.m_collisionObject);
-        Collider* c = px.collider;
-        if (px.kind == ProxyKind::Body) {
-            const int child = px.compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-            if (child < 0 || child >= static_cast<int>(px.parts.size())) return m_closestHitFraction;
-            c = px.parts[static_cast<size_t>(child)];
-        }
-        const int layer = c->gameObject().layer;
-        if (layer < 0 || layer >= kLayerCount || !(layers & (LayerMask{1} << layer))) return m_closestHitFraction;
+        Collider* c = HitCollider(px, r.m_localShapeInfo, layers);
+        if (!c) return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
@@ -52,14 +60,8 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         PhysicsProxy& px = *ProxyOf(r.m_hitCollisionObject);
-        Collider* c = px.collider;
-        if (px.kind == ProxyKind::Body) {
-            const int child = px.compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-            if (child < 0 || child >= static_cast<int>(px.parts.size())) return m_closestHitFraction;
-            c = px.parts[static_cast<size_t>(child)];
-        }
-        const int layer = c->gameObject().layer;
-        if (layer < 0 || layer >= kLayerCount || !(layers & (LayerMask{1} << layer))) return m_closestHitFraction;
+        Collider* c = HitCollider(px, r.m_localShapeInfo, layers);
+        if (!c) return m_closestHitFraction;
         if (skip && *skip && (*skip)(*c)) return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
