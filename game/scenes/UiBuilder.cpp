@@ -267,9 +267,10 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
     }
     if (const auto it = element.find("image"); it != element.end()) {
         auto* image = object.AddComponent<engine::Image>();
-        Reader r(*this, *it, where + ".image", {"color", "raycastTarget", "shape", "cornerRadius", "shadow"});
+        Reader r(*this, *it, where + ".image", {"color", "raycastTarget", "shape", "rotationDegrees", "cornerRadius", "shadow"});
         r.Colour("color", image->color);
         r.Shape("shape", image->shape);
+        r.Number("rotationDegrees", image->rotationDegrees, -360, 360);
         r.Bool("raycastTarget", image->raycastTarget);
         if (it->is_object() && it->contains("cornerRadius")) {
             float radius = -1;

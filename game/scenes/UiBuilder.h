@@ -17,6 +17,7 @@
 //                "overrideSorting": false},  // nested: drawn at its own sortingOrder
 //     "image": {"color": [r, g, b, a], "raycastTarget": true,
 //               "shape": "Rectangle",  // or "Triangle", "Disc" (drawn without a sprite)
+//               "rotationDegrees": 15, // turned counter-clockwise about its centre (-360..360)
 //               "cornerRadius": 24,   // canvas units; left out: the house style (engine::Image)
 //               "shadow": true},      // left out: the house style (engine::Image)
 //     "text": {"text": "…", "fontSize": 14, "alignment": "MiddleCenter",
