@@ -1,7 +1,7 @@
-// The settings popup and the daily bonus in the main menu the game builds from assets/: the
-// popup's looks and pictures come from the content, its close goes back to the main menu, a
-// claimed prize shows in both coin labels, and the daily bonus's calendar shows the saved state
-// and balance as it opens.
+// The settings popup, the daily bonus and the shop in the main menu the game builds from
+// assets/: the popup's looks and pictures come from the content, its close goes back to the main
+// menu, a claimed prize shows in both coin labels, the daily bonus's calendar shows the saved
+// state and balance as it opens, and each shop item has its picture.
 #include "game/scenes/MainMenuPopups.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +186,45 @@ TEST_F(MainMenuPopupsTest, TheOpenCalendarTurnsToTheNextDayWhenTheDateChanges) {
     EXPECT_FALSE(Find("dailyTileToday[0]")->activeInHierarchy());
     EXPECT_TRUE(Find("dailyTileTick[0]")->activeInHierarchy());
     EXPECT_EQ(Label("dailyNextPrizeTxt"), "Today: 150 coins   Tomorrow: 200 coins");
+}
+
+// ---- the shop
+
+// Whether `object` is `ancestor` or lies under it.
+bool Under(const GameObject& object, const GameObject& ancestor) {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+        if (&t->gameObject() == &ancestor) return true;
+    return false;
+}
+
+TEST_F(MainMenuPopupsTest, EachShopItemShowsItsPictureOnItsCard) {
+    ASSERT_TRUE(Tap("ShopBtnClick"));
+    const std::vector<engine::UIDrawItem> drawn = ui.CollectDrawList();
+    std::vector<std::vector<engine::Color>> pictures;
+    for (const std::string item : {"gun1", "gun2"}) {
+        SCOPED_TRACE(item);
+        GameObject* picture = Find(item + "Picture");
+        GameObject* card = Find(item + "Card");
+        ASSERT_TRUE(picture && card);
+        const engine::Rect cardRect = engine::GetScreenRect(*card);
+        std::optional<std::size_t> cardAt;
+        std::vector<engine::Color> colours;
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            const GameObject& o = drawn[k].graphic->gameObject();
+            if (&o == card) cardAt = k;
+            if (!Under(o, *picture)) continue;
+            ASSERT_TRUE(cardAt) << o.name() << " is drawn under its card";
+            const engine::Rect r = drawn[k].rect;
+            EXPECT_TRUE(r.x >= cardRect.x && r.y >= cardRect.y && r.x + r.width <= cardRect.x + cardRect.width &&
+                        r.y + r.height <= cardRect.y + cardRect.height)
+                << o.name() << " leaves its card";
+            colours.push_back(drawn[k].graphic->color);
+        }
+        EXPECT_GE(colours.size(), 8u) << "a picture of several parts";
+        pictures.push_back(colours);
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_NE(pictures[0], pictures[1]) << "each item has a picture of its own";
 }
 
 }  // namespace
