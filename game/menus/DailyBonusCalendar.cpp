@@ -48,6 +48,7 @@ void DailyBonusCalendar::Refresh() {
         const bool today = static_cast<int>(i) + 1 == shown_.today;
         if (engine::GameObject* tick = tiles[i].tick.Get()) tick->SetActive(ticked);
         if (engine::GameObject* highlight = tiles[i].highlight.Get()) highlight->SetActive(today);
+        if (engine::Text* label = tiles[i].dayLabel.Get()) label->text = today ? "Today" : "Day " + std::to_string(i + 1);
     }
     if (engine::Text* label = balanceTxt.Get()) label->text = std::to_string(Constant::GetTotalStars());
 

@@ -46,10 +46,12 @@ std::string DailyPrizeText(const platform::daily_rewards::DailyPrize& prize);
 
 class DailyBonusCalendar : public engine::Component {
 public:
-    // One day's tile: the tick shown on a claimed day, the highlight shown on today's.
+    // One day's tile: the tick shown on a claimed day, the highlight shown on today's, and the
+    // day's label ("Day n", "Today" on today's tile).
     struct Tile {
         engine::Handle<engine::GameObject> tick;
         engine::Handle<engine::GameObject> highlight;
+        engine::Handle<engine::Text> dayLabel;
     };
 
     engine::Handle<platform::daily_rewards::DailyRewards> dailyRewards;

@@ -25,7 +25,8 @@ void AttachDailyCalendar(UiBuilder& ui, DailyBonusHandler& handler) {
     for (std::size_t i = 0; i < days; ++i) {
         const std::string index = "[" + std::to_string(i) + "]";
         calendar->tiles.push_back({engine::HandleOf(ui.Find("dailyTileTick" + index)),
-                                   engine::HandleOf(ui.Find("dailyTileToday" + index))});
+                                   engine::HandleOf(ui.Find("dailyTileToday" + index)),
+                                   engine::HandleOf(TextOf(ui, "dailyTileDay" + index))});
     }
     calendar->balanceTxt = engine::HandleOf(TextOf(ui, "dailyRewardTxt"));
     calendar->nextPrizeTxt = engine::HandleOf(TextOf(ui, "dailyNextPrizeTxt"));

@@ -5,7 +5,8 @@
 // dailyBonus with ClaimDailyReward and dailyRewardTxt).
 //
 // The daily bonus also gets its calendar display (DailyBonusCalendar): for each prize day i
-// (0-based) the tile's tick `dailyTileTick[i]` and highlight `dailyTileToday[i]`, generated
+// (0-based) the tile's tick `dailyTileTick[i]`, highlight `dailyTileToday[i]` and day label
+// `dailyTileDay[i]`, generated
 // from the menu's "dailyTiles" element (LevelButtons.h), the line `dailyNextPrizeTxt`, the
 // claim button's face and its label `ClaimDailyRewardLabel`, and the coin label
 // `dailyRewardTxt`, which it fills as the panel opens.

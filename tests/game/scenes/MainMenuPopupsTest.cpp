@@ -155,6 +155,9 @@ TEST_P(DailyCalendarTest, OpensOnTheSavedStateAndBalance) {
     EXPECT_EQ(Label("dailyRewardTxt"), "4321") << "the stored coins, before any claim";
     EXPECT_EQ(Shown("dailyTileTick"), c.ticked);
     EXPECT_EQ(Shown("dailyTileToday"), std::vector<int>{c.highlighted});
+    for (int day = 1; day <= 7; ++day)
+        EXPECT_EQ(Label("dailyTileDay[" + std::to_string(day - 1) + "]"),
+                  day == c.highlighted ? "Today" : "Day " + std::to_string(day));
     EXPECT_EQ(Label("dailyNextPrizeTxt"), c.nextPrize);
     EXPECT_EQ(Label("ClaimDailyRewardLabel"), c.claimLabel);
 
