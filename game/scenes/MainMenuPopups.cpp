@@ -21,7 +21,11 @@ void AttachDailyCalendar(UiBuilder& ui, DailyBonusHandler& handler) {
     auto* calendar = handler.gameObject().AddComponent<DailyBonusCalendar>();
     calendar->dailyRewards = handler.dailyRewards;
     const auto* rewards = handler.dailyRewards.Get();
-    const std::size_t days = rewards ? rewards->prizes.size() : 0;
+    std::size_t days = rewards ? rewards->prizes.size() : 0;
+    if (days > 0 && !ui.Built("dailyTileTick[0]")) {
+        ui.Report("dailyTiles", "no day tiles were built; the daily bonus shows no calendar");
+        days = 0;
+    }
     for (std::size_t i = 0; i < days; ++i) {
         const std::string index = "[" + std::to_string(i) + "]";
         calendar->tiles.push_back({engine::HandleOf(ui.Find("dailyTileTick" + index)),

@@ -342,6 +342,11 @@ engine::GameObject* UiBuilder::Find(std::string_view name) {
     return object;
 }
 
+bool UiBuilder::Built(std::string_view name) const {
+    const auto it = built_.find(name);
+    return it != built_.end() && it->second.Get() != nullptr;
+}
+
 double UiBuilder::ReadNumber(const json& object, std::string_view where, std::string_view key,
                              double fallback, double min, double max) {
     const std::string at =
