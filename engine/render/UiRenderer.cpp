@@ -73,6 +73,8 @@ unsigned int CodepointOf(IconGlyph glyph) {
         case IconGlyph::Home: return 0xf015;
         case IconGlyph::Retry: return 0xf01e;
         case IconGlyph::Arrow: return 0xf061;
+        case IconGlyph::Check: return 0xf00c;
+        case IconGlyph::Gift: return 0xf06b;
         case IconGlyph::None: break;
     }
     return 0;

@@ -207,10 +207,12 @@ inline constexpr float kPanelCornerPixels = 16;
 enum class IconGlyph {
     None,  // nothing was named (or a bad name): drawn as a small dot so the gap shows
     Star, StarOutline, Lock, Coin, Cog, Volume, VolumeOff, Music, Pause, Play, Home, Retry, Arrow,
+    Check, Gift,
 };
 
 // The glyph content names: "star", "star-outline", "lock", "coin", "cog", "volume",
-// "volume-off", "music", "pause", "play", "home", "retry", "arrow". Nothing for another name.
+// "volume-off", "music", "pause", "play", "home", "retry", "arrow", "check", "gift". Nothing
+// for another name.
 std::optional<IconGlyph> IconGlyphNamed(std::string_view name);
 // The content name of a glyph ("" for None).
 std::string_view IconGlyphName(IconGlyph glyph);

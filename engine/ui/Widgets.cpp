@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::pair<IconGlyph, std::string_view>, 13> kIconNames = {{
+constexpr std::array<std::pair<IconGlyph, std::string_view>, 15> kIconNames = {{
     {IconGlyph::Star, "star"},
     {IconGlyph::StarOutline, "star-outline"},
     {IconGlyph::Lock, "lock"},
@@ -21,6 +21,8 @@ constexpr std::array<std::pair<IconGlyph, std::string_view>, 13> kIconNames = {{
     {IconGlyph::Home, "home"},
     {IconGlyph::Retry, "retry"},
     {IconGlyph::Arrow, "arrow"},
+    {IconGlyph::Check, "check"},
+    {IconGlyph::Gift, "gift"},
 }};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace game {
 namespace {
@@ -12,6 +13,7 @@ using nlohmann::json;
 
 constexpr const char* kKey = "levelButtons";
 constexpr const char* kCardsKey = "heroCards";
+constexpr const char* kDailyKey = "dailyTiles";
 
 // The elements one generated element stands for, or nothing after its line; `where` names it.
 using Generator = std::function<std::optional<json>(const json& layout, const std::string& where)>;
@@ -38,36 +40,48 @@ void Fill(json& v, const std::vector<std::pair<std::string, std::string>>& words
     }
 }
 
-// The buttons `layout` describes, or nothing after one error line.
-std::optional<json> Generate(const json& layout, int count, const std::string& where, UiBuilder& report) {
+// What a grid stands for: its element's key, the words its lines call the elements, and the
+// placeholders of the element at index i beside "{i}" and "{n}".
+struct Grid {
+    const char* element;
+    const char* what;
+    std::function<std::vector<std::pair<std::string, std::string>>(int i)> words;
+};
+
+// The elements of a grid `layout` describes, `count` of them, or nothing after one error line.
+std::optional<json> Generate(const json& layout, int count, const Grid& grid, const std::string& where, UiBuilder& report) {
+    const std::string none = std::string("; no ") + grid.what;
     if (!layout.is_object()) {
-        report.Report(where, "not an object; no level buttons");
+        report.Report(where, "not an object" + none);
         return std::nullopt;
     }
     const auto columns = layout.find("columns");
     const auto first = layout.find("first");
     const auto spacing = layout.find("spacing");
-    const auto button = layout.find("button");
+    const auto button = layout.find(grid.element);
     if (columns == layout.end() || !columns->is_number_integer() || columns->get<long long>() < 1 ||
         columns->get<long long>() > 1000) {
-        report.Report(where + ".columns", "missing or not a whole number from 1 to 1000; no level buttons");
+        report.Report(where + ".columns", "missing or not a whole number from 1 to 1000" + none);
         return std::nullopt;
     }
     const auto origin = first == layout.end() ? std::nullopt : Pair(*first);
     const auto step = spacing == layout.end() ? std::nullopt : Pair(*spacing);
     if (!origin || !step) {
-        report.Report(where + (origin ? ".spacing" : ".first"), "missing or not two numbers; no level buttons");
+        report.Report(where + (origin ? ".spacing" : ".first"), "missing or not two numbers" + none);
         return std::nullopt;
     }
     if (button == layout.end() || !button->is_object()) {
-        report.Report(where + ".button", "missing or not an object; no level buttons");
+        report.Report(where + "." + grid.element, "missing or not an object" + none);
         return std::nullopt;
     }
     const int perRow = static_cast<int>(columns->get<long long>());
     json out = json::array();
     for (int i = 0; i < count; ++i) {
         json b = *button;
-        Fill(b, {{"{i}", std::to_string(i)}, {"{n}", std::to_string(i + 1)}});
+        std::vector<std::pair<std::string, std::string>> words = grid.words ? grid.words(i) : decltype(words){};
+        words.emplace_back("{i}", std::to_string(i));
+        words.emplace_back("{n}", std::to_string(i + 1));
+        Fill(b, words);
         json& rect = b["rect"];
         if (!rect.is_object()) rect = json::object();
         rect["anchoredPosition"] = json::array({origin->first + (i % perRow) * step->first,
@@ -129,7 +143,21 @@ void Expand(json& element, const char* key, const Generator& generate, const std
 }  // namespace
 
 void ExpandLevelButtons(nlohmann::json& element, int count, UiBuilder& report) {
-    Expand(element, kKey, [&](const json& layout, const std::string& where) { return Generate(layout, count, where, report); }, "");
+    const Grid grid{"button", "level buttons", {}};
+    Expand(element, kKey, [&](const json& layout, const std::string& where) { return Generate(layout, count, grid, where, report); }, "");
+}
+
+void ExpandDailyTiles(nlohmann::json& element, const std::vector<platform::daily_rewards::DailyPrize>& prizes,
+                      UiBuilder& report) {
+    const Grid grid{"tile", "day tiles", [&](int i) {
+                        return std::vector<std::pair<std::string, std::string>>{
+                            {"{amount}", std::to_string(prizes[static_cast<std::size_t>(i)].amount)}};
+                    }};
+    Expand(element, kDailyKey,
+           [&](const json& layout, const std::string& where) {
+               return Generate(layout, static_cast<int>(prizes.size()), grid, where, report);
+           },
+           "");
 }
 
 void ExpandHeroCards(nlohmann::json& element, const std::vector<HeroCard>& heroes, UiBuilder& report) {

@@ -21,6 +21,14 @@
 // stands for one card per hero of the content, in index order: "{i}" becomes the hero's index,
 // "{n}" its number, "{name}" its display name and "{price}" the priceText with the hero's price
 // written in (nothing for a hero that costs nothing).
+//
+// And the element
+//
+//   {"dailyTiles": {"columns": 7, "first": [x, y], "spacing": [dx, dy],
+//                   "tile": { …element… }}}    // one day's tile
+//
+// stands for one tile per prize of the daily-bonus calendar, laid out as the level buttons:
+// "{i}" becomes the day's index (0-based), "{n}" its number and "{amount}" its prize's amount.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -28,6 +36,7 @@
 #include <vector>
 
 #include "game/scenes/UiBuilder.h"
+#include "platform/daily_rewards/DailyPrizes.h"
 
 namespace game {
 
@@ -43,5 +52,9 @@ struct HeroCard {
 };
 // Replaces each "heroCards" element by one card per entry of `heroes`, as for the level buttons.
 void ExpandHeroCards(nlohmann::json& element, const std::vector<HeroCard>& heroes, UiBuilder& report);
+
+// Replaces each "dailyTiles" element by one tile per prize of `prizes`.
+void ExpandDailyTiles(nlohmann::json& element, const std::vector<platform::daily_rewards::DailyPrize>& prizes,
+                      UiBuilder& report);
 
 }  // namespace game

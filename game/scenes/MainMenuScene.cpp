@@ -121,6 +121,8 @@ private:
     GameObject* root_ = nullptr;
     UI_Controller* controller_ = nullptr;
     PlayerBuyHandler* buyHandler_ = nullptr;
+    // The daily bonus's prizes, read once for its tiles and its calendar; none without content.
+    std::optional<std::vector<platform::daily_rewards::DailyPrize>> dailyPrizes_;
 };
 
 engine::Vec3 MenuBuilder::Position(const char* key, engine::Vec3 fallback) {
@@ -163,6 +165,8 @@ void MenuBuilder::BuildUi() {
                 cards.push_back({content.heroes[static_cast<std::size_t>(i)].displayName,
                                  content.heroes[static_cast<std::size_t>(i)].price});
             ExpandHeroCards(*it, cards, ui_);
+            dailyPrizes_ = platform::daily_rewards::LoadDailyPrizes(contentDir_ / "daily_rewards.json");
+            ExpandDailyTiles(*it, *dailyPrizes_, ui_);
             root_ = ui_.Build(*it);
         }
         else
@@ -429,7 +433,8 @@ void MenuBuilder::Build() {
     BuildLevelSelection();
     BuildShop();
     BuildDecorations();
-    AttachMainMenuPopups({world_, ui_, *controller_, settings_, contentDir_, HasDocument() ? &document_ : nullptr});
+    AttachMainMenuPopups({world_, ui_, *controller_, settings_, contentDir_, HasDocument() ? &document_ : nullptr,
+                          dailyPrizes_ ? &*dailyPrizes_ : nullptr});
     world_.EndBatch();
 }
 

@@ -106,18 +106,34 @@ SettingsPopUp* AttachSettingsPopUp(UiBuilder& ui, const nlohmann::json& document
     return popup;
 }
 
-DailyBonusHandler* AttachDailyBonus(UiBuilder& ui, const fs::path& contentDir, std::function<void()> updateCashTxt) {
-    GameObject* panel = ui.Find("dailyBonus");
-    if (!panel) return nullptr;
-    auto* rewards = panel->AddComponent<platform::daily_rewards::DailyRewards>();
-    rewards->prizes = platform::daily_rewards::LoadDailyPrizes(contentDir / "daily_rewards.json");
-    auto* handler = panel->AddComponent<DailyBonusHandler>();
+namespace {
+
+DailyBonusHandler* AttachDailyBonusTo(GameObject& panel, UiBuilder& ui, std::vector<platform::daily_rewards::DailyPrize> prizes,
+                                      std::function<void()> updateCashTxt) {
+    auto* rewards = panel.AddComponent<platform::daily_rewards::DailyRewards>();
+    rewards->prizes = std::move(prizes);
+    auto* handler = panel.AddComponent<DailyBonusHandler>();
     handler->dailyRewards = engine::HandleOf(rewards);
     handler->updateCashTxt = std::move(updateCashTxt);
     Listen(ui, "ClaimDailyReward", [calendar = engine::HandleOf(rewards)] {
         if (auto* c = calendar.Get()) c->ClaimDailyReward();
     });
     return handler;
+}
+
+}  // namespace
+
+DailyBonusHandler* AttachDailyBonus(UiBuilder& ui, const fs::path& contentDir, std::function<void()> updateCashTxt) {
+    GameObject* panel = ui.Find("dailyBonus");
+    if (!panel) return nullptr;
+    return AttachDailyBonusTo(*panel, ui, platform::daily_rewards::LoadDailyPrizes(contentDir / "daily_rewards.json"),
+                              std::move(updateCashTxt));
+}
+
+DailyBonusHandler* AttachDailyBonus(UiBuilder& ui, std::vector<platform::daily_rewards::DailyPrize> prizes,
+                                    std::function<void()> updateCashTxt) {
+    GameObject* panel = ui.Find("dailyBonus");
+    return panel ? AttachDailyBonusTo(*panel, ui, std::move(prizes), std::move(updateCashTxt)) : nullptr;
 }
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "game/menus/DailyBonusHandler.h"
 #include "game/menus/SettingsPopUp.h"
@@ -39,6 +40,9 @@ SettingsPopUp* AttachSettingsPopUp(UiBuilder& ui, const nlohmann::json& document
 // "daily_rewards.json"; `updateCashTxt` redraws the menu's coin labels after a claim. Null,
 // with an error line, when there is no such element.
 DailyBonusHandler* AttachDailyBonus(UiBuilder& ui, const std::filesystem::path& contentDir,
+                                    std::function<void()> updateCashTxt);
+// The same with the prizes already read.
+DailyBonusHandler* AttachDailyBonus(UiBuilder& ui, std::vector<platform::daily_rewards::DailyPrize> prizes,
                                     std::function<void()> updateCashTxt);
 
 }  // namespace game

@@ -267,9 +267,10 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
     }
     if (const auto it = element.find("image"); it != element.end()) {
         auto* image = object.AddComponent<engine::Image>();
-        Reader r(*this, *it, where + ".image", {"color", "raycastTarget", "shape", "cornerRadius", "shadow"});
+        Reader r(*this, *it, where + ".image", {"color", "raycastTarget", "shape", "rotationDegrees", "cornerRadius", "shadow"});
         r.Colour("color", image->color);
         r.Shape("shape", image->shape);
+        r.Number("rotationDegrees", image->rotationDegrees, -360, 360);
         r.Bool("raycastTarget", image->raycastTarget);
         if (it->is_object() && it->contains("cornerRadius")) {
             float radius = -1;
@@ -339,6 +340,11 @@ engine::GameObject* UiBuilder::Find(std::string_view name) {
     engine::GameObject* object = it == built_.end() ? nullptr : it->second.Get();
     if (!object) Report(name, "no element of this name was built");
     return object;
+}
+
+bool UiBuilder::Built(std::string_view name) const {
+    const auto it = built_.find(name);
+    return it != built_.end() && it->second.Get() != nullptr;
 }
 
 double UiBuilder::ReadNumber(const json& object, std::string_view where, std::string_view key,

@@ -17,6 +17,7 @@
 //                "overrideSorting": false},  // nested: drawn at its own sortingOrder
 //     "image": {"color": [r, g, b, a], "raycastTarget": true,
 //               "shape": "Rectangle",  // or "Triangle", "Disc" (drawn without a sprite)
+//               "rotationDegrees": 15, // turned counter-clockwise about its centre (-360..360)
 //               "cornerRadius": 24,   // canvas units; left out: the house style (engine::Image)
 //               "shadow": true},      // left out: the house style (engine::Image)
 //     "text": {"text": "…", "fontSize": 14, "alignment": "MiddleCenter",
@@ -55,6 +56,8 @@ public:
 
     // The object this builder built under name; null, with an error line, when it built none.
     engine::GameObject* Find(std::string_view name);
+    // Whether this builder built an object under name (still alive); no line either way.
+    bool Built(std::string_view name) const;
 
     // object[key] when it is a number within [min, max]; otherwise fallback, with an error
     // line (also when the key is missing). `where` says where object sits, for that line.

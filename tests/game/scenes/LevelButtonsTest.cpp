@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -214,6 +215,55 @@ TEST(LevelButtons, IndexAndNumberAreWrittenIntoEveryTextAndTheGridWraps) {
     });
     EXPECT_EQ(ui["children"], expected);
     EXPECT_EQ(report.errorCount(), 0);
+}
+
+// ---- the daily bonus's tiles
+
+TEST(DailyTiles, OneTilePerPrizeDayWithItsNumberAndAmountInTheGrid) {
+    engine::World w;
+    UiBuilder report(w, "Menu.json");
+    json ui = {{"name", "root"},
+               {"children",
+                {{{"dailyTiles",
+                   {{"columns", 7},
+                    {"first", {-100, 0}},
+                    {"spacing", {100, 0}},
+                    {"tile", {{"name", "t[{i}]"}, {"text", {{"text", "Day {n}: {amount}"}}}}}}}}}}};
+    ExpandDailyTiles(ui, {{"TotalStars", 100}, {"TotalStars", 150}, {"", 0}}, report);
+    const json expected = json::array({
+        {{"name", "t[0]"}, {"text", {{"text", "Day 1: 100"}}}, {"rect", {{"anchoredPosition", {-100.0, 0.0}}}}},
+        {{"name", "t[1]"}, {"text", {{"text", "Day 2: 150"}}}, {"rect", {{"anchoredPosition", {0.0, 0.0}}}}},
+        {{"name", "t[2]"}, {"text", {{"text", "Day 3: 0"}}}, {"rect", {{"anchoredPosition", {100.0, 0.0}}}}},
+    });
+    EXPECT_EQ(ui["children"], expected);
+    EXPECT_EQ(report.errorCount(), 0);
+
+    engine::ScopedLogCapture log;
+    json bad = {{"name", "root"}, {"children", {{{"dailyTiles", {{"columns", 7}, {"first", {0, 0}}, {"spacing", {1, 0}}}}}}}};
+    ExpandDailyTiles(bad, {{"TotalStars", 100}}, report);
+    EXPECT_EQ(log.Count("dailyTiles.tile: missing or not an object; no day tiles"), 1);
+    EXPECT_EQ(bad["children"], json::array());
+}
+
+TEST(DailyTiles, TheShippedMenuHasATileWithTickAndHighlightForEachDay) {
+    engine::ScopedLogCapture log;
+    engine::World w;
+    UiBuilder ui(w, "MainMenu.json");
+    std::optional<json> menu = LoadContent(std::filesystem::path(HR_SOURCE_DIR) / "assets" / "scenes" / "MainMenu.json");
+    ASSERT_TRUE(menu);
+    const auto prizes = platform::daily_rewards::LoadDailyPrizes(std::filesystem::path(HR_SOURCE_DIR) / "assets" / "daily_rewards.json");
+    ASSERT_EQ(prizes.size(), 7u);
+    ExpandDailyTiles((*menu)["ui"], prizes, ui);
+    ui.Build((*menu)["ui"]);
+    for (std::size_t i = 0; i < prizes.size(); ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        EXPECT_NE(ui.Find("dailyTileTick" + index), nullptr);
+        EXPECT_NE(ui.Find("dailyTileToday" + index), nullptr);
+        engine::GameObject* amount = ui.Find("dailyTileAmount" + index);
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->GetComponent<engine::Text>()->text, std::to_string(prizes[i].amount));
+    }
+    EXPECT_EQ(ui.Find("dailyTileTick[7]"), nullptr) << "no eighth day";
 }
 
 // ---- the character screen's cards

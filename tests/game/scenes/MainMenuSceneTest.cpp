@@ -38,12 +38,13 @@ using engine::PlayerPrefs;
 
 const fs::path kAssets = fs::path(HR_SOURCE_DIR) / "assets";
 
-// The menu built from a content folder of its own: the packaged gameplay documents and `menu` as
-// scenes/MainMenu.json (no such file when null).
+// The menu built from a content folder of its own: the packaged gameplay documents and daily
+// prizes, and `menu` as scenes/MainMenu.json (no such file when null).
 struct MenuFromContent {
     MenuFromContent(const AppSettings& settings, const std::string* menu) : dir("hr-menu") {
         fs::create_directories(dir.path() / "scenes");
         fs::copy(kAssets / "gameplay", dir.path() / "gameplay");
+        fs::copy_file(kAssets / "daily_rewards.json", dir.path() / "daily_rewards.json");
         if (menu) hrtest::WriteFile(dir.path() / "scenes" / "MainMenu.json", *menu);
         w.AddSystem<engine::UISystem>(w);
         w.AddSystem<engine::AudioSystem>();
@@ -354,7 +355,9 @@ TEST_F(MainMenuScene, MissingOrBrokenContentIsLoggedAndTheMenuStillRuns) {
                  {"not JSON", "{", "MainMenu.json"},
                  {"no ui", R"({"loadingDelay": 1})", "ui"},
                  {"bad values", R"({"loadingDelay": -4, "heroShowcase": "here", "newGames": 3, "ui": {"name": "MainMenuUI"}})",
-                  "loadingDelay"}};
+                  "loadingDelay"},
+                 {"a daily bonus without its tiles", R"({"ui": {"name": "MainMenuUI", "children": [{"name": "dailyBonus"}]}})",
+                  "dailyTiles: no day tiles were built; the daily bonus shows no calendar"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string menu = c.text ? c.text : "";

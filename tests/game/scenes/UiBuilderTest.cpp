@@ -225,6 +225,8 @@ const BadValue kBadValues[] = {
      [](engine::GameObject& o) { return Get<engine::Image>(o).color == kImage.color; }},
     {"CornerRadiusNegative", R"({"name": "e", "image": {"cornerRadius": -4}})", "e.image.cornerRadius",
      [](engine::GameObject& o) { return !Get<engine::Image>(o).cornerRadius; }},
+    {"RotationBeyondATurn", R"({"name": "e", "image": {"rotationDegrees": 400}})", "e.image.rotationDegrees",
+     [](engine::GameObject& o) { return Get<engine::Image>(o).rotationDegrees == 0; }},
     {"ShadowWord", R"({"name": "e", "image": {"shadow": "yes"}})", "e.image.shadow",
      [](engine::GameObject& o) { return !Get<engine::Image>(o).shadow; }},
     {"OutlineNumber", R"({"name": "e", "text": {"outline": 0}})", "e.text.outline",
@@ -260,9 +262,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, UiBuilderBadValue, ::testing::ValuesIn(kBadValue
 
 TEST_F(UiBuilderTest, IconsAreNamedInFullOrShortAndImagesTakeTheirLook) {
     engine::GameObject* root = ui.Build(json::parse(R"({"name": "panel",
-        "image": {"cornerRadius": 0, "shadow": false},
+        "image": {"cornerRadius": 0, "shadow": false, "rotationDegrees": -15},
         "children": [
           {"name": "lock", "icon": "lock"},
+          {"name": "tick", "icon": "check"},
           {"name": "star", "icon": {"name": "star-outline", "color": [1, 0.8, 0.2, 0.5], "raycastTarget": true}},
           {"name": "label", "text": {"text": "x", "outline": false}}]})"));
     ASSERT_NE(root, nullptr);
@@ -270,7 +273,9 @@ TEST_F(UiBuilderTest, IconsAreNamedInFullOrShortAndImagesTakeTheirLook) {
     const auto& image = Get<engine::Image>(*root);
     EXPECT_EQ(image.cornerRadius, 0.0f);
     EXPECT_EQ(image.shadow, false);
+    EXPECT_EQ(image.rotationDegrees, -15.0f);
     EXPECT_EQ(Get<engine::Icon>(*ui.Find("lock")).glyph, engine::IconGlyph::Lock);
+    EXPECT_EQ(Get<engine::Icon>(*ui.Find("tick")).glyph, engine::IconGlyph::Check);
     EXPECT_FALSE(Get<engine::Icon>(*ui.Find("lock")).raycastTarget);  // icons let taps through
     const auto& star = Get<engine::Icon>(*ui.Find("star"));
     EXPECT_EQ(star.glyph, engine::IconGlyph::StarOutline);
