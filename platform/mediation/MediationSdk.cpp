@@ -332,15 +332,14 @@ engine::ReservedStrip MediationSdk::bannerStrip() const {
 
 void MediationSdk::SyncTestBanner() {
     engine::GameObject* banner = testBanner_.Get();
-    // A banner loaded again at the other edge moves there.
-    const bool placed = banner && testBannerPosition_ == bannerPosition_;
-    if (bannerVisible() == placed) return;
-    if (banner) {
+    // Taken down when hidden, and when loaded again at the other edge (drawn there once shown).
+    if (banner && (!bannerVisible() || testBannerPosition_ != bannerPosition_)) {
         banner->SetActive(false);
         world_->Destroy(*banner);
         testBanner_.Reset();
-        if (!bannerVisible()) return;
+        banner = nullptr;
     }
+    if (banner || !bannerVisible()) return;
     engine::World& world = *world_;
     engine::GameObject& root = world.CreateObject("MediationTestBanner");
     world.DontDestroyOnLoad(root);

@@ -222,8 +222,12 @@ TEST_F(SdkFixture, TheShownBannerIsReportedAsTheReservedStripAndMovesWhenLoadedA
         EXPECT_EQ(ui.reservedStrip(), (engine::ReservedStrip{Edge::Bottom, top.height}));
         EXPECT_EQ(world.FindAllByName("bannerStrip").size(), 1u);
 
+        // Loaded again at the top and hidden before that load lands: nothing is drawn or kept.
+        sdk.LoadBanner(platform::mediation::BannerSize::Banner, BannerPosition::Top, "Orin_Banner");
         sdk.HideBanner();
         world.Tick(kFrame);
+        world.Tick(kFrame);
+        EXPECT_EQ(BannerStrip(world), nullptr);
         EXPECT_EQ(sdk.bannerStrip(), engine::ReservedStrip{});
         EXPECT_EQ(ui.reservedStrip(), engine::ReservedStrip{});
     }
