@@ -1,8 +1,9 @@
 // Every screen a player meets, laid out on three window shapes (4:3, 16:9, 21:9) with the
 // banner at the top and at the bottom: each control a player can see (an active button a tap
 // reaches, a label with text that is not covered) lies inside the window and off the banner's
-// strip (its height across the whole width), and no two such buttons overlap. The screens are
-// reached as a player reaches them, by scripts played on the game host.
+// strip (its height across the whole width), no two such buttons overlap, no label's text runs
+// over a button it is not part of, and the ad countdown covers none of the numbers below it. The
+// screens are reached as a player reaches them, by scripts played on the game host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +118,25 @@ Seen SeenControls(engine::World& world) {
     return seen;
 }
 
+// Roughly where a label's text is inked: its lines at about 0.6 of the font size a letter and
+// 1.2 a line, placed in its rectangle by its alignment.
+engine::Rect InkOf(const engine::UIDrawItem& item) {
+    const engine::Text& text = *item.text;
+    const engine::Rect r = item.rect;
+    const float pixels = static_cast<float>(text.fontSize) * item.scale.y;
+    std::size_t longest = 0, lines = 1, run = 0;
+    for (const char c : text.text) {
+        if (c == '\n') ++lines, run = 0;
+        else longest = std::max(longest, ++run);
+    }
+    const float w = std::min(r.width, static_cast<float>(longest) * pixels * 0.6f);
+    const float h = std::min(r.height, static_cast<float>(lines) * pixels * 1.2f);
+    const int a = static_cast<int>(text.alignment);  // UpperLeft … LowerRight, row by row
+    const float x = r.x + (r.width - w) * static_cast<float>(a % 3) / 2;
+    const float y = r.y + (r.height - h) * static_cast<float>(2 - a / 3) / 2;
+    return {x, y, w, h};
+}
+
 // The banner's strip: the drawn banner's rows across the whole window.
 engine::Rect BannerStrip(engine::World& world, engine::Screen screen) {
     for (engine::GameObject* o : world.FindAllByName("bannerStrip"))
@@ -154,6 +174,18 @@ std::vector<std::string> Faults(engine::World& world, engine::Screen screen) {
             if (Overlap(engine::GetScreenRect(a), engine::GetScreenRect(b)))
                 faults.push_back(Describe(a) + " overlaps " + Describe(b));
         }
+    // No label's text over a button it is not part of.
+    for (const engine::UIDrawItem& item : engine::UISystem::Of(world).CollectDrawList()) {
+        if (!item.text) continue;
+        const engine::GameObject* label = &item.text->gameObject();
+        if (std::find(seen.labels.begin(), seen.labels.end(), label) == seen.labels.end()) continue;
+        const engine::Rect ink = InkOf(item);
+        for (const engine::GameObject* button : seen.buttons) {
+            if (IsAtOrBelow(label, *button) || IsAtOrBelow(button, *label)) continue;
+            if (Overlap(ink, engine::GetScreenRect(*button)))
+                faults.push_back(Describe(*label) + " writes over " + Describe(*button));
+        }
+    }
     // The ad countdown, drawn over the screen below it, covers none of that screen's numbers.
     const engine::GameObject* countdown = nullptr;
     for (engine::GameObject* o : world.FindAllByName("adsLoadingTxt"))
@@ -201,7 +233,7 @@ void PlayTour(const char* tour, const Stop* stops, std::size_t count, engine::Sc
     game::ClearPluginRequests();
 }
 
-TEST(ScreenLayout, EveryScreenFitsTheWindowKeepsOffTheBannerAndNoButtonsOverlap) {
+TEST(ScreenLayout, EveryScreenFitsTheWindowKeepsOffTheBannerAndNothingOverlaps) {
     for (const engine::Screen screen : {engine::Screen{800, 600}, engine::Screen{1280, 720}, engine::Screen{2560, 1080}})
         for (const BannerPosition edge : {BannerPosition::Top, BannerPosition::Bottom}) {
             const std::string shape = std::to_string(screen.width) + "x" + std::to_string(screen.height) +
