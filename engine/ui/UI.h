@@ -66,6 +66,19 @@ struct Screen {
     constexpr bool operator==(const Screen&) const = default;
 };
 
+// A strip along the top or bottom edge of the screen that something drawn over the game keeps
+// for itself (a banner ad): elements that keep clear of it (RectTransform) are laid out beside
+// it. Its height is in screen pixels, across the whole width.
+struct ReservedStrip {
+    enum class Edge { None, Top, Bottom };
+    Edge edge = Edge::None;
+    float height = 0;
+
+    // The strip on `screen` in screen space; empty (zero height) for None or a height of 0 or less.
+    Rect On(Screen screen) const;
+    constexpr bool operator==(const ReservedStrip&) const = default;
+};
+
 // ---------------------------------------------------------------- layout
 
 // The root of a UI tree: its object's rectangle is the whole screen, and everything below it
@@ -76,8 +89,15 @@ public:
         ConstantPixelSize,    // one canvas unit is `scaleFactor` pixels
         ScaleWithScreenSize,  // canvas units follow the screen's size against referenceResolution
     };
+    // How ScaleWithScreenSize weighs the screen's width against its height.
+    enum class ScreenMatchMode {
+        MatchWidthOrHeight,  // by matchWidthOrHeight (below)
+        Expand,              // the smaller of the two scales: the whole reference area is on the
+                             // screen whatever its shape, the canvas growing along the longer side
+    };
 
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     // The screen size the layout was designed for.
     Vec2 referenceResolution{static_cast<float>(Screen::kDefaultWidth), static_cast<float>(Screen::kDefaultHeight)};
     // 0 scales with the screen's width, 1 with its height, between blends the two
@@ -113,6 +133,10 @@ public:
     // Size beyond the span of the anchors, in canvas units (the size itself when the anchors
     // meet; negative to inset a stretched element).
     Vec2 sizeDelta{100, 100};
+    // Laid out in its parent's rectangle less the rows the reserved strip (UISystem) covers, so
+    // it and everything under it keep off the strip; the parent itself is unchanged. A screen's
+    // content panel sets it and its backdrop, drawn by the parent, still covers the screen.
+    bool keepClearOfReservedStrip = false;
 
     // The rectangle in its own space, relative to the pivot, in canvas units, before scale.
     Rect rect() const;
@@ -319,6 +343,10 @@ public:
     Screen screen() const { return screen_; }
     // Set by the front end when the window opens or is resized.
     void SetScreen(Screen screen) { screen_ = screen; }
+    // The strip kept for what is drawn over the game (the ad layer reports its banner's);
+    // elements that keep clear of it follow it as soon as it changes.
+    ReservedStrip reservedStrip() const { return reservedStrip_; }
+    void SetReservedStrip(ReservedStrip strip) { reservedStrip_ = strip; }
 
     // Every graphic to draw, back to front (rectangles as drawn: pressed buttons shrunk): canvases by sortingOrder (nested canvases that
     // override the sorting among them), then depth first through each canvas's hierarchy (a
@@ -357,11 +385,14 @@ private:
 
     World* world_;
     Screen screen_;
+    ReservedStrip reservedStrip_;
     std::vector<GUILabel> labels_;
     ClickObserver clickObserver_;
 };
 
 // The screen of the world's UI system, or the default screen when it has none.
 Screen ScreenOf(const World& world);
+// The reserved strip of the world's UI system, or none when it has none.
+ReservedStrip ReservedStripOf(const World& world);
 
 }  // namespace engine

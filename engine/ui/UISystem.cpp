@@ -145,7 +145,7 @@ std::vector<UIDrawItem> UISystem::Collect(bool asDrawn) const {
     std::vector<CollectedLayer> layers;
     for (const Canvas* c : world_->FindObjectsOfType<Canvas>())
         if (c->enabled() && detail::OuterCanvas(c->gameObject()) == c)
-            CollectLayer({c, detail::CanvasFrame(*c, screen_)}, context, layers);
+            CollectLayer({c, detail::CanvasFrame(*c, screen_, reservedStrip_)}, context, layers);
     std::stable_sort(layers.begin(), layers.end(), [](const CollectedLayer& a, const CollectedLayer& b) { return a.order < b.order; });
     std::vector<UIDrawItem> out;
     for (const CollectedLayer& layer : layers) out.insert(out.end(), layer.items.begin(), layer.items.end());
@@ -179,6 +179,11 @@ void UISystem::DrawLabel(Rect guiRect, std::string text, GUIStyle style) {
 
 Screen ScreenOf(const World& world) {
     if (const auto* ui = world.GetSystem<UISystem>()) return ui->screen();
+    return {};
+}
+
+ReservedStrip ReservedStripOf(const World& world) {
+    if (const auto* ui = world.GetSystem<UISystem>()) return ui->reservedStrip();
     return {};
 }
 

@@ -163,6 +163,15 @@ public:
         Bad(key, *value, "Rectangle, Triangle or Disc", "Rectangle");
     }
 
+    void MatchMode(const char* key, engine::Canvas::ScreenMatchMode& out) {
+        using M = engine::Canvas::ScreenMatchMode;
+        const json* value = Find(key);
+        if (!value) return;
+        if (*value == "MatchWidthOrHeight") out = M::MatchWidthOrHeight;
+        else if (*value == "Expand") out = M::Expand;
+        else Bad(key, *value, "MatchWidthOrHeight or Expand", out == M::Expand ? "Expand" : "MatchWidthOrHeight");
+    }
+
     void Alignment(const char* key, engine::TextAnchor& out) {
         const json* value = Find(key);
         if (!value) return;
@@ -239,8 +248,9 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
     if (const auto it = element.find("canvas"); it != element.end()) {
         auto* canvas = object.AddComponent<engine::Canvas>();
         Reader r(*this, *it, where + ".canvas",
-                 {"referenceResolution", "matchWidthOrHeight", "sortingOrder", "overrideSorting"});
+                 {"referenceResolution", "screenMatchMode", "matchWidthOrHeight", "sortingOrder", "overrideSorting"});
         r.Vector("referenceResolution", canvas->referenceResolution);
+        r.MatchMode("screenMatchMode", canvas->screenMatchMode);
         r.Number("matchWidthOrHeight", canvas->matchWidthOrHeight, 0, 1);
         r.Int("sortingOrder", canvas->sortingOrder, std::numeric_limits<int>::min(),
               std::numeric_limits<int>::max());
@@ -257,12 +267,13 @@ engine::GameObject* UiBuilder::BuildUnder(const json& element, engine::Transform
                                         "; the engine's default rectangle is kept");
         } else {
             Reader r(*this, *it, where + ".rect",
-                     {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
+                     {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "keepClearOfReservedStrip"});
             r.Vector("anchorMin", rt->anchorMin);
             r.Vector("anchorMax", rt->anchorMax);
             r.Vector("pivot", rt->pivot);
             r.Vector("anchoredPosition", rt->anchoredPosition);
             r.Vector("sizeDelta", rt->sizeDelta);
+            r.Bool("keepClearOfReservedStrip", rt->keepClearOfReservedStrip);
         }
     }
     if (const auto it = element.find("image"); it != element.end()) {

@@ -11,9 +11,12 @@
 //     "name": "okBtn",           // the object's name, after the naming rule for objects
 //     "active": true,
 //     "rect": {"anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y],
-//              "anchoredPosition": [x, y], "sizeDelta": [w, h]},
+//              "anchoredPosition": [x, y], "sizeDelta": [w, h],
+//              "keepClearOfReservedStrip": false},  // laid out beside the banner's strip
 //                                // or "rect": "fill", stretched over the parent
-//     "canvas": {"referenceResolution": [w, h], "matchWidthOrHeight": 0..1, "sortingOrder": n,
+//     "canvas": {"referenceResolution": [w, h],
+//                "screenMatchMode": "MatchWidthOrHeight",  // or "Expand": the reference area fits
+//                "matchWidthOrHeight": 0..1, "sortingOrder": n,
 //                "overrideSorting": false},  // nested: drawn at its own sortingOrder
 //     "image": {"color": [r, g, b, a], "raycastTarget": true,
 //               "shape": "Rectangle",  // or "Triangle", "Disc" (drawn without a sprite)

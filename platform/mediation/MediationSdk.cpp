@@ -322,20 +322,33 @@ void MediationSdk::UpdateCountdown() {
     }
 }
 
+engine::ReservedStrip MediationSdk::bannerStrip() const {
+    const engine::GameObject* banner = testBanner_.Get();
+    if (!banner || !banner->activeInHierarchy() || banner->transform().children().empty()) return {};
+    const engine::Rect drawn = engine::GetScreenRect(banner->transform().children().front()->gameObject());
+    using Edge = engine::ReservedStrip::Edge;
+    return {testBannerPosition_ == BannerPosition::Top ? Edge::Top : Edge::Bottom, drawn.height};
+}
+
 void MediationSdk::SyncTestBanner() {
     engine::GameObject* banner = testBanner_.Get();
-    if (bannerVisible() == (banner != nullptr)) return;
-    if (banner) {
+    // Taken down when hidden, and when loaded again at the other edge (drawn there once shown).
+    if (banner && (!bannerVisible() || testBannerPosition_ != bannerPosition_)) {
         banner->SetActive(false);
         world_->Destroy(*banner);
         testBanner_.Reset();
-        return;
+        banner = nullptr;
     }
+    if (banner || !bannerVisible()) return;
     engine::World& world = *world_;
     engine::GameObject& root = world.CreateObject("MediationTestBanner");
     world.DontDestroyOnLoad(root);
-    // Over the game's canvases and its ad countdown, under the full-screen test ad.
-    root.AddComponent<engine::Canvas>()->sortingOrder = 950;
+    // Over the game's canvases and its ad countdown, under the full-screen test ad; the same
+    // height against the window's shorter side on every window shape.
+    auto* canvas = root.AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 950;
+    canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
+    testBannerPosition_ = bannerPosition_;
     const bool top = bannerPosition_ == BannerPosition::Top;
     engine::GameObject& strip = world.CreateObject("bannerStrip", &root.transform());
     engine::RectTransform& rt = PlaceAt(strip, {0.5f, top ? 1.0f : 0.0f}, {480, 60});
@@ -359,6 +372,7 @@ void MediationSdk::OnFrameBegin(engine::World&) {
     due.swap(queued_);
     for (auto& raise : due) raise();
     SyncTestBanner();
+    if (auto* ui = world_->GetSystem<engine::UISystem>()) ui->SetReservedStrip(bannerStrip());
 
     if (loading_ && Now() + 1e-9 >= loadDoneAt_) {
         loading_ = false;

@@ -181,6 +181,10 @@ public:
     BannerSize bannerSize() const { return bannerSize_; }
     BannerPosition bannerPosition() const { return bannerPosition_; }
     const std::string& bannerPlacement() const { return bannerPlacement_; }
+    // The rows the shown banner takes across the screen: its edge and its height in pixels;
+    // none (Edge::None, height 0) while no banner shows. Each frame begins by handing it to the
+    // world's UI system as its reserved strip, which the game's layouts keep clear of.
+    engine::ReservedStrip bannerStrip() const;
     // An interstitial load is under way (ready after the load latency).
     bool interstitialLoading() const { return loading_; }
     // The ad on screen: "" when none.
@@ -246,6 +250,7 @@ private:
     BannerPosition bannerPosition_ = BannerPosition::Top;
     std::string bannerPlacement_;
     engine::Handle<engine::GameObject> testBanner_;
+    BannerPosition testBannerPosition_ = BannerPosition::Top;  // where the drawn banner sits
     Shown shown_;
     engine::Handle<engine::GameObject> testAd_;
     engine::Handle<engine::Button> finishButton_;

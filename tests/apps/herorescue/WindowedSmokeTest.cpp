@@ -239,6 +239,44 @@ protected:
         EXPECT_EQ(outside, 0) << labelName;
     }
 
+    // Each named control is drawn whole inside the window with nothing over it, the banner
+    // included: hiding it changes the picture a little inside each of its four edges. The banner
+    // is drawn in its strip. Labels' text and icons are left out of these pictures.
+    void ExpectDrawnWholeAndClearOfTheBanner(const std::vector<std::string>& names, const std::string& picture) {
+        std::vector<std::pair<engine::Text*, std::string>> kept;
+        for (engine::Text* t : host->world().FindObjectsOfType<engine::Text>()) kept.emplace_back(t, std::exchange(t->text, {}));
+        std::vector<engine::Icon*> icons;
+        for (engine::Icon* i : host->world().FindObjectsOfType<engine::Icon>())
+            if (i->enabled()) icons.push_back(i), i->SetEnabled(false);
+        const Pixels all = front->CaptureFrame();
+        Keep(picture, all);
+        const float width = static_cast<float>(all.width), height = static_cast<float>(all.height);
+        engine::GameObject& banner = Named("bannerStrip");
+        const engine::Rect strip = engine::GetScreenRect(banner);
+        const engine::Image* bannerImage = banner.GetComponent<engine::Image>();
+        ASSERT_NE(bannerImage, nullptr) << picture << ": no banner shown";
+        EXPECT_TRUE(Near(At(all, static_cast<int>(strip.center().x), Row(strip.center().y)), Expected(bannerImage->color), 4))
+            << picture << ": no banner drawn at " << strip.center().x << ", " << strip.center().y;
+        for (const std::string& name : names) {
+            engine::GameObject& control = Named(name);
+            const engine::Rect r = engine::GetScreenRect(control);
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= width && r.y + r.height <= height)
+                << picture << ": " << name << " leaves the window";
+            control.SetActive(false);
+            const Pixels without = front->CaptureFrame();
+            control.SetActive(true);
+            const engine::Vec2 inside[] = {{r.center().x, r.y + r.height * 0.2f}, {r.center().x, r.y + r.height * 0.8f},
+                                           {r.x + r.width * 0.1f, r.center().y}, {r.x + r.width * 0.9f, r.center().y}};
+            for (const engine::Vec2 p : inside) {
+                const int x = std::clamp(static_cast<int>(p.x), 0, all.width - 1), y = std::clamp(Row(p.y), 0, all.height - 1);
+                EXPECT_FALSE(Near(At(all, x, y), At(without, x, y), 10))
+                    << picture << ": " << name << " is not seen at " << p.x << ", " << p.y << " (" << Describe(At(all, x, y)) << ")";
+            }
+        }
+        for (auto& [t, text] : kept) t->text = std::move(text);
+        for (engine::Icon* i : icons) i->SetEnabled(true);
+    }
+
     static constexpr double kFrame = 1.0 / 60;
     std::unique_ptr<app::GameHost> host;
     std::unique_ptr<app::WindowedFrontEnd> front;
@@ -558,6 +596,34 @@ TEST_F(WindowedGame, CompletionPanelAndItsButtonsUnderAScaledWindow) {
     const engine::TapResult tap = pointer.Release(host->world(), p);
     EXPECT_TRUE(tap.clicked);
     EXPECT_EQ(tap.button.Get(), next.GetComponent<engine::Button>());
+}
+
+// The menu and the level on foot in a 4:3 and a 21:9 window: every edge control is drawn
+// whole, none under the banner.
+TEST_F(WindowedGame, MenuAndLevelFitA4To3AndA21To9Window) {
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{2560, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        front.reset();
+        host.reset();  // one game at a time: each binds the player's preferences
+        Launch("Splash");
+        Play("set pref FirstTimePlay 1\nset pref MainCutScene 1\nwait scene MainMenu 7\nwait active mainMenuPanel 15\n"
+             "wait inactive loadingPanel 15\nrun 1\n");
+        OpenWindow(width, height);
+        host->Frame(kFrame);
+        ExpectDrawnWholeAndClearOfTheBanner({"PrivacyPolicy", "moreAppsButtonAction", "gameDownloadPanel_On", "coinBox",
+                                             "WatchAdsPanel", "Setting_Panel", "ShopBtnClick", "Exit_Panel", "playerSelection_Panel"},
+                                            "menu_" + size);
+        front.reset();
+        host.reset();  // one game at a time: each binds the player's preferences
+        Launch("Splash");  // a first launch: into level 1, the banner up from its start
+        Play("wait scene GamePlay 7\nwait active okBtn 90\ntap okBtn\nrun 1\n");
+        OpenWindow(width, height);
+        host->Frame(kFrame);
+        EXPECT_TRUE(front->lastFrame().minimapShown);
+        ExpectDrawnWholeAndClearOfTheBanner({"pauseButton", "miniMap", "joystick", "AssignJet", "Jump", "Fly", "Descend", "Punch"},
+                                            "level_on_foot_" + size);
+    }
 }
 
 // A decoded picture on an Image: the right way up, its sprite's rectangle, filled from the left.

@@ -55,6 +55,29 @@ TEST(Canvas, ScaleFactorFollowsTheScreenAgainstTheReferenceResolution) {
     }
 }
 
+TEST(Canvas, ExpandKeepsTheWholeReferenceAreaOnEveryScreenShape) {
+    struct Case {
+        Screen screen;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {{1280, 720}, 1},     {{1920, 1080}, 1.5f},  // 16:9 as the reference
+        {{800, 600}, 0.625f},                       // 4:3: the width decides, the canvas grows taller
+        {{2560, 1080}, 1.5f},                       // 21:9: the height decides, the canvas grows wider
+        {{720, 1280}, 0.5625f},                     // portrait
+    };
+    World world;
+    auto* canvas = world.CreateObject("Canvas").AddComponent<Canvas>();
+    canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+    canvas->matchWidthOrHeight = 0.5f;  // ignored
+    for (const auto& c : cases) {
+        const float s = canvas->ComputeScaleFactor(c.screen);
+        EXPECT_NEAR(s, c.expected, 1e-4f) << c.screen.width << "x" << c.screen.height;
+        EXPECT_GE(c.screen.width / s, 1280 - 1e-2f);
+        EXPECT_GE(c.screen.height / s, 720 - 1e-2f);
+    }
+}
+
 // The layout of one element, for the table below.
 struct Layout {
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
@@ -72,6 +95,51 @@ struct Layout {
         object.transform().localScale = scale;
     }
 };
+
+TEST(RectTransform, AnElementThatKeepsClearOfTheReservedStripIsLaidOutBesideIt) {
+    // A 1280 x 720 screen at scale 1; a full-screen panel, and in it a box pinned to the top
+    // edge and one pinned to the bottom edge.
+    struct Case {
+        const char* what;
+        ReservedStrip strip;
+        bool keepClear;
+        Rect panel, top, bottom;
+    };
+    using E = ReservedStrip::Edge;
+    const Rect whole{0, 0, 1280, 720};
+    const std::vector<Case> cases = {
+        {"no strip", {}, true, whole, {590, 620, 100, 100}, {590, 0, 100, 100}},
+        {"a top strip, kept clear of", {E::Top, 60}, true, {0, 0, 1280, 660}, {590, 560, 100, 100}, {590, 0, 100, 100}},
+        {"a bottom strip, kept clear of", {E::Bottom, 90}, true, {0, 90, 1280, 630}, {590, 620, 100, 100}, {590, 90, 100, 100}},
+        {"a strip that is not kept clear of", {E::Top, 60}, false, whole, {590, 620, 100, 100}, {590, 0, 100, 100}},
+        {"a strip of no height", {E::Top, 0}, true, whole, {590, 620, 100, 100}, {590, 0, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        World world;
+        UISystem& ui = world.AddSystem<UISystem>(world);
+        ui.SetReservedStrip(c.strip);
+        GameObject& canvas = world.CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        GameObject& panel = world.CreateObject("panel", &canvas.transform());
+        auto* rt = panel.AddComponent<RectTransform>();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+        rt->keepClearOfReservedStrip = c.keepClear;
+        GameObject& top = world.CreateObject("top", &panel.transform());
+        Layout{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {100, 100}}.ApplyTo(top);
+        GameObject& bottom = world.CreateObject("bottom", &panel.transform());
+        Layout{{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {100, 100}}.ApplyTo(bottom);
+        EXPECT_TRUE(hrtest::RectNear(GetScreenRect(panel), c.panel)) << c.what;
+        EXPECT_TRUE(hrtest::RectNear(GetScreenRect(top), c.top)) << c.what;
+        EXPECT_TRUE(hrtest::RectNear(GetScreenRect(bottom), c.bottom)) << c.what;
+        // The draw list lays out the same way as the rectangle queries.
+        panel.AddComponent<Image>();
+        top.AddComponent<Image>();
+        for (const UIDrawItem& item : ui.CollectDrawList())
+            EXPECT_TRUE(hrtest::RectNear(item.rect, GetScreenRect(item.graphic->gameObject()))) << c.what;
+    }
+}
 
 TEST(RectTransform, ScreenRectFollowsAnchorsPivotSizeScaleParentAndCanvasScale) {
     const Layout fullStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};

@@ -29,11 +29,11 @@ protected:
 TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
     const json description = json::parse(R"({
       "name": "PauseCanvas",
-      "canvas": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 3},
+      "canvas": {"referenceResolution": [1920, 1080], "screenMatchMode": "Expand", "matchWidthOrHeight": 0.5, "sortingOrder": 3},
       "children": [
         {"name": "pausePanel",
          "rect": {"anchorMin": [0.1, 0.2], "anchorMax": [0.9, 0.8], "pivot": [0, 1],
-                  "anchoredPosition": [5, -6], "sizeDelta": [-10, -20]},
+                  "anchoredPosition": [5, -6], "sizeDelta": [-10, -20], "keepClearOfReservedStrip": true},
          "canvas": {"overrideSorting": true, "sortingOrder": 7},
          "image": {"color": [0.2, 0.4, 0.6], "raycastTarget": false, "shape": "Disc"},
          "children": [
@@ -54,6 +54,7 @@ TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
     EXPECT_EQ(canvas->referenceResolution.x, 1920);
     EXPECT_EQ(canvas->referenceResolution.y, 1080);
     EXPECT_EQ(canvas->matchWidthOrHeight, 0.5f);
+    EXPECT_EQ(canvas->screenMatchMode, engine::Canvas::ScreenMatchMode::Expand);
     EXPECT_EQ(canvas->sortingOrder, 3);
     EXPECT_FALSE(canvas->overrideSorting);
     EXPECT_EQ(root->GetComponent<engine::RectTransform>(), nullptr) << "no rect was described";
@@ -71,6 +72,7 @@ TEST_F(UiBuilderTest, BuildsTheHierarchyWithEveryValueGiven) {
     EXPECT_EQ(rt->pivot.y, 1);
     EXPECT_EQ(rt->anchoredPosition.x, 5);
     EXPECT_EQ(rt->anchoredPosition.y, -6);
+    EXPECT_TRUE(rt->keepClearOfReservedStrip);
     EXPECT_EQ(rt->sizeDelta.x, -10);
     EXPECT_EQ(rt->sizeDelta.y, -20);
     auto* panelCanvas = panel->GetComponent<engine::Canvas>();
@@ -204,6 +206,12 @@ const BadValue kBadValues[] = {
      [](engine::GameObject& o) {
          return Get<engine::Canvas>(o).matchWidthOrHeight == kCanvas.matchWidthOrHeight;
      }},
+    {"MatchModeUnknown", R"({"name": "e", "canvas": {"screenMatchMode": "Shrink"}})",
+     "e.canvas.screenMatchMode",
+     [](engine::GameObject& o) { return Get<engine::Canvas>(o).screenMatchMode == kCanvas.screenMatchMode; }},
+    {"KeepClearNumber", R"({"name": "e", "rect": {"keepClearOfReservedStrip": 1}})",
+     "e.rect.keepClearOfReservedStrip",
+     [](engine::GameObject& o) { return !Get<engine::RectTransform>(o).keepClearOfReservedStrip; }},
     {"OverrideSortingNumber", R"({"name": "e", "canvas": {"overrideSorting": 1}})",
      "e.canvas.overrideSorting",
      [](engine::GameObject& o) { return Get<engine::Canvas>(o).overrideSorting == kCanvas.overrideSorting; }},

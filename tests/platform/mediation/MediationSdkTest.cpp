@@ -195,6 +195,44 @@ TEST_F(SdkFixture, ADisplayedLoadedBannerIsDrawnAtItsPositionUntilHiddenOrDestro
     }
 }
 
+TEST_F(SdkFixture, TheShownBannerIsReportedAsTheReservedStripAndMovesWhenLoadedAtTheOtherEdge) {
+    using platform::mediation::BannerPosition;
+    using Edge = engine::ReservedStrip::Edge;
+    engine::UISystem& ui = *world.GetSystem<engine::UISystem>();
+    for (const engine::Screen screen : {engine::Screen{800, 600}, engine::Screen{2560, 1080}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        ui.SetScreen(screen);
+        EXPECT_EQ(ui.reservedStrip(), engine::ReservedStrip{});
+        sdk.LoadBanner(platform::mediation::BannerSize::Banner, BannerPosition::Top, "Orin_Banner");
+        sdk.DisplayBanner();
+        world.Tick(kFrame);
+        ASSERT_NE(BannerStrip(world), nullptr);
+        const engine::Rect top = engine::GetScreenRect(*BannerStrip(world));
+        EXPECT_EQ(sdk.bannerStrip(), (engine::ReservedStrip{Edge::Top, top.height}));
+        EXPECT_EQ(ui.reservedStrip(), sdk.bannerStrip());
+        // As high against the window's shorter side on every shape: 60 units of 720.
+        EXPECT_NEAR(top.height, 60.0f * std::min(screen.width / 1280.0f, screen.height / 720.0f), 0.01f);
+
+        // Loaded again at the bottom while shown: drawn and reported there from the next frame.
+        sdk.LoadBanner(platform::mediation::BannerSize::Banner, BannerPosition::Bottom, "Orin_Banner");
+        world.Tick(kFrame);
+        world.Tick(kFrame);
+        ASSERT_NE(BannerStrip(world), nullptr);
+        EXPECT_NEAR(engine::GetScreenRect(*BannerStrip(world)).y, 0, 0.01f);
+        EXPECT_EQ(ui.reservedStrip(), (engine::ReservedStrip{Edge::Bottom, top.height}));
+        EXPECT_EQ(world.FindAllByName("bannerStrip").size(), 1u);
+
+        // Loaded again at the top and hidden before that load lands: nothing is drawn or kept.
+        sdk.LoadBanner(platform::mediation::BannerSize::Banner, BannerPosition::Top, "Orin_Banner");
+        sdk.HideBanner();
+        world.Tick(kFrame);
+        world.Tick(kFrame);
+        EXPECT_EQ(BannerStrip(world), nullptr);
+        EXPECT_EQ(sdk.bannerStrip(), engine::ReservedStrip{});
+        EXPECT_EQ(ui.reservedStrip(), engine::ReservedStrip{});
+    }
+}
+
 TEST_F(SdkFixture, ABannerDestroyedBeforeItsLoadLandsStaysUnloaded) {
     sdk.LoadBanner(platform::mediation::BannerSize::Banner, platform::mediation::BannerPosition::Top, "Orin_Banner");
     sdk.DestroyBanner();
