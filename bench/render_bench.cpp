@@ -1,11 +1,14 @@
 // Frame time of the windowed game at 1280x720 with level 1 in flight (the objective closed, the
 // hero standing in the town): the whole shown frame (world frame, scene with shadows, sky,
-// fog, water, minimap, UI canvas), the same with the UI off, with the scene off, and a bare
-// instanced draw of the same geometry (one plain lit pass over what the view keeps after
-// culling; no shadows, sky, fog, water, minimap or UI). Each shown frame ends with glFinish so
-// the GPU's work is counted; cpuMs is the processor time of every thread per frame. Needs a
-// display: run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen. Prints resident memory
-// after one level played through as a counter of the first case.
+// fog, water, minimap, UI canvas), the same at each quality level, with the UI off, with the
+// scene off, and a bare instanced draw of the same geometry at each quality level (one plain lit
+// pass over what the view keeps after culling, the models drawn as the frame draws them without
+// shadows or fog; no shadow pass, sky, water, minimap or UI). Each shown frame ends with
+// glFinish so the GPU's work is counted; cpuMs is the processor time of every thread per frame,
+// triangles those the last frame's scene drew, rssMB the resident memory with the level in
+// flight (bench/resident_memory.sh takes it after a played level). Needs a display: run it under
+// xvfb-run, or with SDL_VIDEODRIVER=offscreen; bench/render_figures.sh runs the quality cases on
+// every processor and on two.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
