@@ -5,7 +5,7 @@
 // is drawn at (SceneTarget.h) and from how far away a model is drawn with its low-detail mesh
 // (ModelLibrary.h). The table is content (assets/render/quality.json):
 //   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
-//                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 0 }, … ] }
+//                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 12 }, … ] }
 // ("lowDetailBeyond" may be left out: the built-in distance of that level).
 // with exactly one entry per level. A bad file, or a bad entry, is one error line and the
 // built-in values for what it would have set.
@@ -25,7 +25,7 @@ struct QualitySettings {
     float coarseBelowPixels = 28;   // a round shape smaller than this radius on the screen is drawn coarse
     int msaaSamples = 0;            // 0 or 1: none; else up to what the driver allows (at most 16)
     float renderScale = 1;          // 0.25..1 of the window's pixels; only without samples
-    float lowDetailBeyond = 30;     // metres (0..10000) from the eye on which models are drawn low-detail; 0: always
+    float lowDetailBeyond = 30;     // metres (0..10000) from the eye on which models are drawn low-detail (0: always)
     bool operator==(const QualitySettings&) const = default;
 };
 

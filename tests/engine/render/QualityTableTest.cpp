@@ -34,9 +34,9 @@ TEST(QualityTable, TheGamesFileReadsCleanAndEachLevelDrawsLess) {
     EXPECT_EQ(table.At(7), table.At(2));
 }
 
-// Which models are drawn with their low-detail mesh, at the game's levels: at low all of them,
-// further up only those at or beyond the level's distance; a view without depth (infinity) draws
-// every one low.
+// Which models are drawn with their low-detail mesh, at the game's levels: those at or beyond the
+// level's distance (at low all but the hero the camera follows and the menu's showcase, a few
+// metres away); a view without depth (infinity) draws every one low.
 TEST(QualityTable, ModelsAreDrawnLowDetailFromTheLevelsDistanceOn) {
     std::vector<std::string> errors;
     const QualityTable table = LoadQualityTable(std::string(HR_SOURCE_DIR) + "/assets/render/quality.json", errors);
@@ -46,7 +46,7 @@ TEST(QualityTable, ModelsAreDrawnLowDetailFromTheLevelsDistanceOn) {
         float distance;
         bool low;
     };
-    for (const Case& c : {Case{0, 0, true}, Case{0, 5, true}, Case{1, 5, false}, Case{1, 29.9f, false}, Case{1, 30, true}, Case{1, 45, true},
+    for (const Case& c : {Case{0, 6, false}, Case{0, 12, true}, Case{0, 20, true}, Case{1, 5, false}, Case{1, 29.9f, false}, Case{1, 30, true}, Case{1, 45, true},
                           Case{2, 45, false}, Case{2, 59.9f, false}, Case{2, 60, true}, Case{2, 200, true}, Case{1, inf, true}, Case{2, inf, true}})
         EXPECT_EQ(DrawsLowDetail(table.At(c.level), c.distance), c.low) << "level " << c.level << " at " << c.distance << " m";
 }
