@@ -1,11 +1,14 @@
 // Frame time of the windowed game at 1280x720 with level 1 in flight (the objective closed, the
 // hero standing in the town): the whole shown frame (world frame, scene with shadows, sky,
-// fog, water, minimap, UI canvas), the same with the UI off, with the scene off, and a bare
-// instanced draw of the same geometry (one plain lit pass over what the view keeps after
-// culling; no shadows, sky, fog, water, minimap or UI). Each shown frame ends with glFinish so
-// the GPU's work is counted; cpuMs is the processor time of every thread per frame. Needs a
-// display: run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen. Prints resident memory
-// after one level played through as a counter of the first case.
+// fog, water, minimap, UI canvas), the same at each quality level, with the UI off, with the
+// scene off, and a bare instanced draw of the same geometry at each quality level (one plain lit
+// pass over what the view keeps after culling, the models drawn as the frame draws them without
+// shadows or fog; no shadow pass, sky, water, minimap or UI). Each shown frame ends with
+// glFinish so the GPU's work is counted; cpuMs is the processor time of every thread per frame,
+// triangles those the last frame's scene drew, rssMB the resident memory with the level in
+// flight (bench/resident_memory.sh takes it after a played level). Needs a display: run it under
+// xvfb-run, or with SDL_VIDEODRIVER=offscreen; bench/render_figures.sh runs the quality cases on
+// every processor and on two.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -127,6 +130,7 @@ void ShownFrame(benchmark::State& state, bool scene, bool ui) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = f.front->lastFrame().scene.drawCalls + f.front->lastFrame().minimap.drawCalls;
     state.counters["instances"] = f.front->lastFrame().scene.instances;
+    state.counters["triangles"] = static_cast<double>(f.front->lastFrame().scene.triangles);
     state.counters["rssMB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
 }
 
@@ -177,8 +181,10 @@ void BM_FrameHeroMovingAtQuality(benchmark::State& state) { AtQuality(state, BM_
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
 void BM_FrameSceneOff(benchmark::State& state) { ShownFrame(state, false, true); }
 
-// The same geometry as the level's frame, prepared once, drawn with the plain pass: the instances
-// the frame's main view keeps after culling, in the same order.
+// The same geometry as the level's frame at a quality level (the argument, as above), prepared
+// once, drawn with the plain pass: the instances the frame's main view keeps after culling, in
+// the same order, coarse and low-detail where the frame's are, and the models without shadows
+// or fog, into as many pixels as the level's main view has (its render scale of the window).
 void BM_BareInstancedDraw(benchmark::State& state) {
     InFlight& f = Shared();
     if (!f.front) {
@@ -193,15 +199,22 @@ void BM_BareInstancedDraw(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto list = engine::render::CollectScene(f.host->world(), game::kLayerLiquidIndex);
+    std::vector<std::string> errors;
+    const auto quality = engine::render::LoadQualityTable(app::FindAssetsDir() + "/render/quality.json", errors).At(static_cast<int>(state.range(0)));
+    bare.ApplyQuality(quality);
+    bare.models().SetRoot(app::FindAssetsDir());
+    const auto list = engine::render::CollectScene(f.host->world(), game::kLayerLiquidIndex, &bare.models());
     bare.Prepare(list, 0);
     app::ActiveCamera camera;
     const auto view = camera.Pick(f.host->world(), list);
     auto& window = f.front->window();
+    const float scale = quality.msaaSamples > 1 ? 1.0f : quality.renderScale;
+    const engine::render::Viewport viewport{0, 0, std::max(1, static_cast<int>(static_cast<float>(window.drawableWidth()) * scale)),
+                                            std::max(1, static_cast<int>(static_cast<float>(window.drawableHeight()) * scale))};
     engine::render::DrawStats stats;
     const CostStart cost;
     for (auto _ : state) {
-        stats = bare.DrawPlain(view, {0, 0, window.drawableWidth(), window.drawableHeight()});
+        stats = bare.DrawPlain(view, viewport);
         window.Swap();
         glFinish();
     }
@@ -209,6 +222,7 @@ void BM_BareInstancedDraw(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
 }
 
 BENCHMARK(BM_FrameLevelInFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
@@ -217,7 +231,7 @@ BENCHMARK(BM_FrameAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_FrameHeroMovingAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameUiOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameSceneOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_BareInstancedDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_BareInstancedDraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 // What each of the application's quality levels (0 low, 1 medium, 2 high) changes in the drawn
 // picture: the shadow map's size, how far the fog lets the eye see (and with it how far
 // instances are drawn at all), below what size on the screen a round shape is drawn with its
-// coarse mesh, the main view's anti-aliasing samples and the share of the window's resolution it
-// is drawn at (SceneTarget.h). The table is content (assets/render/quality.json):
+// coarse mesh, the main view's anti-aliasing samples, the share of the window's resolution it
+// is drawn at (SceneTarget.h) and from how far away a model is drawn with its low-detail mesh
+// (ModelLibrary.h). The table is content (assets/render/quality.json):
 //   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
-//                   "msaaSamples": 0, "renderScale": 0.5 }, … ] }
+//                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 12 }, … ] }
+// ("lowDetailBeyond" may be left out: the built-in distance of that level).
 // with exactly one entry per level. A bad file, or a bad entry, is one error line and the
 // built-in values for what it would have set.
 #pragma once
@@ -23,6 +25,7 @@ struct QualitySettings {
     float coarseBelowPixels = 28;   // a round shape smaller than this radius on the screen is drawn coarse
     int msaaSamples = 0;            // 0 or 1: none; else up to what the driver allows (at most 16)
     float renderScale = 1;          // 0.25..1 of the window's pixels; only without samples
+    float lowDetailBeyond = 30;     // metres (0..10000) from the eye on which models are drawn low-detail (0: always)
     bool operator==(const QualitySettings&) const = default;
 };
 
@@ -35,6 +38,11 @@ struct QualityTable {
     // The settings of `level`, clamped to the known levels.
     const QualitySettings& At(int level) const;
 };
+
+// Whether a model whose middle is `distance` metres from the eye is drawn with its low-detail
+// mesh (infinity for a view without depth, the minimap's). One threshold, no hysteresis: a
+// model moving to and fro across it changes mesh each time, which at that distance does not show.
+inline bool DrawsLowDetail(const QualitySettings& settings, float distance) { return distance >= settings.lowDetailBeyond; }
 
 // Reads the table from `text`; every fault is logged (naming `file`) and kept in `errors`.
 QualityTable ParseQualityTable(std::string_view text, const std::string& file, std::vector<std::string>& errors);

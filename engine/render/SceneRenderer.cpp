@@ -509,6 +509,7 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
         const model::Model& m = *in.model;
         PosedModel p;
         p.model = &m;
+        p.low = library_.LowDetailOf(&m);
         p.world = in.world;
         p.bones = in.bones;
         for (const model::Material& mat : m.materials) {
@@ -591,6 +592,7 @@ void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view,
     const GLint base = skinned_.Uniform("uBaseColor"), glow = skinned_.Uniform("uEmissive"), metalRough = skinned_.Uniform("uMetalRough");
     // Opaque materials first, then the see-through ones (a car's glass) blended over them
     // without writing depth, so what is behind the glass (its driver) shows through.
+    const glm::vec3 eye = ToGlm(view.position);
     std::vector<const PosedModel*> shown;
     for (const PosedModel& p : posed_) {
         if (p.bones.empty() || !volume.MayShow(p.bounds)) {
@@ -607,12 +609,15 @@ void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view,
             glDepthMask(GL_FALSE);
         }
         for (const PosedModel* p : shown) {
-            const ModelMesh& mesh = ModelMeshFor(*p->model);
+            // The low-detail mesh shares the full one's bones and materials: the same pose and glows fit it.
+            const float distance = view.orthographic ? std::numeric_limits<float>::infinity() : glm::length(p->bounds.centre - eye);
+            const model::Model& drawn = p->low && DrawsLowDetail(quality_, distance) ? *p->low : *p->model;
+            const ModelMesh& mesh = ModelMeshFor(drawn);
             bool bound = false;
-            for (const model::Primitive& prim : p->model->primitives) {
+            for (const model::Primitive& prim : drawn.primitives) {
                 const model::Material fallback;
-                const model::Material& mat = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p->model->materials.size()
-                                                 ? p->model->materials[static_cast<std::size_t>(prim.material)]
+                const model::Material& mat = prim.material >= 0 && static_cast<std::size_t>(prim.material) < drawn.materials.size()
+                                                 ? drawn.materials[static_cast<std::size_t>(prim.material)]
                                                  : fallback;
                 if ((mat.baseColor.a < 0.99f) != seeThrough) continue;
                 if (!bound) {
@@ -885,6 +890,7 @@ DrawStats SceneRenderer::DrawPlain(const ViewSetup& view, Viewport viewport) {
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UseOpaqueState();
+    DrawModels(viewProj, view, false, false, stats);
     plain_.Use();
     glUniformMatrix4fv(plain_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     SetVec3(plain_, "uToSun", glm::normalize(kToSun));

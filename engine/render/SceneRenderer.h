@@ -107,7 +107,8 @@ public:
     ModelLibrary& models() { return library_; }
 
     // A plain pass for comparison: the opaque instances Draw() would draw for `view`, in the
-    // same order, with one sun-lit shader; no shadows, sky, fog or water.
+    // same order, with one sun-lit shader, and the models as Draw() draws them (the same
+    // meshes) without shadows or fog; no sky or water.
     DrawStats DrawPlain(const ViewSetup& view, Viewport viewport);
 
 private:
@@ -163,6 +164,7 @@ private:
     // A model as Prepare() posed it.
     struct PosedModel {
         const model::Model* model = nullptr;
+        const model::Model* low = nullptr;  // its low-detail mesh, if it has one (ModelLibrary.h)
         glm::mat4 world{1.0f};
         std::vector<glm::mat4> bones;
         BoundingSphere bounds;

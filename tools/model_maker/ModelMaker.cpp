@@ -48,9 +48,13 @@ std::string Mirrored(std::string name) {
     return name;
 }
 
+// Pieces this small on every side (metres) are left out of the low-detail mesh.
+constexpr float kSmallPiece = 0.08f;
+
 class Maker {
 public:
-    Maker(const json& desc, const json& library, std::string& error) : desc_(desc), library_(library), error_(error) {}
+    Maker(const json& desc, const json& library, Detail detail, std::string& error)
+        : desc_(desc), library_(library), error_(error), low_(detail == Detail::Low) {}
 
     std::optional<Model> Run() {
         try {
@@ -78,6 +82,7 @@ private:
     const json& desc_;
     const json& library_;
     std::string& error_;
+    const bool low_;  // the low-detail mesh: fewer segments, no small pieces, no bevels
     Model model_;
     std::map<std::string, glm::vec3> joints_;
     std::map<std::string, int> bones_;      // bone name -> node (and bone) index
@@ -198,6 +203,9 @@ private:
         return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(), c.size() > 3 ? c.at(3).get<float>() : 1.0f};
     }
 
+    // Segments round a loft or a wheel: half as many in the low-detail mesh, at least `fewest`.
+    int LowSides(int sides, int fewest) const { return low_ ? std::max(std::min(sides, fewest), (sides + 1) / 2) : sides; }
+
     void Piece(const json& piece, bool mirror) {
         mirror_ = mirror;
         const std::string kind = piece.at("kind").get<std::string>();
@@ -207,7 +215,18 @@ private:
         else if (kind == "extrude") Extrude(piece, s);
         else if (kind == "profile") Profile(piece, s);
         else throw std::runtime_error("unknown piece kind '" + kind + "'");
+        if (low_ && !piece.value("low", !IsSmall(s))) return;
         Join(piece, s);
+    }
+
+    // A piece no longer than kSmallPiece on every side: a detail the low-detail mesh leaves out.
+    static bool IsSmall(const Surface& s) {
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (const auto& v : s.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        return s.vertices.empty() || glm::all(glm::lessThan(hi - lo, glm::vec3(kSmallPiece)));
     }
 
     void Loft(const json& piece, Surface& s) {
@@ -222,9 +241,9 @@ private:
         if (glm::dot(side, side) < 1e-6f) side = glm::abs(d.z) < 0.9f ? glm::vec3(0, 0, 1) - d * d.z : glm::vec3(1, 0, 0) - d * d.x;
         const glm::vec3 u = glm::normalize(side);
         const glm::vec3 w = glm::cross(d, u);
-        const int sides = std::clamp(piece.value("sides", 10), 3, 48);
-        float a0 = 0, a1 = 360;
         const bool open = piece.contains("arc");
+        const int sides = LowSides(std::clamp(piece.value("sides", 10), 3, 48), open ? 2 : 4);
+        float a0 = 0, a1 = 360;
         if (open) {
             a0 = piece.at("arc").at(0).get<float>();
             a1 = piece.at("arc").at(1).get<float>();
@@ -299,23 +318,25 @@ private:
         s.smooth = false;
         const glm::vec3 at = Point(piece, "at");
         const glm::vec3 half = Vec(piece.at("size")) * 0.5f;
-        const float bevel = std::clamp(piece.value("bevel", 0.02f), 0.0f, std::min({half.x, half.y, half.z}) * 0.99f);
+        const float bevel = low_ ? 0.0f : std::clamp(piece.value("bevel", 0.02f), 0.0f, std::min({half.x, half.y, half.z}) * 0.99f);
         const glm::mat3 rot = Rotation(piece);
         const int bone = BoneOf(piece);
         const glm::vec3 inner = half - glm::vec3(bevel);
         const glm::vec4 weights(1, 0, 0, 0);
         const std::array<std::uint8_t, 4> joints{static_cast<std::uint8_t>(bone), 0, 0, 0};
-        // Each face a 4 x 4 grid whose outer ring rounds over the bevel.
+        // Each face a 4 x 4 grid whose outer ring rounds over the bevel (without one, its corners).
+        const int grid = bevel > 0 ? 4 : 2;
         for (int axis = 0; axis < 3; ++axis)
             for (int sign = -1; sign <= 1; sign += 2) {
                 glm::vec3 n(0.0f);
                 n[axis] = static_cast<float>(sign);
                 const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
-                const float g[4] = {-1, -inner[ua] / std::max(half[ua], 1e-6f), inner[ua] / std::max(half[ua], 1e-6f), 1};
-                const float h[4] = {-1, -inner[va] / std::max(half[va], 1e-6f), inner[va] / std::max(half[va], 1e-6f), 1};
-                std::uint32_t grid[4][4];
-                for (int i = 0; i < 4; ++i)
-                    for (int j = 0; j < 4; ++j) {
+                float g[4] = {-1, -inner[ua] / std::max(half[ua], 1e-6f), inner[ua] / std::max(half[ua], 1e-6f), 1};
+                float h[4] = {-1, -inner[va] / std::max(half[va], 1e-6f), inner[va] / std::max(half[va], 1e-6f), 1};
+                if (grid == 2) g[1] = h[1] = 1;
+                std::uint32_t points[4][4];
+                for (int i = 0; i < grid; ++i)
+                    for (int j = 0; j < grid; ++j) {
                         glm::vec3 p;
                         p[axis] = half[axis] * static_cast<float>(sign);
                         p[ua] = half[ua] * g[i];
@@ -325,12 +346,12 @@ private:
                         const float len = glm::length(out);
                         const glm::vec3 dir = len > 1e-7f ? out / len : n;
                         const glm::vec3 q = clamped + dir * bevel;
-                        grid[i][j] = Add(s, at + rot * q, weights, joints, glm::normalize(rot * dir));
+                        points[i][j] = Add(s, at + rot * q, weights, joints, glm::normalize(rot * dir));
                     }
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) {
-                        Tri(s, grid[i][j], grid[i + 1][j], grid[i + 1][j + 1], rot * n);
-                        Tri(s, grid[i][j], grid[i + 1][j + 1], grid[i][j + 1], rot * n);
+                for (int i = 0; i + 1 < grid; ++i)
+                    for (int j = 0; j + 1 < grid; ++j) {
+                        Tri(s, points[i][j], points[i + 1][j], points[i + 1][j + 1], rot * n);
+                        Tri(s, points[i][j], points[i + 1][j + 1], points[i][j + 1], rot * n);
                     }
             }
     }
@@ -411,7 +432,7 @@ private:
     void Wheels() {
         const json& w = desc_.at("wheels");
         const float radius = w.at("radius").get<float>(), width = w.at("width").get<float>();
-        const int sides = std::clamp(w.value("sides", 16), 6, 48);
+        const int sides = LowSides(std::clamp(w.value("sides", 16), 6, 48), 8);
         for (const char* name : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"}) {
             const int bone = bones_.at(name);
             const glm::vec3 hub = model_.nodes[static_cast<std::size_t>(bone)].translation;
@@ -480,7 +501,7 @@ private:
         if (area < 0) std::reverse(outline.begin(), outline.end());  // counter-clockwise in (z, y)
         const float width = piece.at("width").get<float>();
         const float widthTop = piece.value("widthTop", width);
-        const float bevel = std::clamp(piece.value("bevel", 0.0f), 0.0f, width * 0.45f);
+        const float bevel = low_ ? 0.0f : std::clamp(piece.value("bevel", 0.0f), 0.0f, width * 0.45f);
         float yLow = 1e9f, yHigh = -1e9f;
         for (const glm::vec2& p : outline) {
             yLow = std::min(yLow, p.y);
@@ -668,9 +689,9 @@ private:
 
 }  // namespace
 
-std::optional<engine::model::Model> BuildModel(const json& description, const json& clipLibrary, std::string& error) {
+std::optional<engine::model::Model> BuildModel(const json& description, const json& clipLibrary, std::string& error, Detail detail) {
     error.clear();
-    return Maker(description, clipLibrary, error).Run();
+    return Maker(description, clipLibrary, detail, error).Run();
 }
 
 }  // namespace tools

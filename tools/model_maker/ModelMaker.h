@@ -50,8 +50,15 @@
 
 namespace tools {
 
+// How much of the description a model holds. The low-detail mesh (drawn far away and at the low
+// quality level) has the same nodes, bones, materials and clips as the full one, so one pose
+// moves either; its lofts and wheels have half the segments, its boxes and profiles no bevels,
+// and it leaves out every piece under 8 cm on every side (a piece's "low": true keeps it,
+// "low": false leaves it out whatever its size).
+enum class Detail { Full, Low };
+
 // The model the description gives, or nullopt with one line in `error`.
 std::optional<engine::model::Model> BuildModel(const nlohmann::json& description, const nlohmann::json& clipLibrary,
-                                               std::string& error);
+                                               std::string& error, Detail detail = Detail::Full);
 
 }  // namespace tools

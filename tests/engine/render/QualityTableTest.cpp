@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,30 @@ TEST(QualityTable, TheGamesFileReadsCleanAndEachLevelDrawsLess) {
         // Fewer pixels drawn below, more samples above.
         EXPECT_LE(lower.renderScale, higher.renderScale) << i;
         EXPECT_LE(lower.msaaSamples, higher.msaaSamples) << i;
+        EXPECT_LT(lower.lowDetailBeyond, higher.lowDetailBeyond) << i;  // low-detail models nearer
     }
     // Medium is what the renderer draws before any level is applied.
     EXPECT_EQ(table.At(1), QualitySettings{});
     // Levels outside 0..2 read as the nearest.
     EXPECT_EQ(table.At(-3), table.At(0));
     EXPECT_EQ(table.At(7), table.At(2));
+}
+
+// Which models are drawn with their low-detail mesh, at the game's levels: those at or beyond the
+// level's distance (at low all but the hero the camera follows and the menu's showcase, a few
+// metres away); a view without depth (infinity) draws every one low.
+TEST(QualityTable, ModelsAreDrawnLowDetailFromTheLevelsDistanceOn) {
+    std::vector<std::string> errors;
+    const QualityTable table = LoadQualityTable(std::string(HR_SOURCE_DIR) + "/assets/render/quality.json", errors);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        int level;
+        float distance;
+        bool low;
+    };
+    for (const Case& c : {Case{0, 6, false}, Case{0, 12, true}, Case{0, 20, true}, Case{1, 5, false}, Case{1, 29.9f, false}, Case{1, 30, true}, Case{1, 45, true},
+                          Case{2, 45, false}, Case{2, 59.9f, false}, Case{2, 60, true}, Case{2, 200, true}, Case{1, inf, true}, Case{2, inf, true}})
+        EXPECT_EQ(DrawsLowDetail(table.At(c.level), c.distance), c.low) << "level " << c.level << " at " << c.distance << " m";
 }
 
 TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
@@ -57,6 +76,8 @@ TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
          false, "levels[0]: coarseBelowPixels: missing"},
         {"too many samples", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 64, \"renderScale\": 1}," + good1 + "," + good2 + "]}",
          false, false, "levels[0]: msaaSamples"},
+        {"negative low-detail distance", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 1, \"lowDetailBeyond\": -5}," + good1 + "," + good2 + "]}",
+         false, false, "levels[0]: lowDetailBeyond"},
         {"scale above the window's", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 2}," + good1 + "," + good2 + "]}",
          false, false, "levels[0]: renderScale"},
     };
@@ -75,6 +96,8 @@ TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
             EXPECT_EQ(table.At(2).shadowMapSize, 4096) << c.name;
             EXPECT_FLOAT_EQ(table.At(2).fogDensity, 0.001f) << c.name;
             EXPECT_EQ(table.At(2).msaaSamples, 8) << c.name;
+            // Left out: the level's built-in distance.
+            EXPECT_EQ(table.At(1).lowDetailBeyond, defaults[1].lowDetailBeyond) << c.name;
         }
     }
     std::vector<std::string> errors;

@@ -1,7 +1,8 @@
 // The scene renderer drawn for real under SDL's offscreen driver (the test sets it): the
 // shadows of settled and moving casters, kept between frames, against the same frame drawn at
 // once by a fresh renderer; renderers that cast no shadow; coarse meshes for what is small on the
-// screen; the cached corner view against the view drawn straight in.
+// screen; the cached corner view against the view drawn straight in; a model's low-detail mesh
+// from the quality level's distance on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,9 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/ViewCache.h"
+#include "engine/model/GltfModel.h"
+#include "tests/engine/model/ModelFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -200,6 +204,53 @@ TEST_F(SceneRendererTest, RoundShapesSmallOnTheScreenAreDrawnCoarse) {
         const auto stats = r.Draw(view, {0, 0, kWidth, kHeight}, bare);
         EXPECT_EQ(stats.instances, 1) << c.distance;
         EXPECT_EQ(stats.triangles, static_cast<long long>(c.triangles)) << c.distance;
+    }
+}
+
+// A model with a low-detail mesh beside it (one triangle where the full one has two) is drawn with
+// it from the quality level's distance on, and always at a level whose distance is 0.
+TEST_F(SceneRendererTest, AModelIsDrawnWithItsLowDetailMeshFromTheQualityLevelsDistanceOn) {
+    hrtest::TempDir dir;
+    const engine::model::Model low = testing_models::SmallRig();
+    engine::model::Model full = low;
+    full.indices = {0, 1, 2, 0, 2, 1};
+    full.primitives = {engine::model::Primitive{0, 6, 0}};
+    for (const auto& [name, m] : {std::pair<const char*, const engine::model::Model*>{"rig.glb", &full}, {"rig_low.glb", &low}}) {
+        const auto bytes = engine::model::WriteGlb(*m);
+        hrtest::WriteFile(dir / name, std::string(bytes.begin(), bytes.end()));
+    }
+    std::string error;
+    SceneRenderer r;
+    ASSERT_TRUE(r.Initialise(error, 512)) << error;
+    r.models().SetRoot(dir.path().string());
+    const engine::model::Model* model = r.models().Find("rig.glb");
+    ASSERT_NE(model, nullptr);
+    ViewSetup view;
+    view.position = {0, 0, 0};
+    engine::render::DrawOptions bare;
+    bare.shadows = bare.sky = bare.fog = false;
+    engine::render::QualitySettings near, always;
+    near.lowDetailBeyond = 30;
+    always.lowDetailBeyond = 0;
+    struct Case {
+        const engine::render::QualitySettings* quality;
+        float distance;
+        long long triangles;
+    };
+    for (const Case& c : {Case{&near, 5, 2}, Case{&near, 25, 2}, Case{&near, 40, 1}, Case{&always, 5, 1}}) {
+        SCOPED_TRACE(c.distance);
+        ASSERT_TRUE(r.ApplyQuality(*c.quality));
+        SceneDrawList list;
+        engine::render::ModelInstance in;
+        in.model = model;
+        in.world = glm::translate(glm::mat4(1.0f), glm::vec3(-1.5f, 0, c.distance));
+        in.bones.assign(model->bones.size(), glm::mat4(1.0f));
+        list.models.push_back(in);
+        list.instanceCount = 1;
+        r.Prepare(list, 0);
+        const auto stats = r.Draw(view, {0, 0, kWidth, kHeight}, bare);
+        EXPECT_EQ(stats.instances, 1);
+        EXPECT_EQ(stats.triangles, c.triangles);
     }
 }
 

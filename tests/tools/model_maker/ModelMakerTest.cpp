@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -123,6 +124,85 @@ TEST(ModelMaker, EveryModelIsTheCommittedFileAndReadsBackWhole) {
             EXPECT_LE(hi.y, 0.4f + y + 0.01f);
             EXPECT_GT(hi.y, 0.4f + y * 0.5f);  // no toy: it fills the box's height more than half
         }
+    }
+}
+
+// The low-detail mesh of every model: committed beside the full one (NAME_low.glb), made the same
+// way every time, with fewer triangles (about half or less), and the same skeleton, materials and
+// clips, so the full model's pose and glows move and light it; every bone that moves vertices of
+// the full mesh still moves some of the low one (a hero's hands and feet, a car's four wheels).
+TEST(ModelMaker, EveryLowDetailMeshIsCommittedCheaperAndOnTheSameSkeleton) {
+    const json clips = json::parse(Text(kSources / "clips.json"));
+    for (const char* group : {"heroes", "people", "vehicles"})
+        for (const fs::path& file : Descriptions(group)) {
+            SCOPED_TRACE(file.filename().string());
+            const json desc = json::parse(Text(file));
+            std::string error;
+            const auto full = tools::BuildModel(desc, clips, error);
+            const auto low = tools::BuildModel(desc, clips, error, tools::Detail::Low);
+            ASSERT_TRUE(full && low) << error;
+            const auto bytes = engine::model::WriteGlb(*low);
+            EXPECT_EQ(engine::model::WriteGlb(*tools::BuildModel(desc, clips, error, tools::Detail::Low)), bytes);
+            const std::string committed = Text(fs::path(HR_SOURCE_DIR) / "assets/models" / group / (file.stem().string() + "_low.glb"));
+            EXPECT_TRUE(committed == std::string(bytes.begin(), bytes.end())) << "assets/models is stale: regenerate it";
+            EXPECT_GT(low->triangleCount(), 0);
+            EXPECT_LE(low->triangleCount() * 100, full->triangleCount() * 65) << low->triangleCount() << " of " << full->triangleCount();
+            ASSERT_EQ(low->nodes.size(), full->nodes.size());
+            for (std::size_t i = 0; i < full->nodes.size(); ++i) {
+                EXPECT_EQ(low->nodes[i].name, full->nodes[i].name);
+                EXPECT_EQ(low->nodes[i].parent, full->nodes[i].parent);
+                EXPECT_EQ(low->nodes[i].translation, full->nodes[i].translation);
+            }
+            ASSERT_EQ(low->bones.size(), full->bones.size());
+            for (std::size_t i = 0; i < full->bones.size(); ++i) {
+                EXPECT_EQ(low->bones[i].node, full->bones[i].node);
+                EXPECT_EQ(low->bones[i].inverseBind, full->bones[i].inverseBind);
+            }
+            EXPECT_EQ(low->materials, full->materials);
+            ASSERT_EQ(low->clips.size(), full->clips.size());
+            for (std::size_t i = 0; i < full->clips.size(); ++i) {
+                EXPECT_EQ(low->clips[i].name, full->clips[i].name);
+                EXPECT_EQ(low->clips[i].duration, full->clips[i].duration);
+                EXPECT_EQ(low->clips[i].channels.size(), full->clips[i].channels.size());
+            }
+            auto bonesMoving = [](const engine::model::Model& m) {
+                std::set<int> out;
+                for (const auto& v : m.vertices)
+                    for (int k = 0; k < 4; ++k)
+                        if (v.weights[k] > 0) out.insert(v.joints[static_cast<std::size_t>(k)]);
+                return out;
+            };
+            EXPECT_EQ(bonesMoving(*low), bonesMoving(*full));
+        }
+}
+
+// What the low-detail mesh leaves out, on one piece of each rule: a 12-sided loft closed at both
+// ends (12 x 2 sides + 2 x 12 cap triangles) keeps half its sides (6 x 2 + 2 x 6), a bevelled
+// box (six faces of 3 x 3 quads) loses its bevel (six faces of one quad), a 5 cm box is left out
+// unless it says "low": true, and a large one saying "low": false is left out.
+TEST(ModelMaker, TheLowDetailMeshHalvesSegmentsDropsBevelsAndSmallPieces) {
+    const json clips = json::parse(Text(kSources / "clips.json"));
+    const json loft = json::parse(R"({"kind": "loft", "bone": "chest", "from": [0, 1, 0], "to": [0, 1.5, 0], "rings": [[0, 0.1], [1, 0.1]], "sides": 12})");
+    const json bevelled = json::parse(R"({"kind": "box", "bone": "hips", "at": [0, 1, 0], "size": [0.3, 0.2, 0.2], "bevel": 0.02})");
+    const json tiny = json::parse(R"({"kind": "box", "bone": "head", "at": [0, 1.8, 0.1], "size": [0.05, 0.03, 0.02], "bevel": 0.005})");
+    json tinyKept = tiny, largeLeft = bevelled;
+    tinyKept["low"] = true;
+    largeLeft["low"] = false;
+    struct Case {
+        const char* name;
+        json piece;
+        long long full, low;  // triangles
+    };
+    for (const Case& c : {Case{"loft", loft, 48, 24}, Case{"bevelled box", bevelled, 108, 12}, Case{"small box", tiny, 108, 0},
+                          Case{"small box kept", tinyKept, 108, 12}, Case{"box left out", largeLeft, 108, 0}}) {
+        SCOPED_TRACE(c.name);
+        const json desc = {{"pieces", json::array({c.piece})}};
+        std::string error;
+        const auto full = tools::BuildModel(desc, clips, error);
+        const auto low = tools::BuildModel(desc, clips, error, tools::Detail::Low);
+        ASSERT_TRUE(full && low) << error;
+        EXPECT_EQ(full->triangleCount(), c.full);
+        EXPECT_EQ(low->triangleCount(), c.low);
     }
 }
 
