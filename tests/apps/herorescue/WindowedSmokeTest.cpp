@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -474,13 +475,20 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
 
 // Level 1 in flight on an OpenGL ES 3.0 context (the mobile builds' API): the same scene as on
 // desktop GL 3.3, sky above and the town below, the hero drawn, the whole picture within a few
-// levels of the desktop one (the two differ only in rounding).
+// tenths of a level of the desktop one (they may differ in rounding); at high and low quality too,
+// whose scaled and anti-aliased targets ES copies to the window by its own stricter rules.
 TEST_F(WindowedGame, LevelInFlightDrawsTheSameOnAnEs3Context) {
     Launch("GamePlay", 1);
     Play("wait active okBtn 15\ntap okBtn\nrun 1\n");
     OpenWindow();
     host->Frame(kFrame);
     const Pixels desktop = CaptureScene();
+    std::map<int, Pixels> desktopAt;
+    for (int level : {2, 0}) {
+        host->world().application().SetQualityLevel(level);
+        desktopAt[level] = CaptureScene();
+    }
+    host->world().application().SetQualityLevel(1);
     front.reset();
     OpenWindow(1280, 720, engine::render::GlApi::Es30);
     const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -495,10 +503,22 @@ TEST_F(WindowedGame, LevelInFlightDrawsTheSameOnAnEs3Context) {
     int unlikeSky = 0;
     for (int x = 40; x < 1280; x += 80) unlikeSky += Near(At(scene, x, 600), sky, 30) ? 0 : 1;
     EXPECT_GE(unlikeSky, 12);
-    double difference = 0;
-    for (std::size_t i = 0; i < scene.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c) difference += std::abs(int(scene.rgba[i + c]) - int(desktop.rgba[i + c]));
-    EXPECT_LT(difference / (1280.0 * 720 * 3), 2.0) << "mean difference per channel from the GL 3.3 picture";
+    auto meanDifference = [](const Pixels& a, const Pixels& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c]));
+        return sum / (1280.0 * 720 * 3);
+    };
+    EXPECT_LT(meanDifference(scene, desktop), 0.5) << "per channel, from the GL 3.3 picture";
+    for (int level : {2, 0}) {
+        SCOPED_TRACE(level);
+        host->world().application().SetQualityLevel(level);
+        const Pixels atLevel = CaptureScene();
+        EXPECT_EQ(front->sceneTarget().samples() > 1, level == 2);
+        EXPECT_LT(meanDifference(atLevel, desktopAt[level]), 0.5) << "per channel, from the GL 3.3 picture";
+        EXPECT_GT(meanDifference(atLevel, scene), 0.05) << "the level's picture is its own";
+    }
+    host->world().application().SetQualityLevel(1);
     engine::GameObject* hero = nullptr;
     for (const auto& o : host->world().objects())
         if (o->tag == "Player" && o->activeInHierarchy()) hero = o.get();
