@@ -20,8 +20,8 @@ constexpr int kInstanceFloats = 20;
 constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(GLfloat);
 constexpr glm::vec3 kToSun = glm::vec3(0.45f, 0.78f, -0.35f);
 constexpr glm::vec3 kSunColor{1.0f, 0.95f, 0.85f};
-constexpr glm::vec3 kSkyZenith{0.24f, 0.46f, 0.80f};
-constexpr glm::vec3 kSkyHorizon{0.70f, 0.82f, 0.93f};
+constexpr glm::vec3 kSkyZenith{0.357f, 0.561f, 0.839f};   // #5B8FD6
+constexpr glm::vec3 kSkyHorizon{0.812f, 0.890f, 0.961f};  // #CFE3F5
 // The hemisphere's light: the sky's from above, the grass's bounce from below.
 constexpr glm::vec3 kSkyAmbient{0.47f, 0.66f, 0.97f};
 constexpr glm::vec3 kGroundAmbient{0.31f, 0.36f, 0.23f};
