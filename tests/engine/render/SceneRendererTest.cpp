@@ -1,9 +1,9 @@
 // The scene renderer drawn for real under SDL's offscreen driver (the test sets it): the
 // shadows of settled and moving casters, kept between frames, against the same frame drawn at
 // once by a fresh renderer; renderers that cast no shadow; models casting their posed shadows
-// and their stand-ins none; coarse meshes for what is small on the screen; the cached corner
-// view against the view drawn straight in; a model's low-detail mesh from the quality level's
-// distance on.
+// and their stand-ins none; shadows attached to their feet; walls darker at their feet; coarse
+// meshes for what is small on the screen; the cached corner view against the view drawn
+// straight in; a model's low-detail mesh from the quality level's distance on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,6 +272,29 @@ TEST_F(SceneRendererTest, AShadowStartsAtTheFootThatCastsIt) {
     }
     ASSERT_GT(beside, 10);
     EXPECT_GT(darkest, 20);
+}
+
+// Contact shading: a building's wall is darker at its foot than high up, the same flat face lit
+// by the same sun and sky (no shadow or fog to tell them apart).
+TEST_F(SceneRendererTest, AWallDarkensTowardsItsFoot) {
+    std::string error;
+    SceneRenderer r;
+    ASSERT_TRUE(r.Initialise(error, 512)) << error;
+    r.Prepare(Town(-10), 0);
+    engine::render::DrawOptions bare;
+    bare.shadows = bare.fog = false;
+    r.Draw(Camera(), {0, 0, kWidth, kHeight}, bare);
+    const Pixels p = engine::render::ReadFramebuffer(kWidth, kHeight);
+    const glm::mat4 viewProj = engine::render::ViewProjection(Camera(), static_cast<float>(kWidth) / kHeight);
+    // The front face (towards the camera) of the building at (-6, 4, 6), 8 high.
+    auto brightness = [&](float height) {
+        const glm::vec4 clip = viewProj * glm::vec4(-6, height, 4, 1);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+        const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        return int(p.rgba[at]) + int(p.rgba[at + 1]) + int(p.rgba[at + 2]);
+    };
+    EXPECT_LT(brightness(0.3f) + 15, brightness(7.5f));
 }
 
 // A ball near the camera is drawn with its full mesh; far off, small on the screen, with the
