@@ -167,12 +167,14 @@ void main() {
     vec3 toEye = normalize(uCameraPosition - world.xyz);
     float rim = 1.0 - max(dot(n, toEye), 0.0);
     rim = rim * rim * rim;
-    vec3 shaded = diffuse * ambient * 0.55 + (uSkyZenith * 0.5 + 0.3) * rim * 0.35 + uEmissive;
-    vBase = vec4(Tone(shaded), colour.a);
+    // The glow is added after the tone curve: a lamp or a visor stays at its full colour.
+    vec3 shaded = diffuse * ambient * 0.55 + (uSkyZenith * 0.5 + 0.3) * rim * 0.35;
+    vec3 toned = Tone(shaded);
+    vBase = vec4(toned + uEmissive, colour.a);
     vec3 h = normalize(toEye + uToSun);
     float highlight = pow(max(dot(n, h), 0.0), mix(90.0, 8.0, rough)) * (1.0 - rough) * step(0.0, facing);
     vec3 sun = diffuse * uSunColor * (max(facing, 0.0) * 0.85) + mix(vec3(0.08), colour.rgb, metal) * uSunColor * highlight * 1.6;
-    vSun = Tone(shaded + sun) - vBase.rgb;
+    vSun = Tone(shaded + sun) - toned;
     vLight = ShadowPoint(world, facing);
     vEye = world.xyz - uCameraPosition;
     gl_Position = uViewProj * world;
