@@ -808,15 +808,18 @@ void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, c
         glUniformMatrix4fv(skinnedDepth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
         const GLint bones = skinnedDepth_.Uniform("uBones"), modelAt = skinnedDepth_.Uniform("uModel");
         for (const PosedModel* p : models) {
-            // Every material at once, the glass too: one draw of the model's whole index list.
-            glBindVertexArray(ModelMeshFor(*p->model).vao);
+            // Every material at once, the glass too: one draw of the whole index list, of the
+            // low-detail mesh where there is one (at the map's texels only the outline counts,
+            // as for the coarse primitives; it shares the full mesh's bones).
+            const model::Model& drawn = p->low ? *p->low : *p->model;
+            glBindVertexArray(ModelMeshFor(drawn).vao);
             glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(p->world));
             glUniformMatrix4fv(bones, static_cast<GLsizei>(std::min<std::size_t>(p->bones.size(), model::kMaxBones)), GL_FALSE,
                                glm::value_ptr(p->bones.front()));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(p->model->indices.size()), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn.indices.size()), GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
             ++stats.instances;
-            stats.triangles += static_cast<long long>(p->model->indices.size() / 3);
+            stats.triangles += static_cast<long long>(drawn.indices.size() / 3);
         }
         glBindVertexArray(0);
     }
