@@ -41,6 +41,8 @@ WindowedOptions WindowedOptionsFrom(const Options& options) {
     }
     w.pointerInput = options.scriptPath.empty();
     w.screenshotFolder = (std::filesystem::path(DefaultPrefsPath()).parent_path() / "screenshots").string();
+    if (const char* gl = std::getenv("HR_GL"); !engine::render::ParseGlApi(gl, w.glApi))
+        engine::Log::Error(std::string("HR_GL=") + gl + " is neither gl33 nor es3: OpenGL 3.3 core");
     return w;
 }
 
@@ -67,7 +69,7 @@ WindowedFrontEnd::~WindowedFrontEnd() {
 }
 
 bool WindowedFrontEnd::Start(std::string& error) {
-    if (!window_.Open("Hero Rescue", options_.width, options_.height, error)) return false;
+    if (!window_.Open("Hero Rescue", options_.width, options_.height, error, options_.glApi)) return false;
     std::vector<std::string> qualityErrors;
     quality_ = engine::render::LoadQualityTable(std::filesystem::path(FindAssetsDir()) / "render" / "quality.json", qualityErrors);
     if (options_.shadowMapSize > 0)

@@ -50,6 +50,8 @@ struct WindowedOptions {
     // Texels on a side of the sun's shadow map at every quality level; 0: each level's own
     // (assets/render/quality.json).
     int shadowMapSize = 0;
+    // The GL the window asks for: desktop 3.3 core, or ES 3.0 (HR_GL=es3 in the environment).
+    engine::render::GlApi glApi = engine::render::GlApi::Desktop33;
 };
 
 // The other front-end pieces (apps/frontend's input, sound and developer tools). With

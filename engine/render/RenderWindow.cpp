@@ -2,7 +2,21 @@
 
 #include <epoxy/gl.h>
 
+#include <cstring>
+
 namespace engine::render {
+
+bool ParseGlApi(const char* name, GlApi& api) {
+    if (!name || !*name || std::strcmp(name, "gl33") == 0) {
+        api = GlApi::Desktop33;
+        return true;
+    }
+    if (std::strcmp(name, "es3") == 0) {
+        api = GlApi::Es30;
+        return true;
+    }
+    return false;
+}
 
 RenderWindow::~RenderWindow() {
     if (context_) SDL_GL_DeleteContext(context_);
@@ -10,15 +24,18 @@ RenderWindow::~RenderWindow() {
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool RenderWindow::Open(const std::string& title, int width, int height, std::string& error) {
+bool RenderWindow::Open(const std::string& title, int width, int height, std::string& error, GlApi api) {
+    const bool es = api == GlApi::Es30;
+    // Mesa gives an ES context through GLX (GLX_EXT_create_context_es2_profile) and through
+    // EGL (SDL's offscreen driver) alike; asked for 3.0 it gives its newest ES, 3.2.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: SDL video: ") + SDL_GetError();
         return false;
     }
     videoStarted_ = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -31,7 +48,7 @@ bool RenderWindow::Open(const std::string& title, int width, int height, std::st
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string(es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

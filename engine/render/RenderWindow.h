@@ -1,5 +1,6 @@
-// The game's window: an SDL2 window with an OpenGL 3.3 core context (loaded through
-// libepoxy), resizable, with a fullscreen toggle. Open() fails cleanly, with one line saying
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one
+// (the mobile builds' API; Mesa gives both), loaded through libepoxy, resizable, with a
+// fullscreen toggle. Open() fails cleanly, with one line saying
 // why, when there is no display to open it on, so the host can run headless instead.
 #pragma once
 
@@ -8,6 +9,11 @@
 #include <string>
 
 namespace engine::render {
+
+enum class GlApi { Desktop33, Es30 };
+
+// The API named by `name`: "gl33" (or empty) desktop, "es3" ES 3.0; false for anything else.
+bool ParseGlApi(const char* name, GlApi& api);
 
 class RenderWindow {
 public:
@@ -19,7 +25,7 @@ public:
     // Initialises SDL's video, opens a `width` x `height` window and makes its GL context
     // current. False, with `error` set to one line, when video, the window or the context
     // cannot be had; the window is then closed again.
-    bool Open(const std::string& title, int width, int height, std::string& error);
+    bool Open(const std::string& title, int width, int height, std::string& error, GlApi api = GlApi::Desktop33);
     bool isOpen() const { return window_ != nullptr; }
 
     // Window pixels (the size the UI lays out in), and the GL drawable's pixels.

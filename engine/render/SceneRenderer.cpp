@@ -20,11 +20,20 @@ constexpr int kInstanceFloats = 20;
 constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(GLfloat);
 constexpr glm::vec3 kToSun = glm::vec3(0.45f, 0.78f, -0.35f);
 constexpr glm::vec3 kSunColor{1.0f, 0.95f, 0.85f};
-constexpr glm::vec3 kSkyZenith{0.24f, 0.46f, 0.80f};
-constexpr glm::vec3 kSkyHorizon{0.70f, 0.82f, 0.93f};
-constexpr glm::vec3 kGroundAmbient{0.32f, 0.30f, 0.27f};
-// Half the side of the square around the view's focus that the shadow map covers.
+constexpr glm::vec3 kSkyZenith{0.357f, 0.561f, 0.839f};   // #5B8FD6
+constexpr glm::vec3 kSkyHorizon{0.812f, 0.890f, 0.961f};  // #CFE3F5
+// The hemisphere's light: the sky's from above, the grass's bounce from below.
+constexpr glm::vec3 kSkyAmbient{0.47f, 0.66f, 0.97f};
+constexpr glm::vec3 kGroundAmbient{0.31f, 0.36f, 0.23f};
+// Half the side of the square around the view's focus that the shadow map covers, and half its
+// depth along the sun's rays (the town's tallest roofs and the ground beyond them fit).
 constexpr float kShadowReach = 70.0f;
+constexpr float kShadowDepth = 200.0f;
+// How much nearer the sun a receiver is taken to be than it is, in world units: enough that a
+// caster's lit faces do not shadow themselves (their depth in the map is pushed back by a
+// polygon offset too), little enough that a shadow starts at the foot that casts it. The ground
+// casts none, so it needs none.
+constexpr float kShadowBias = 0.05f, kShadowBiasTurned = 0.25f;
 // How far (in the light's view) the focus may stray from the middle of the map's square before
 // the square moves to it: far enough that the settled casters' map is drawn again only every
 // few seconds of running, near enough that the shadows ahead of the camera stay in the map.
@@ -51,21 +60,49 @@ vec3 WorldNormal(mat4 model) {
 }
 )";
 
+// What the lit and skinned vertex stages share. The hemisphere's ambient: the sky's light from
+// above, the ground's bounce from below. The contact darkening: a wall (anything not facing up)
+// darkens towards the foot of its object, over the lowest 2.5 units, as the light that reaches
+// it there is hidden by the ground around. The tone curve: the colour as lit up to 0.75, then a
+// shoulder that nears 1 without clipping, and a little more saturation so bright faces keep
+// their hue. Toned per vertex, as the sun's share and the shadowed colour both: the fragment
+// stage mixes the two by its shadow lookup, which is the toned colour where the lookup is 0 or
+// 1, and costs the pixels nothing.
+const char* kLighting = R"(
+uniform mat4 uLightViewProj;
+uniform vec2 uShadowBias;  // of the map's depth: constant, and more as the face turns from the sun
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+vec3 Hemisphere(vec3 n) { return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5); }
+float Contact(vec3 n, float aboveFoot) {
+    return 1.0 - 0.22 * (1.0 - max(n.y, 0.0)) * (1.0 - clamp(aboveFoot * 0.4, 0.0, 1.0));
+}
+// The point in the shadow map: texel coordinates, then its biased depth. The light's projection
+// is orthographic: no division, and the map's coordinates are affine across the triangle.
+vec3 ShadowPoint(vec4 world, float facing) {
+    vec3 light = (uLightViewProj * world).xyz * 0.5 + 0.5;
+    return vec3(light.xy, light.z - (uShadowBias.x + uShadowBias.y * (1.0 - facing)));
+}
+vec3 Tone(vec3 c) {
+    c *= 1.05;
+    vec3 over = max(c - 0.75, 0.0);
+    c = min(c, 0.75) + over / (1.0 + over * 4.0);
+    return clamp(mix(vec3(dot(c, vec3(0.2126, 0.7152, 0.0722))), c, 1.1), 0.0, 1.0);
+}
+)";
+
 // The lit vertex stage does the lighting that is the same across a face (the meshes' faces are
 // flat, or smooth enough at their vertex count): the ambient and the sun's share of the colour,
 // and where the point falls in the shadow map with its bias. The fragment stage is left one
 // shadow lookup and the fog, which llvmpipe pays for per pixel.
 const char* kLitVertex = R"(
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
-uniform vec3 uSkyZenith;
-uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 out vec3 vEye;    // from the camera to the point
-out vec4 vBase;   // the ambient-lit colour, and the alpha
-out vec3 vSun;    // what the sun adds where it is not shadowed
+out vec4 vBase;   // the ambient-lit colour (toned), and the alpha
+out vec3 vSun;    // what the sun adds where it is not shadowed (toned)
 out vec3 vLight;  // the point in the shadow map: texel coordinates, then its biased depth
 out vec4 vColor;  // the instance's own colour (water shades it per pixel)
 void main() {
@@ -73,23 +110,20 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 n = WorldNormal(model);
     float facing = dot(n, uToSun);
-    vec3 ambient = mix(uGroundAmbient, uSkyZenith * 0.9 + 0.25, n.y * 0.5 + 0.5);
-    vBase = vec4(iColor.rgb * ambient * 0.5, iColor.a);
-    vSun = iColor.rgb * uSunColor * (max(facing, 0.0) * 0.85);
-    // The light's projection is orthographic: no division, and the map's coordinates are affine
-    // across the triangle.
-    vec3 light = (uLightViewProj * world).xyz * 0.5 + 0.5;
-    vLight = vec3(light.xy, light.z - (0.0015 + 0.004 * (1.0 - facing)));
+    // The unit mesh spans -0.5..0.5 on its Y axis.
+    float aboveFoot = (aPosition.y + 0.5) * length(iModel1.xyz);
+    vec3 shaded = iColor.rgb * Hemisphere(n) * (0.5 * Contact(n, aboveFoot));
+    vBase = vec4(Tone(shaded), iColor.a);
+    vSun = Tone(shaded + iColor.rgb * uSunColor * (max(facing, 0.0) * 0.85)) - vBase.rgb;
+    vLight = ShadowPoint(world, facing);
     vEye = world.xyz - uCameraPosition;
     vColor = iColor;
     gl_Position = uViewProj * world;
 }
 )";
 
-// A skinned model: each vertex moved by its four weighted bones, then lit as the lit stage
-// lights instances, with a sun highlight for shiny materials, a rim of sky light on the
-// outline and its material's own glow.
-const char* kSkinnedVertex = R"(
+// A skinned model's vertex: its four weighted bones' blend of skinning matrices.
+const char* kSkinInputs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -97,23 +131,31 @@ layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
 uniform mat4 uBones[48];
 uniform mat4 uModel;
+mat4 Skin() {
+    return uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+           uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+}
+)";
+
+// A skinned model: each vertex moved by its bones, then lit as the lit stage lights instances,
+// with a sun highlight for shiny materials, a rim of sky light on the outline and its
+// material's own glow; its contact darkening counts from the model's origin (its feet, its
+// wheels' ground line).
+const char* kSkinnedVertex = R"(
 uniform vec4 uBaseColor;
 uniform vec3 uEmissive;
 uniform vec2 uMetalRough;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uSkyZenith;
-uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 out vec3 vEye;
 out vec4 vBase;
 out vec3 vSun;
 out vec3 vLight;
 void main() {
-    mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
-                uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+    mat4 skin = Skin();
     vec4 world = uModel * (skin * vec4(aPosition, 1.0));
     vec3 n = normalize(mat3(uModel) * (mat3(skin) * aNormal));
     vec4 colour = aColor * uBaseColor;
@@ -121,16 +163,19 @@ void main() {
     float rough = uMetalRough.y;
     vec3 diffuse = colour.rgb * (1.0 - 0.5 * metal);
     float facing = dot(n, uToSun);
-    vec3 ambient = mix(uGroundAmbient, uSkyZenith * 0.9 + 0.25, n.y * 0.5 + 0.5);
+    vec3 ambient = Hemisphere(n) * Contact(n, aPosition.y);
     vec3 toEye = normalize(uCameraPosition - world.xyz);
     float rim = 1.0 - max(dot(n, toEye), 0.0);
     rim = rim * rim * rim;
-    vBase = vec4(diffuse * ambient * 0.55 + (uSkyZenith * 0.5 + 0.3) * rim * 0.35 + uEmissive, colour.a);
+    // The glow is added after the tone curve: a lamp or a visor stays at its full colour.
+    vec3 shaded = diffuse * ambient * 0.55 + (uSkyZenith * 0.5 + 0.3) * rim * 0.35;
+    vec3 toned = Tone(shaded);
+    vBase = vec4(toned + uEmissive, colour.a);
     vec3 h = normalize(toEye + uToSun);
     float highlight = pow(max(dot(n, h), 0.0), mix(90.0, 8.0, rough)) * (1.0 - rough) * step(0.0, facing);
-    vSun = diffuse * uSunColor * (max(facing, 0.0) * 0.85) + mix(vec3(0.08), colour.rgb, metal) * uSunColor * highlight * 1.6;
-    vec3 light = (uLightViewProj * world).xyz * 0.5 + 0.5;
-    vLight = vec3(light.xy, light.z - (0.0015 + 0.004 * (1.0 - facing)));
+    vec3 sun = diffuse * uSunColor * (max(facing, 0.0) * 0.85) + mix(vec3(0.08), colour.rgb, metal) * uSunColor * highlight * 1.6;
+    vSun = Tone(shaded + sun) - toned;
+    vLight = ShadowPoint(world, facing);
     vEye = world.xyz - uCameraPosition;
     gl_Position = uViewProj * world;
 }
@@ -253,6 +298,11 @@ uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * Model() * vec4(aPosition, 1.0); }
 )";
 
+const char* kSkinnedDepthVertex = R"(
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * (Skin() * vec4(aPosition, 1.0))); }
+)";
+
 const char* kDepthFragment = R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
@@ -295,6 +345,8 @@ void SetLighting(const ShaderProgram& p, const ViewSetup& view) {
     SetVec3(p, "uSunColor", kSunColor);
     SetVec3(p, "uSkyZenith", kSkyZenith);
     SetVec3(p, "uSkyHorizon", kSkyHorizon);
+    SetVec3(p, "uSkyAmbient", kSkyAmbient);
+    glUniform2f(p.Uniform("uShadowBias"), kShadowBias / (2 * kShadowDepth), kShadowBiasTurned / (2 * kShadowDepth));
     SetVec3(p, "uGroundAmbient", kGroundAmbient);
     SetVec3(p, "uCameraPosition", ToGlm(view.position));
 }
@@ -426,9 +478,12 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     const std::string faded = std::string(kFogAndShadow) + kFadedFragment;
     const std::string water = std::string(kFogAndShadow) + kWaterFragment;
     const std::string inputs = kInstanceInputs;
-    if (!lit_.Build("lit", inputs + kLitVertex, lit, error) || !faded_.Build("faded", inputs + kLitVertex, faded, error) ||
-        !skinned_.Build("skinned", kSkinnedVertex, lit, error) || !water_.Build("water", inputs + kLitVertex, water, error) ||
+    const std::string litVertex = inputs + kLighting + kLitVertex;
+    const std::string skin = kSkinInputs;
+    if (!lit_.Build("lit", litVertex, lit, error) || !faded_.Build("faded", litVertex, faded, error) ||
+        !skinned_.Build("skinned", skin + kLighting + kSkinnedVertex, lit, error) || !water_.Build("water", litVertex, water, error) ||
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) || !depth_.Build("depth", inputs + kDepthVertex, kDepthFragment, error) ||
+        !skinnedDepth_.Build("skinned depth", skin + kSkinnedDepthVertex, kDepthFragment, error) ||
         !plain_.Build("plain", inputs + kPlainVertex, kPlainFragment, error))
         return false;
     glGenBuffers(1, &instanceBuffer_);
@@ -495,7 +550,7 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
                 item.gpu[19] = in.color.a;
                 item.bounds = BoundsOf(in.model);
                 item.flat = !CastsShadow(key, in.model);
-                item.caster = opaque && !item.flat && in.castsShadow;
+                item.caster = opaque && !item.flat && in.castsShadow && !in.shadowOnly;
                 item.settled = item.caster && settled_.Observe(in.identity, in.model);
                 item.shadowOnly = in.shadowOnly;
                 items.push_back(item);
@@ -726,8 +781,8 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     return out;
 }
 
-void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy,
-                                DrawStats& stats) {
+void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, const ModelList& models, const ShadowTarget* base,
+                                TexelRect copy, DrawStats& stats) {
     const auto batches = Upload({{&casters, MeshDetail::Coarse}});
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     if (base && !copy.Empty()) {
@@ -748,6 +803,26 @@ void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, c
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     DrawBatches(batches.front(), stats);
+    if (!models.empty()) {
+        skinnedDepth_.Use();
+        glUniformMatrix4fv(skinnedDepth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        const GLint bones = skinnedDepth_.Uniform("uBones"), modelAt = skinnedDepth_.Uniform("uModel");
+        for (const PosedModel* p : models) {
+            // Every material at once, the glass too: one draw of the whole index list, of the
+            // low-detail mesh where there is one (at the map's texels only the outline counts,
+            // as for the coarse primitives; it shares the full mesh's bones).
+            const model::Model& drawn = p->low ? *p->low : *p->model;
+            glBindVertexArray(ModelMeshFor(drawn).vao);
+            glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(p->world));
+            glUniformMatrix4fv(bones, static_cast<GLsizei>(std::min<std::size_t>(p->bones.size(), model::kMaxBones)), GL_FALSE,
+                               glm::value_ptr(p->bones.front()));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn.indices.size()), GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+            ++stats.instances;
+            stats.triangles += static_cast<long long>(drawn.indices.size() / 3);
+        }
+        glBindVertexArray(0);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -772,28 +847,36 @@ void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
     }
     const glm::mat4 projection = glm::orthoLH_NO(shadowSquare_.x - kShadowReach, shadowSquare_.x + kShadowReach,
                                                  shadowSquare_.y - kShadowReach, shadowSquare_.y + kShadowReach,
-                                                 shadowSquare_.z - 400.0f, shadowSquare_.z + 400.0f);
+                                                 shadowSquare_.z - kShadowDepth, shadowSquare_.z + kShadowDepth);
     const glm::mat4 lightViewProj = projection * lightView;
 
     const ViewVolume square(lightViewProj);
     ItemList settled, moving;
     for (const Item& item : opaqueItems_)
         if (item.caster && square.MayShow(item.bounds)) (item.settled ? settled : moving).push_back(&item);
+    ModelList models;
+    for (const PosedModel& p : posed_)
+        if (!p.bones.empty() && square.MayShow(p.bounds)) models.push_back(&p);
     auto hashOf = [](const ItemList& items, std::uint64_t hash) {
         for (const Item* item : items) hash = HashBytes(hash, item->gpu.data(), 16 * sizeof(float));
         return hash ^ items.size();
     };
     const std::uint64_t settledHash = hashOf(settled, HashBytes(kHashSeed, &lightViewProj, sizeof lightViewProj));
-    const std::uint64_t movingHash = hashOf(moving, settledHash);
+    std::uint64_t movingHash = hashOf(moving, settledHash);
+    for (const PosedModel* p : models) {
+        movingHash = HashBytes(movingHash, &p->model, sizeof p->model);
+        movingHash = HashBytes(movingHash, &p->world, sizeof p->world);
+        movingHash = HashBytes(movingHash, p->bones.data(), p->bones.size() * sizeof(glm::mat4));
+    }
     const bool settledStale = settledHash != settledShadow_.drawnFrom;
     lightViewProj_ = lightViewProj;
     const TexelRect whole{0, 0, shadowSize_, shadowSize_};
     if (settledStale) {
-        DrawCasters(settledShadow_, settled, nullptr, whole, stats);
+        DrawCasters(settledShadow_, settled, {}, nullptr, whole, stats);
         settledShadow_.drawnFrom = settledHash;
         shadow_.touched = whole;  // the copy below is then of the whole map
     }
-    if (moving.empty()) {
+    if (moving.empty() && models.empty()) {
         shadowShown_ = settledShadow_.texture;
     } else {
         if (movingHash != shadow_.drawnFrom) {
@@ -801,7 +884,8 @@ void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
             // back from the settled map before they are drawn.
             TexelRect now;
             for (const Item* item : moving) now = now.Union(TexelsOf(lightViewProj, item->bounds));
-            DrawCasters(shadow_, moving, &settledShadow_, now.Union(shadow_.touched), stats);
+            for (const PosedModel* p : models) now = now.Union(TexelsOf(lightViewProj, p->bounds));
+            DrawCasters(shadow_, moving, models, &settledShadow_, now.Union(shadow_.touched), stats);
             shadow_.drawnFrom = movingHash;
             shadow_.touched = now;
         }

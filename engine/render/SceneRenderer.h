@@ -10,7 +10,9 @@
 // eighth of their width) go last, in the order collected.
 //
 // Shadows: flat slabs cast none (their shadows would not show, and leaving them out of the
-// map spares its largest areas), nor do renderers that say so (castShadows). The casters that have stood still for a while
+// map spares its largest areas), nor do renderers that say so (castShadows). Models cast their
+// own posed shadows (a flying hero's is the flying figure's), drawn with the moving casters; their
+// stand-ins cast none. The casters that have stood still for a while
 // (SettledInstances.h) are drawn into a map of their own, again only when that set changes or
 // the map's square moves; the square follows a point ahead of the camera but moves only once
 // that point has left its middle, in whole texels. The moving casters are drawn each frame
@@ -130,7 +132,7 @@ private:
         bool flat = false;     // a slab: no shadow, drawn after the upright instances
         bool caster = false;   // drawn into the shadow map: upright, and its renderer casts
         bool settled = false;  // its shadow can stay in the settled casters' map
-        bool shadowOnly = false;  // a drawn model's stand-in
+        bool shadowOnly = false;  // a drawn model's stand-in: the model casts its shadow instead
     };
     // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last
     // drawn from.
@@ -180,14 +182,17 @@ private:
     void DrawBatches(const std::vector<Batch>& batches, DrawStats& stats);
     ViewItems Visible(const ViewSetup& view, const glm::mat4& viewProj, int viewportHeight, bool fog, DrawStats& stats) const;
     void RenderShadowMap(const ViewSetup& view, DrawStats& stats);
-    // Draws `casters` into `target`: over a cleared map, or over `base`'s depth copied in `copy`.
-    void DrawCasters(ShadowTarget& target, const ItemList& casters, const ShadowTarget* base, TexelRect copy, DrawStats& stats);
+    using ModelList = std::vector<const PosedModel*>;
+    // Draws `casters` and `models` (posed) into `target`: over a cleared map, or over `base`'s
+    // depth copied in `copy`.
+    void DrawCasters(ShadowTarget& target, const ItemList& casters, const ModelList& models, const ShadowTarget* base,
+                     TexelRect copy, DrawStats& stats);
     // The texels of the shadow map a caster inside `sphere` can darken.
     TexelRect TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const;
     bool MakeShadowTarget(ShadowTarget& target);
     static void DeleteShadowTarget(ShadowTarget& target);
 
-    ShaderProgram lit_, faded_, water_, sky_, depth_, plain_, skinned_;
+    ShaderProgram lit_, faded_, water_, sky_, depth_, plain_, skinned_, skinnedDepth_;
     ModelLibrary library_;
     std::map<const model::Model*, ModelMesh> modelMeshes_;
     // Each model's rest-pose sphere in its own space (a hero's, a bus's), found at first sight.

@@ -1,7 +1,9 @@
 // Where the main view is drawn when the quality level asks for anti-aliasing or a lower
 // resolution: a framebuffer of colour and depth renderbuffers, multisampled or scaled down, that
 // End() resolves (and stretches) into the window's framebuffer. A multisampled target is always
-// the window's size (a resolve cannot stretch). Needs the GL context current.
+// the window's size (a resolve cannot stretch). On OpenGL ES a multisampled buffer resolves only
+// into one of its own format, which the window's need not be: there it resolves into a plain
+// buffer of its own first, which is then copied to the window. Needs the GL context current.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -34,6 +36,7 @@ private:
     void Release();
 
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;  // ES only, with samples
     int width_ = 0, height_ = 0, windowWidth_ = 0, windowHeight_ = 0, samples_ = -1;
 };
 

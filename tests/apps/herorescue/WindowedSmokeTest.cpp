@@ -3,6 +3,7 @@
 // against the UI model that drew it (panel colours where the panels are, text pixels exactly
 // where labels are), the hit test on the drawn picture of a scaled window, and the program's
 // --screenshot option.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <utility>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,10 +123,11 @@ protected:
         ASSERT_TRUE(runner.Parse("smoke.txt", script, commands, kFrame)) << err.str();
         ASSERT_EQ(runner.Run(*host, kFrame, commands), 0) << err.str();
     }
-    void OpenWindow(int width = 1280, int height = 720) {
+    void OpenWindow(int width = 1280, int height = 720, engine::render::GlApi api = engine::render::GlApi::Desktop33) {
         app::WindowedOptions options;
         options.width = width;
         options.height = height;
+        options.glApi = api;
         std::string error;
         front = app::WindowedFrontEnd::Open(*host, options, error);
         ASSERT_TRUE(front) << error;
@@ -468,6 +471,65 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
         ++roadsSeen;
     }
     EXPECT_GE(roadsSeen, 2);
+}
+
+// Level 1 in flight on an OpenGL ES 3.0 context (the mobile builds' API): the same scene as on
+// desktop GL 3.3, sky above and the town below, the hero drawn, the whole picture within a few
+// tenths of a level of the desktop one (they may differ in rounding); at high and low quality too,
+// whose scaled and anti-aliased targets ES copies to the window by its own stricter rules.
+TEST_F(WindowedGame, LevelInFlightDrawsTheSameOnAnEs3Context) {
+    Launch("GamePlay", 1);
+    Play("wait active okBtn 15\ntap okBtn\nrun 1\n");
+    OpenWindow();
+    host->Frame(kFrame);
+    const Pixels desktop = CaptureScene();
+    std::map<int, Pixels> desktopAt;
+    for (int level : {2, 0}) {
+        host->world().application().SetQualityLevel(level);
+        desktopAt[level] = CaptureScene();
+    }
+    host->world().application().SetQualityLevel(1);
+    front.reset();
+    OpenWindow(1280, 720, engine::render::GlApi::Es30);
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_EQ(version.rfind("OpenGL ES 3.", 0), 0u) << version;
+    // The world as it was for the desktop picture: drawn again, not moved on.
+    const Pixels es = front->CaptureFrame();
+    Keep("level_in_flight_es3", es);
+    const Pixels scene = CaptureScene();
+    // The sky at the top centre: blue over red; the town's lower half not sky-coloured.
+    const Rgb sky = At(scene, 640, 4);
+    EXPECT_GT(sky.b, sky.r + 40) << Describe(sky);
+    int unlikeSky = 0;
+    for (int x = 40; x < 1280; x += 80) unlikeSky += Near(At(scene, x, 600), sky, 30) ? 0 : 1;
+    EXPECT_GE(unlikeSky, 12);
+    auto meanDifference = [](const Pixels& a, const Pixels& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c]));
+        return sum / (1280.0 * 720 * 3);
+    };
+    EXPECT_LT(meanDifference(scene, desktop), 0.5) << "per channel, from the GL 3.3 picture";
+    for (int level : {2, 0}) {
+        SCOPED_TRACE(level);
+        host->world().application().SetQualityLevel(level);
+        const Pixels atLevel = CaptureScene();
+        EXPECT_EQ(front->sceneTarget().samples() > 1, level == 2);
+        EXPECT_LT(meanDifference(atLevel, desktopAt[level]), 0.5) << "per channel, from the GL 3.3 picture";
+        EXPECT_GT(meanDifference(atLevel, scene), 0.05) << "the level's picture is its own";
+    }
+    host->world().application().SetQualityLevel(1);
+    engine::GameObject* hero = nullptr;
+    for (const auto& o : host->world().objects())
+        if (o->tag == "Player" && o->activeInHierarchy()) hero = o.get();
+    ASSERT_TRUE(hero);
+    hero->SetActive(false);
+    const Pixels withoutHero = CaptureScene();
+    hero->SetActive(true);
+    int changed = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) changed += Near(At(scene, x, y), At(withoutHero, x, y), 6) ? 0 : 1;
+    EXPECT_GT(changed, 500) << "the hero is not drawn";
 }
 
 TEST_F(WindowedGame, LevelDrivingShowsTheAmbulanceAsItsModel) {

@@ -1,14 +1,18 @@
 // The scene renderer drawn for real under SDL's offscreen driver (the test sets it): the
 // shadows of settled and moving casters, kept between frames, against the same frame drawn at
-// once by a fresh renderer; renderers that cast no shadow; coarse meshes for what is small on the
-// screen; the cached corner view against the view drawn straight in; a model's low-detail mesh
-// from the quality level's distance on.
+// once by a fresh renderer; renderers that cast no shadow; models casting their posed shadows
+// and their stand-ins none; shadows attached to their feet; walls darker at their feet; coarse
+// meshes for what is small on the screen; the cached corner view against the view drawn
+// straight in; a model's low-detail mesh from the quality level's distance on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "engine/model/Model.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderWindow.h"
 #include "engine/render/SceneRenderer.h"
@@ -178,6 +182,119 @@ TEST_F(SceneRendererTest, OnlyRenderersThatCastShadowsDarkenTheGround) {
         else
             EXPECT_EQ(differing, 0);
     }
+}
+
+// A pole 6 units long, rising from its origin, bound whole to its one bone.
+engine::model::Model Pole() {
+    engine::model::Model m;
+    const auto box = engine::render::BuildPrimitive(engine::PrimitiveShape::Box);
+    for (const auto& v : box.vertices) {
+        engine::model::Vertex mv;
+        mv.position = {v.position.x * 0.6f, (v.position.y + 0.5f) * 6, v.position.z * 0.6f};
+        mv.normal = {v.normal.x, v.normal.y, v.normal.z};
+        m.vertices.push_back(mv);
+    }
+    m.indices = box.indices;
+    m.primitives.push_back({0, static_cast<std::uint32_t>(m.indices.size()), -1});
+    m.nodes.push_back({"pole"});
+    m.bones.push_back({0, glm::mat4(1.0f)});
+    return m;
+}
+
+// A model high above the view, out of its sight, throws its shadow onto the town as it is
+// posed: standing and laid over by its bone, the shadows differ. A stand-in for a model (a
+// ball where the model is) casts nothing: its model casts instead.
+TEST_F(SceneRendererTest, ModelsCastTheirPosedShadowsAndTheirStandInsNone) {
+    std::string error;
+    SceneRenderer r;
+    ASSERT_TRUE(r.Initialise(error, 512)) << error;
+    const Pixels town = Frame(r, Town(-10));
+    const engine::model::Model pole = Pole();
+    auto frameWith = [&](const glm::mat4& bone, bool model, bool standIn) {
+        SceneDrawList list = Town(-10);
+        const glm::vec3 at{22, 24, -3.5f};
+        if (model) {
+            engine::render::ModelInstance m;
+            m.model = &pole;
+            m.world = glm::translate(glm::mat4(1.0f), at);
+            m.bones = {bone};
+            list.models.push_back(m);
+        }
+        if (standIn) {
+            MeshInstance ball = Placed(at + glm::vec3(0, 3, 0), {2, 2, 2}, 5);
+            ball.shadowOnly = true;
+            list.opaque[MeshKey{engine::PrimitiveShape::Sphere, 0}].push_back(ball);
+            ++list.instanceCount;
+        }
+        SceneRenderer fresh;
+        EXPECT_TRUE(fresh.Initialise(error, 512)) << error;
+        return Frame(fresh, list);
+    };
+    const glm::mat4 upright(1.0f), laid = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
+    EXPECT_EQ(Differing(frameWith(upright, false, true), town), 0) << "a stand-in casts no shadow";
+    const Pixels standing = frameWith(upright, true, true);
+    EXPECT_GT(Differing(standing, town), 50) << "the model's shadow is in the picture";
+    EXPECT_GT(Differing(frameWith(laid, true, true), standing), 50) << "the shadow follows the pose";
+}
+
+// A post standing on the ground: its shadow starts at its foot. Some ground point just beside the
+// foot, among those all round it that the post itself does not cover, is darker with the post
+// than without.
+TEST_F(SceneRendererTest, AShadowStartsAtTheFootThatCastsIt) {
+    std::string error;
+    auto frameWith = [&](bool post, bool shadows) {
+        SceneDrawList list = Town(-10);
+        if (post) {
+            list.opaque[MeshKey{engine::PrimitiveShape::Box, 0}].push_back(Placed({0, 1.5f, 0}, {0.5f, 3, 0.5f}, 7));
+            ++list.instanceCount;
+        }
+        SceneRenderer fresh;
+        EXPECT_TRUE(fresh.Initialise(error, 1024)) << error;
+        fresh.Prepare(list, 0);
+        engine::render::DrawOptions options;
+        options.shadows = shadows;
+        fresh.Draw(Camera(), {0, 0, kWidth, kHeight}, options);
+        return engine::render::ReadFramebuffer(kWidth, kHeight);
+    };
+    const Pixels with = frameWith(true, true), without = frameWith(false, true);
+    const Pixels postUnshadowed = frameWith(true, false), townUnshadowed = frameWith(false, false);
+    const glm::mat4 viewProj = engine::render::ViewProjection(Camera(), static_cast<float>(kWidth) / kHeight);
+    int darkest = 0, beside = 0;
+    for (int i = 0; i < 36; ++i) {
+        const float a = glm::radians(10.0f * static_cast<float>(i));
+        const glm::vec4 clip = viewProj * glm::vec4(0.45f * std::cos(a), 0, 0.45f * std::sin(a), 1);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);  // from the top, as read
+        const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        if (postUnshadowed.rgba[at + 1] != townUnshadowed.rgba[at + 1]) continue;  // the post's own pixel
+        ++beside;
+        darkest = std::max(darkest, int(without.rgba[at + 1]) - int(with.rgba[at + 1]));
+    }
+    ASSERT_GT(beside, 10);
+    EXPECT_GT(darkest, 20);
+}
+
+// Contact shading: a building's wall is darker at its foot than high up, the same flat face lit
+// by the same sun and sky (no shadow or fog to tell them apart).
+TEST_F(SceneRendererTest, AWallDarkensTowardsItsFoot) {
+    std::string error;
+    SceneRenderer r;
+    ASSERT_TRUE(r.Initialise(error, 512)) << error;
+    r.Prepare(Town(-10), 0);
+    engine::render::DrawOptions bare;
+    bare.shadows = bare.fog = false;
+    r.Draw(Camera(), {0, 0, kWidth, kHeight}, bare);
+    const Pixels p = engine::render::ReadFramebuffer(kWidth, kHeight);
+    const glm::mat4 viewProj = engine::render::ViewProjection(Camera(), static_cast<float>(kWidth) / kHeight);
+    // The front face (towards the camera) of the building at (-6, 4, 6), 8 high.
+    auto brightness = [&](float height) {
+        const glm::vec4 clip = viewProj * glm::vec4(-6, height, 4, 1);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+        const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        return int(p.rgba[at]) + int(p.rgba[at + 1]) + int(p.rgba[at + 2]);
+    };
+    EXPECT_LT(brightness(0.3f) + 15, brightness(7.5f));
 }
 
 // A ball near the camera is drawn with its full mesh; far off, small on the screen, with the
