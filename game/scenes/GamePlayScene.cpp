@@ -543,7 +543,7 @@ void SceneBuilder::BuildLevels() {
             if (prop.levels.empty() || !mine) continue;
             GameObject& o = Make(prop.name, &root);
             Place(o, prop.pose);
-            Render(o, prop.render);
+            AddRenderers(world_, o, prop.render, ModelMotion::Pose);  // a prop's model holds still
             if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
         }
         BuildCutScene(first, level, "firstCutScene", level.firstCutScene, level.firstCutSceneTime, props);
@@ -574,7 +574,7 @@ void SceneBuilder::BuildLevels() {
         if (!prop.levels.empty()) continue;
         GameObject& o = Make(prop.name, environment_);
         Place(o, prop.pose);
-        Render(o, prop.render);
+        AddRenderers(world_, o, prop.render, ModelMotion::Pose);
         if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
     }
 }
