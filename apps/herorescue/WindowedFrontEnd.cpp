@@ -268,15 +268,24 @@ void WindowedFrontEnd::Draw() {
     if (drawUi && ui) ui_->DrawCanvas(*ui);
     if (hooks_.drawImGui && (hooks_.onEvent || overlayShown_)) hooks_.drawImGui(lastFrameSeconds_);
     ui_->EndFrame();
+    if (drawScene && drawParticles) report_.particles.particles +=
+        particleRenderer_->Draw(particles_->simulator(), particlesView_, {0, 0, w, h}, 0, true).particles;
 }
 
 void WindowedFrontEnd::DrawParticles(const engine::render::ViewSetup& view, engine::render::Viewport viewport) {
+    if (!drawParticles) return;
     engine::World& world = host_.world();
-    // The time since the last shown frame, as the game's clock counts it (stopped while paused).
-    const double now = world.time().time;
-    const float dt = particlesShownAt_ < 0 || now < particlesShownAt_ ? 0.0f : static_cast<float>(now - particlesShownAt_);
-    particlesShownAt_ = now;
-    particles_->Update(world, dt, {view.position, view.rotation});
+    // The time since the last shown frame, as the game's clock counts it (stopped while paused)
+    // and as the real one does.
+    auto since = [](double now, double& last) {
+        const float dt = last < 0 || now < last ? 0.0f : static_cast<float>(now - last);
+        last = now;
+        return dt;
+    };
+    const float gameDt = since(world.time().time, particlesShownAt_);
+    const float realDt = since(world.time().unscaledTime, particlesShownAtReal_);
+    particles_->Update(world, gameDt, {view.position, view.rotation}, realDt);
+    particlesView_ = view;
     report_.particles = particleRenderer_->Draw(particles_->simulator(), view, viewport, scene_->quality().fogDensity);
 }
 

@@ -103,6 +103,10 @@ public:
     // Which layers a shown frame draws (the benchmark compares them).
     bool drawScene = true;
     bool drawUi = true;
+    bool drawParticles = true;  // off: the particles neither move nor show
+
+    // The particle effects shown over the scene.
+    engine::particles::ParticleScene& particles() { return *particles_; }
 
     const FrameReport& lastFrame() const { return report_; }
     // Screenshot requests not yet written.
@@ -143,7 +147,9 @@ private:
     bool overlayShown_ = false;
     bool screenshotWanted_ = false;
     double lastFrameSeconds_ = 0;
-    double particlesShownAt_ = -1;  // the game clock when the particles last moved
+    double particlesShownAt_ = -1;      // the game clock when the particles last moved
+    double particlesShownAtReal_ = -1;  // and the real one
+    engine::render::ViewSetup particlesView_;  // the main view the particles were last drawn from
     int reportedWidth_ = 0, reportedHeight_ = 0;
 };
 

@@ -101,11 +101,14 @@ bool ReadEmitter(JsonEntry& e, const json& in, EmitterDesc& d) {
         return false;
     }
     Vec3 direction = d.direction;
+    enum class Clock { Game, Real } clock = d.realTime ? Clock::Real : Clock::Game;
     const bool ok =
         ReadChoice(e, in, "blend", d.blend, {{"alpha", Blend::Alpha}, {"additive", Blend::Additive}}) &&
         ReadChoice(e, in, "sprite", d.sprite,
                    {{"soft", Sprite::Soft}, {"ring", Sprite::Ring}, {"square", Sprite::Square}, {"coin", Sprite::Coin}}) &&
         ReadChoice(e, in, "facing", d.facing, {{"camera", Facing::Camera}, {"up", Facing::Up}}) &&
+        ReadChoice(e, in, "clock", clock, {{"game", Clock::Game}, {"real", Clock::Real}}) &&
+        ReadChoice(e, in, "layer", d.overlay, {{"scene", false}, {"overlay", true}}) &&
         e.Number(in, "", "rate", d.rate, 0, L::kRate, false) && e.Int(in, "", "burst", d.burst, 0, L::kBurst, false) &&
         ReadRange(e, in, "lifetime", d.lifetime, L::kLifetimeMin, L::kLifetimeMax) &&
         ReadRange(e, in, "speed", d.speed, 0, L::kSpeed) && e.Number(in, "", "spread", d.spreadDegrees, 0, 180, false) &&
@@ -115,6 +118,7 @@ bool ReadEmitter(JsonEntry& e, const json& in, EmitterDesc& d) {
         ReadKeys(e, in, "size", d.sizes, 0, L::kSize) && ReadColors(e, in, "colors", d.colors, L::kKeys) &&
         ReadColors(e, in, "tints", d.tints, L::kTints) && e.Int(in, "", "maxCount", d.maxCount, 1, L::kMaxCount, false);
     if (!ok) return false;
+    d.realTime = clock == Clock::Real;
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (length < 1e-3f) {
         e.Fail("direction", "is [0, 0, 0]");

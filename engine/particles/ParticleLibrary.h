@@ -6,7 +6,7 @@
 //        "rate": 40, "burst": 0, "lifetime": [0.6, 1.0], "speed": [1.5, 2.5], "spread": 20,
 //        "direction": [0, 1, 0], "gravity": 1.5, "drag": 0.5, "radius": 0.4, "stretch": 0,
 //        "spin": 0, "size": [0.6, 1.2, 0.3], "colors": [[1, 0.9, 0.5, 1], [1, 0.3, 0, 0]],
-//        "tints": [[1, 1, 1, 1]], "maxCount": 200 }, … },
+//        "tints": [[1, 1, 1, 1]], "maxCount": 200, "clock": "game" }, … },
 //     "attachments": [ { "object": "BurningCarWest", "emitter": "fire", "offset": [0, 1, 0],
 //        "when": "active", "relativeTo": "object" }, … ] }
 //
@@ -14,7 +14,9 @@
 // picked per particle and multiplied in (confetti's colours). rate is particles a second while
 // the attachment emits, burst a count at once (when it starts emitting, or each time its object
 // turns active for "when": "activated"). direction is in the attached object's frame, gravity
-// an upward acceleration (negative falls). Every number is bounded (kLimits below); an emitter
+// an upward acceleration (negative falls). clock "game" moves with the game's scaled time (still
+// while paused), "real" with the real time (a celebration over a paused game's panel); layer
+// "scene" draws the particles among the scene's objects, "overlay" over everything, the UI too. Every number is bounded (kLimits below); an emitter
 // with a bad value is one error line and the built-in emitter in its place, a bad attachment
 // one line and left out, and the emitters' max counts together are held to kMaxParticles (an
 // emitter past it keeps what is left, maybe none).
@@ -66,6 +68,8 @@ struct EmitterDesc {
     std::vector<float> sizes{0.3f, 0.6f};
     std::vector<Rgba> colors{{0.6f, 0.6f, 0.6f, 0.6f}, {0.6f, 0.6f, 0.6f, 0}};
     std::vector<Rgba> tints;  // empty: white
+    bool realTime = false;  // moves with real time, not the game's scaled time
+    bool overlay = false;   // drawn over the UI, not hidden by the scene
     int maxCount = 64;      // 0 only when held to the budget: it shows nothing
 };
 

@@ -37,8 +37,9 @@ void ParticleScene::FindSources(const World& world) {
     }
 }
 
-void ParticleScene::Update(World& world, float dt, const CameraPose& camera) {
-    sinceSearch_ += std::max(0.0f, dt);
+void ParticleScene::Update(World& world, float gameDt, const CameraPose& camera, float realDt) {
+    if (realDt < 0) realDt = gameDt;
+    sinceSearch_ += std::max(0.0f, realDt);
     if (sinceSearch_ >= kSearchSeconds) {
         sinceSearch_ = 0;
         FindSources(world);
@@ -52,6 +53,7 @@ void ParticleScene::Update(World& world, float dt, const CameraPose& camera) {
         s.wasActive = active;
         if (!active) continue;
         const bool onCamera = a.relativeTo == RelativeTo::Camera;
+        const float dt = library_.emitters[static_cast<std::size_t>(a.emitter)].realTime ? realDt : gameDt;
         const Quat turn = onCamera ? camera.rotation : object->transform().rotation();
         const Vec3 origin = (onCamera ? camera.position : object->transform().position()) + turn * a.offset;
         if (a.when == EmitWhen::Activated) {
@@ -68,7 +70,7 @@ void ParticleScene::Update(World& world, float dt, const CameraPose& camera) {
             const Vec3 way = r.direction.Length() > 1e-4f ? r.direction.Normalized() : Vec3{0, 1, 0};
             simulator_.Burst(emitter, r.position, FromTo(simulator_.emitters()[static_cast<std::size_t>(emitter)].direction, way));
         }
-    simulator_.Step(dt);
+    simulator_.Step(gameDt, realDt);
 }
 
 }  // namespace engine::particles

@@ -26,8 +26,9 @@ class ParticleScene {
 public:
     explicit ParticleScene(ParticleLibrary library = {}, std::uint64_t seed = 1);
 
-    // One shown frame of `dt` scaled seconds (nothing moves while the game is paused).
-    void Update(World& world, float dt, const CameraPose& camera);
+    // One shown frame of `dt` scaled seconds (nothing on the game's clock moves while the game
+    // is paused) and `realDt` real ones (negative: `dt`).
+    void Update(World& world, float dt, const CameraPose& camera, float realDt = -1);
 
     ParticleSimulator& simulator() { return simulator_; }
     const ParticleSimulator& simulator() const { return simulator_; }

@@ -102,11 +102,12 @@ void ParticleSimulator::Spawn(int emitter, Vec3 origin, Quat rotation, int count
     }
 }
 
-void ParticleSimulator::Step(float dt) {
-    if (!(dt > 0)) return;
-    dt = std::min(dt, 0.25f);
+void ParticleSimulator::Step(float gameDt, float realDt) {
+    if (realDt < 0) realDt = gameDt;
     for (std::size_t e = 0; e < pools_.size(); ++e) {
         const EmitterDesc& d = emitters_[e];
+        const float dt = std::min(d.realTime ? realDt : gameDt, 0.25f);
+        if (!(dt > 0)) continue;
         const float keep = std::max(0.0f, 1 - d.drag * dt);
         std::vector<Particle>& pool = pools_[e];
         for (Particle& p : pool) {
@@ -139,10 +140,10 @@ const std::vector<Particle>& ParticleSimulator::Particles(int emitter) const {
     return Valid(emitter) ? pools_[static_cast<std::size_t>(emitter)] : none;
 }
 
-void ParticleSimulator::Collect(Blend blend, std::vector<Billboard>& out) const {
+void ParticleSimulator::Collect(Blend blend, bool overlay, std::vector<Billboard>& out) const {
     for (std::size_t e = 0; e < pools_.size(); ++e) {
         const EmitterDesc& d = emitters_[e];
-        if (d.blend != blend) continue;
+        if (d.blend != blend || d.overlay != overlay) continue;
         for (const Particle& p : pools_[e]) {
             const float t = p.age / p.lifetime;
             Rgba c = SampleKeys(d.colors, t);

@@ -45,8 +45,9 @@ public:
     void Emit(int emitter, Vec3 origin, Quat rotation, float dt, float& carry);
     // Emits `count` particles at once (negative: the emitter's burst).
     void Burst(int emitter, Vec3 origin, Quat rotation, int count = -1);
-    // Ages and moves every particle by `dt` seconds; those past their lifetime go.
-    void Step(float dt);
+    // Ages and moves every particle by `dt` seconds (`realDt` for the emitters on the real
+    // clock; negative: `dt` too); those past their lifetime go.
+    void Step(float dt, float realDt = -1);
     // Removes every particle (a scene load).
     void Clear();
 
@@ -57,8 +58,8 @@ public:
     const std::vector<Particle>& Particles(int emitter) const;
     const std::vector<EmitterDesc>& emitters() const { return emitters_; }
 
-    // Appends the billboards of every emitter drawn with `blend`.
-    void Collect(Blend blend, std::vector<Billboard>& out) const;
+    // Appends the billboards of every emitter drawn with `blend` on the overlay or not.
+    void Collect(Blend blend, bool overlay, std::vector<Billboard>& out) const;
 
 private:
     void Spawn(int emitter, Vec3 origin, Quat rotation, int count);

@@ -129,12 +129,12 @@ void ParticleRenderer::DrawList(const std::vector<particles::Billboard>& list, P
 }
 
 ParticleDrawStats ParticleRenderer::Draw(const particles::ParticleSimulator& particles, const ViewSetup& view,
-                                         Viewport viewport, float fogDensity) {
+                                         Viewport viewport, float fogDensity, bool overlay) {
     ParticleDrawStats stats;
     alpha_.clear();
     additive_.clear();
-    particles.Collect(particles::Blend::Alpha, alpha_);
-    particles.Collect(particles::Blend::Additive, additive_);
+    particles.Collect(particles::Blend::Alpha, overlay, alpha_);
+    particles.Collect(particles::Blend::Additive, overlay, additive_);
     if (alpha_.empty() && additive_.empty()) return stats;
     const Vec3 eye = view.position;
     // Far to near, so nearer smoke covers what is behind it.
@@ -150,8 +150,9 @@ ParticleDrawStats ParticleRenderer::Draw(const particles::ParticleSimulator& par
     glUniform3f(program_.Uniform("uEye"), eye.x, eye.y, eye.z);
     glUniform3f(program_.Uniform("uRight"), right.x, right.y, right.z);
     glUniform3f(program_.Uniform("uUp"), up.x, up.y, up.z);
-    glUniform1f(program_.Uniform("uFogDensitySquared"), fogDensity * fogDensity);
-    glEnable(GL_DEPTH_TEST);
+    glUniform1f(program_.Uniform("uFogDensitySquared"), overlay ? 0.0f : fogDensity * fogDensity);
+    if (overlay) glDisable(GL_DEPTH_TEST);
+    else glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);

@@ -16,7 +16,7 @@ TEST(ParticleLibrary, TheGamesFileReadsWithoutFaults) {
     const ParticleLibrary lib = LoadParticleLibrary(std::string(HR_SOURCE_DIR) + "/assets/render/particles.json", errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
     // The effects game code asks for by name are there.
-    for (const char* name : {"sparks", "splash", "splashRing", "fire", "smoke", "jetFlame", "confetti", "coins"})
+    for (const char* name : {"sparks", "splash", "splashRing", "fire", "smoke", "jetFlame", "confettiLeft", "coins"})
         EXPECT_GE(lib.Find(name), 0) << name;
     EXPECT_FALSE(lib.attachments.empty());
     int total = 0;
@@ -48,6 +48,7 @@ TEST(ParticleLibrary, ABadEmitterIsOneLineAndTheBuiltInOneStandsIn) {
         {"no colours", R"({"colors": []})", "colors"},
         {"an unknown blend", R"({"blend": "screen"})", "blend"},
         {"an unknown sprite", R"({"sprite": "star"})", "sprite"},
+        {"an unknown clock", R"({"clock": "wall"})", "clock"},
         {"emits nothing", R"({"rate": 0, "burst": 0})", "emits nothing"},
         {"not an object", R"([1, 2])", "not an object"},
     };

@@ -97,6 +97,18 @@ TEST(ParticleSimulator, ParticlesGoAtTheEndOfTheirLifetime) {
     EXPECT_EQ(sim.Count(0), 12);
 }
 
+TEST(ParticleSimulator, WhileTheGameIsPausedOnlyTheRealClocksParticlesMove) {
+    EmitterDesc game = Emitter(0, 5, {0.5f, 0.5f}, 10), real = game;
+    real.realTime = true;
+    ParticleSimulator sim({game, real});
+    sim.Burst(0, {}, Quat::Identity());
+    sim.Burst(1, {}, Quat::Identity());
+    for (int i = 0; i < 10; ++i) sim.Step(0, 0.1f);  // a second of real time, none of the game's
+    EXPECT_EQ(sim.Count(0), 5);
+    EXPECT_EQ(sim.Particles(0)[0].age, 0);
+    EXPECT_EQ(sim.Count(1), 0);
+}
+
 TEST(ParticleSimulator, TheRateSpreadsOverFramesAndFollowsTheShare) {
     for (float share : {1.0f, 0.5f}) {
         ParticleSimulator sim({Emitter(90, 0, {10, 10}, 1000)});
@@ -121,9 +133,12 @@ TEST(ParticleSimulator, ADrawnParticleTakesItsKeysAndFallsWithGravity) {
     sim.Step(0.25f);
     sim.Step(0.25f);
     std::vector<Billboard> alpha, additive;
-    sim.Collect(Blend::Alpha, alpha);
-    sim.Collect(Blend::Additive, additive);
+    std::vector<Billboard> overlay;
+    sim.Collect(Blend::Alpha, false, alpha);
+    sim.Collect(Blend::Additive, true, overlay);
+    sim.Collect(Blend::Additive, false, additive);
     EXPECT_TRUE(alpha.empty());
+    EXPECT_TRUE(overlay.empty());
     ASSERT_EQ(additive.size(), 1u);
     const Billboard& b = additive[0];
     const float scale = sim.Particles(0)[0].sizeScale;
