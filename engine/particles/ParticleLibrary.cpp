@@ -115,6 +115,7 @@ bool ReadEmitter(JsonEntry& e, const json& in, EmitterDesc& d) {
         e.Vector3(in, "", "direction", direction, false, -1, 1) && e.Number(in, "", "gravity", d.gravity, -L::kGravity, L::kGravity, false) &&
         e.Number(in, "", "drag", d.drag, 0, L::kDrag, false) && e.Number(in, "", "radius", d.radius, 0, L::kRadius, false) &&
         e.Number(in, "", "stretch", d.stretch, 0, L::kStretch, false) && e.Number(in, "", "spin", d.spin, 0, L::kSpin, false) &&
+        e.Number(in, "", "nearFade", d.nearFade, 0, L::kNearFade, false) &&
         ReadKeys(e, in, "size", d.sizes, 0, L::kSize) && ReadColors(e, in, "colors", d.colors, L::kKeys) &&
         ReadColors(e, in, "tints", d.tints, L::kTints) && e.Int(in, "", "maxCount", d.maxCount, 1, L::kMaxCount, false);
     if (!ok) return false;

@@ -6,7 +6,7 @@
 //        "rate": 40, "burst": 0, "lifetime": [0.6, 1.0], "speed": [1.5, 2.5], "spread": 20,
 //        "direction": [0, 1, 0], "gravity": 1.5, "drag": 0.5, "radius": 0.4, "stretch": 0,
 //        "spin": 0, "size": [0.6, 1.2, 0.3], "colors": [[1, 0.9, 0.5, 1], [1, 0.3, 0, 0]],
-//        "tints": [[1, 1, 1, 1]], "maxCount": 200, "clock": "game" }, … },
+//        "tints": [[1, 1, 1, 1]], "maxCount": 200, "clock": "game", "nearFade": 0 }, … },
 //     "attachments": [ { "object": "BurningCarWest", "emitter": "fire", "offset": [0, 1, 0],
 //        "when": "active", "relativeTo": "object" }, … ] }
 //
@@ -16,7 +16,9 @@
 // turns active for "when": "activated"). direction is in the attached object's frame, gravity
 // an upward acceleration (negative falls). clock "game" moves with the game's scaled time (still
 // while paused), "real" with the real time (a celebration over a paused game's panel); layer
-// "scene" draws the particles among the scene's objects, "overlay" over everything, the UI too. Every number is bounded (kLimits below); an emitter
+// "scene" draws the particles among the scene's objects, "overlay" over everything, the UI too;
+// nearFade (metres, 0: none) fades particles out as the eye comes nearer than it, gone at half
+// (a light pillar the camera stands in). Every number is bounded (kLimits below); an emitter
 // with a bad value is one error line and the built-in emitter in its place, a bad attachment
 // one line and left out, and the emitters' max counts together are held to kMaxParticles (an
 // emitter past it keeps what is left, maybe none).
@@ -70,6 +72,7 @@ struct EmitterDesc {
     std::vector<Rgba> tints;  // empty: white
     bool realTime = false;  // moves with real time, not the game's scaled time
     bool overlay = false;   // drawn over the UI, not hidden by the scene
+    float nearFade = 0;     // metres from the eye below which the particles fade (0: none)
     int maxCount = 64;      // 0 only when held to the budget: it shows nothing
 };
 
@@ -87,7 +90,7 @@ struct Attachment {
 // Bounds on what content may ask for.
 struct Limits {
     static constexpr float kRate = 500, kSpeed = 60, kLifetimeMin = 0.05f, kLifetimeMax = 10, kGravity = 50,
-                           kDrag = 10, kRadius = 20, kSize = 30, kStretch = 1, kSpin = 1440, kOffset = 100;
+                           kDrag = 10, kRadius = 20, kNearFade = 200, kSize = 30, kStretch = 1, kSpin = 1440, kOffset = 100;
     static constexpr int kBurst = 500, kMaxCount = 2000, kKeys = 4, kTints = 8, kEmitters = 64, kAttachments = 256;
 };
 // All emitters' max counts together.

@@ -149,7 +149,7 @@ void ParticleSimulator::Collect(Blend blend, bool overlay, std::vector<Billboard
             Rgba c = SampleKeys(d.colors, t);
             c = {c.r * p.tint.r, c.g * p.tint.g, c.b * p.tint.b, c.a * p.tint.a};
             out.push_back({p.position, SampleKeys(d.sizes, t) * p.sizeScale, c, p.velocity * d.stretch, p.angle, d.sprite,
-                           d.facing});
+                           d.facing, d.nearFade});
         }
     }
 }

@@ -30,6 +30,7 @@ struct Billboard {
     float angle = 0;     // degrees about the view axis (or the up axis, lying flat)
     Sprite sprite = Sprite::Soft;
     Facing facing = Facing::Camera;
+    float nearFade = 0;  // the emitter's
 };
 
 class ParticleSimulator {

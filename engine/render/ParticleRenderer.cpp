@@ -13,7 +13,7 @@ layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
 layout(location = 3) in vec4 iStretchAngle;
-layout(location = 4) in vec2 iKind;
+layout(location = 4) in vec3 iKind;
 uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform vec3 uRight;
@@ -42,7 +42,8 @@ void main() {
     }
     vec3 fromEye = world - uEye;
     vUv = aCorner;
-    vColor = vec4(iColor.rgb, iColor.a * exp(-dot(fromEye, fromEye) * uFogDensitySquared));
+    float nearFade = iKind.z > 0.0 ? clamp(length(fromEye) / (0.5 * iKind.z) - 1.0, 0.0, 1.0) : 1.0;
+    vColor = vec4(iColor.rgb, iColor.a * nearFade * exp(-dot(fromEye, fromEye) * uFogDensitySquared));
     vSprite = iKind.x;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
@@ -97,7 +98,7 @@ bool ParticleRenderer::Initialise(std::string& error) {
     glGenBuffers(1, &instances_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     const GLsizei stride = kFloatsPerParticle * sizeof(GLfloat);
-    const int sizes[] = {4, 4, 4, 2};
+    const int sizes[] = {4, 4, 4, 3};
     for (int i = 0; i < 4; ++i) {
         const GLuint at = static_cast<GLuint>(i + 1);
         glEnableVertexAttribArray(at);
@@ -118,7 +119,7 @@ void ParticleRenderer::DrawList(const std::vector<particles::Billboard>& list, P
         const GLfloat f[kFloatsPerParticle] = {b.position.x, b.position.y, b.position.z, b.size,
                                                b.color.r,    b.color.g,    b.color.b,    b.color.a,
                                                b.stretch.x,  b.stretch.y,  b.stretch.z,  b.angle,
-                                               static_cast<GLfloat>(b.sprite), b.facing == particles::Facing::Up ? 1.0f : 0.0f, 0, 0};
+                                               static_cast<GLfloat>(b.sprite), b.facing == particles::Facing::Up ? 1.0f : 0.0f, b.nearFade, 0};
         scratch_.insert(scratch_.end(), f, f + kFloatsPerParticle);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instances_);

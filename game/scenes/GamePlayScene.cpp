@@ -74,7 +74,8 @@ using engine::HandleOf;
 constexpr int kCutSceneShotPriority = 100;
 // The hero part that places and colours the folding jetpack.
 constexpr const char* kJetPackPart = "jetpack";
-constexpr engine::Color kFlameColor{1.0f, 0.86f, 0.5f, 1};  // the hot core; the particles make the rest
+// The exhaust nozzle; the flame and smoke themselves are particles (assets/render/particles.json).
+constexpr engine::Color kFlameColor{0.28f, 0.29f, 0.32f, 1};
 // The folded jetpack's height and depth, of the unfolded one's.
 constexpr float kFoldedHeight = 0.35f;
 constexpr float kFoldedDepth = 0.5f;
@@ -392,7 +393,7 @@ void SceneBuilder::BuildJetPack(GameObject& hero, const std::optional<RenderPart
     flame.transform().localPosition = {0, -open.y / 2 - 0.25f, 0};
     auto* flameMesh = flame.AddComponent<engine::MeshRenderer>();
     flameMesh->shape = engine::PrimitiveShape::Cylinder;
-    flameMesh->size = {0.14f, 0.32f, 0.14f};
+    flameMesh->size = {0.16f, 0.4f, 0.16f};
     flameMesh->SetSharedMaterials({std::make_shared<engine::Material>("flame", kFlameColor)});
     flameMesh->castShadows = false;
     auto* fire = flame.AddComponent<JetPackFireN::JetPackFire>();

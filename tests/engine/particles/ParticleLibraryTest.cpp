@@ -49,6 +49,7 @@ TEST(ParticleLibrary, ABadEmitterIsOneLineAndTheBuiltInOneStandsIn) {
         {"an unknown blend", R"({"blend": "screen"})", "blend"},
         {"an unknown sprite", R"({"sprite": "star"})", "sprite"},
         {"an unknown clock", R"({"clock": "wall"})", "clock"},
+        {"a negative near fade", R"({"nearFade": -1})", "nearFade"},
         {"emits nothing", R"({"rate": 0, "burst": 0})", "emits nothing"},
         {"not an object", R"([1, 2])", "not an object"},
     };
