@@ -1,9 +1,10 @@
 // Frame time of the windowed game at 1280x720 with level 1 in flight (the objective closed, the
 // hero standing in the town): the whole shown frame (world frame, scene with shadows, sky,
-// fog, water, minimap, UI canvas), the same at each quality level, with the UI off, with the
-// scene off, and a bare instanced draw of the same geometry at each quality level (one plain lit
-// pass over what the view keeps after culling, the models drawn as the frame draws them without
-// shadows or fog; no shadow pass, sky, water, minimap or UI). Each shown frame ends with
+// fog, water, minimap, UI canvas, particles), the same at each quality level, with the UI off,
+// with the scene off, with the particles off and with every particle emitter going at once,
+// and a bare instanced draw of the same geometry at each quality level (one plain lit pass over
+// what the view keeps after culling, the models drawn as the frame draws them without shadows or
+// fog; no shadow pass, sky, water, minimap or UI). Each shown frame ends with
 // glFinish so the GPU's work is counted; cpuMs is the processor time of every thread per frame,
 // triangles those the last frame's scene drew, rssMB the resident memory with the level in
 // flight (bench/resident_memory.sh takes it after a played level). Needs a display: run it under
@@ -113,7 +114,7 @@ InFlight& Shared() {
     return *flight;
 }
 
-void ShownFrame(benchmark::State& state, bool scene, bool ui) {
+void ShownFrame(benchmark::State& state, bool scene, bool ui, bool particles = true, int extraEmitting = 0) {
     InFlight& f = Shared();
     if (!f.front) {
         state.SkipWithError(f.error.c_str());
@@ -121,16 +122,30 @@ void ShownFrame(benchmark::State& state, bool scene, bool ui) {
     }
     f.front->drawScene = scene;
     f.front->drawUi = ui;
+    f.front->drawParticles = particles;
+    auto& sim = f.front->particles().simulator();
+    std::vector<float> carry(sim.emitters().size() * static_cast<std::size_t>(extraEmitting), 0.0f);
+    engine::Vec3 hero{};
+    for (const auto& o : f.host->world().objects())
+        if (o->tag == "Player" && o->activeInHierarchy()) hero = o->transform().position();
     const CostStart cost;
     for (auto _ : state) {
+        // Every emitter of the game's content going at its rate beside the hero, in view.
+        for (std::size_t i = 0; i < carry.size(); ++i) {
+            const int e = static_cast<int>(i % sim.emitters().size());
+            const float side = static_cast<float>(i / sim.emitters().size()) * 3;
+            sim.Emit(e, hero + engine::Vec3{side, 1, 0}, engine::Quat::Identity(), kFrame, carry[i]);
+        }
         f.host->Frame(kFrame);  // the observer shows the frame
         glFinish();
     }
+    f.front->drawParticles = true;
     CountCost(state, cost);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = f.front->lastFrame().scene.drawCalls + f.front->lastFrame().minimap.drawCalls;
     state.counters["instances"] = f.front->lastFrame().scene.instances;
     state.counters["triangles"] = static_cast<double>(f.front->lastFrame().scene.triangles);
+    state.counters["particles"] = f.front->lastFrame().particles.particles;
     state.counters["rssMB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
 }
 
@@ -179,6 +194,10 @@ void AtQuality(benchmark::State& state, void (*frame)(benchmark::State&)) {
 void BM_FrameAtQuality(benchmark::State& state) { AtQuality(state, BM_FrameLevelInFlight); }
 void BM_FrameHeroMovingAtQuality(benchmark::State& state) { AtQuality(state, BM_FrameLevelInFlightHeroMoving); }
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
+// The level's frame without the particles (neither moved nor drawn), and with every emitter of
+// the content going at once (the argument: how many of each) in front of the camera.
+void BM_FrameParticlesOff(benchmark::State& state) { ShownFrame(state, true, true, false); }
+void BM_FrameEveryEmitterGoing(benchmark::State& state) { ShownFrame(state, true, true, true, static_cast<int>(state.range(0))); }
 void BM_FrameSceneOff(benchmark::State& state) { ShownFrame(state, false, true); }
 
 // The same geometry as the level's frame at a quality level (the argument, as above), prepared
@@ -230,6 +249,8 @@ BENCHMARK(BM_FrameLevelInFlightHeroMoving)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_FrameAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameHeroMovingAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameUiOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameParticlesOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameEveryEmitterGoing)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameSceneOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_BareInstancedDraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/graphics/ParticleRequests.h"
 #include "engine/render/SceneCollector.h"
 #include "game/scenes/GamePlayScene.h"
 
@@ -65,6 +66,7 @@ WindowedFrontEnd::~WindowedFrontEnd() {
         engine::Log::Error("Screenshot " + r.path + " not written: the game ended before " + std::to_string(r.seconds) + " s");
     // GL objects go while the context is still current.
     ui_.reset();
+    particleRenderer_.reset();
     scene_.reset();
 }
 
@@ -82,6 +84,17 @@ bool WindowedFrontEnd::Start(std::string& error) {
     }
     FollowQualityLevel();
     scene_->models().SetRoot(FindAssetsDir());
+    particleRenderer_ = std::make_unique<engine::render::ParticleRenderer>();
+    if (!particleRenderer_->Initialise(error)) {
+        error = "the particle renderer did not start: " + error;
+        return false;
+    }
+    std::vector<std::string> particleErrors;
+    particles_ = std::make_unique<engine::particles::ParticleScene>(engine::particles::LoadParticleLibrary(
+        std::filesystem::path(FindAssetsDir()) / "render" / "particles.json", particleErrors));
+    particles_->simulator().SetShare(quality_.At(level).particleShare);
+    // Game code asks for one-off effects through this; the headless game has none.
+    if (!host_.world().GetSystem<engine::ParticleRequests>()) host_.world().AddSystem<engine::ParticleRequests>();
     ui_ = std::make_unique<engine::render::UiRenderer>();
     if (!ui_->Initialise(window_.sdlWindow(), window_.glContext(), options_.fontPath, error)) return false;
     engine::Log::Info(std::string("Window: ") + std::to_string(window_.width()) + "x" + std::to_string(window_.height()) +
@@ -186,6 +199,7 @@ void WindowedFrontEnd::FollowQualityLevel() {
     if (level == qualityShown_) return;
     qualityShown_ = level;
     const engine::render::QualitySettings& settings = quality_.At(level);
+    if (particles_) particles_->simulator().SetShare(settings.particleShare);
     if (!scene_->ApplyQuality(settings))
         engine::Log::Error("Quality level " + std::to_string(level) + ": a " + std::to_string(settings.shadowMapSize) +
                            " texel shadow map's framebuffer is incomplete; shadows may be missing");
@@ -215,9 +229,11 @@ void WindowedFrontEnd::Draw() {
         if (engine::render::SceneTarget::Needed(quality.msaaSamples, quality.renderScale) &&
             target_.Begin(w, h, quality.msaaSamples, quality.renderScale)) {
             report_.scene = scene_->Draw(view, {0, 0, target_.width(), target_.height()});
+            DrawParticles(view, {0, 0, target_.width(), target_.height()});
             target_.End();
         } else {
             report_.scene = scene_->Draw(view, {0, 0, w, h});
+            DrawParticles(view, {0, 0, w, h});
         }
         if (const auto map = PickMinimap(world)) {
             const engine::Rect r = map->screenRect;
@@ -254,6 +270,25 @@ void WindowedFrontEnd::Draw() {
     if (drawUi && ui) ui_->DrawCanvas(*ui);
     if (hooks_.drawImGui && (hooks_.onEvent || overlayShown_)) hooks_.drawImGui(lastFrameSeconds_);
     ui_->EndFrame();
+    if (drawScene && drawParticles) report_.particles.particles +=
+        particleRenderer_->Draw(particles_->simulator(), particlesView_, {0, 0, w, h}, 0, true).particles;
+}
+
+void WindowedFrontEnd::DrawParticles(const engine::render::ViewSetup& view, engine::render::Viewport viewport) {
+    if (!drawParticles) return;
+    engine::World& world = host_.world();
+    // The time since the last shown frame, as the game's clock counts it (stopped while paused)
+    // and as the real one does.
+    auto since = [](double now, double& last) {
+        const float dt = last < 0 || now < last ? 0.0f : static_cast<float>(now - last);
+        last = now;
+        return dt;
+    };
+    const float gameDt = since(world.time().time, particlesShownAt_);
+    const float realDt = since(world.time().unscaledTime, particlesShownAtReal_);
+    particles_->Update(world, gameDt, {view.position, view.rotation}, realDt);
+    particlesView_ = view;
+    report_.particles = particleRenderer_->Draw(particles_->simulator(), view, viewport, scene_->quality().fogDensity);
 }
 
 void WindowedFrontEnd::WriteDueScreenshots() {

@@ -23,6 +23,8 @@
 #include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/Options.h"
 #include "apps/herorescue/PointerInput.h"
+#include "engine/particles/ParticleScene.h"
+#include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderWindow.h"
 #include "engine/render/QualityTable.h"
 #include "engine/render/SceneRenderer.h"
@@ -68,6 +70,7 @@ struct FrontEndHooks {
 // What the last shown frame cost, for the benchmark and the overlay.
 struct FrameReport {
     engine::render::DrawStats scene;
+    engine::render::ParticleDrawStats particles;  // the main view's
     engine::render::DrawStats minimap;  // empty on the frames that copy its last picture
     ActiveCamera::Source camera = ActiveCamera::Source::Overview;
     bool minimapShown = false;
@@ -102,6 +105,10 @@ public:
     // Which layers a shown frame draws (the benchmark compares them).
     bool drawScene = true;
     bool drawUi = true;
+    bool drawParticles = true;  // off: the particles neither move nor show
+
+    // The particle effects shown over the scene.
+    engine::particles::ParticleScene& particles() { return *particles_; }
 
     const FrameReport& lastFrame() const { return report_; }
     // Screenshot requests not yet written.
@@ -120,6 +127,8 @@ private:
     // Brings the scene renderer to the application's quality level when that has changed.
     void FollowQualityLevel();
     void WriteDueScreenshots();
+    // Moves the particles on by the frame's scaled time and draws them over the main view.
+    void DrawParticles(const engine::render::ViewSetup& view, engine::render::Viewport viewport);
     void WriteScreenshot(const std::string& path);
 
     GameHost& host_;
@@ -128,6 +137,8 @@ private:
     engine::render::RenderWindow window_;
     std::unique_ptr<engine::render::SceneRenderer> scene_;
     std::unique_ptr<engine::render::UiRenderer> ui_;
+    std::unique_ptr<engine::render::ParticleRenderer> particleRenderer_;
+    std::unique_ptr<engine::particles::ParticleScene> particles_;
     engine::render::ViewCache minimap_;
     engine::render::QualityTable quality_;
     engine::render::SceneTarget target_;
@@ -138,6 +149,9 @@ private:
     bool overlayShown_ = false;
     bool screenshotWanted_ = false;
     double lastFrameSeconds_ = 0;
+    double particlesShownAt_ = -1;      // the game clock when the particles last moved
+    double particlesShownAtReal_ = -1;  // and the real one
+    engine::render::ViewSetup particlesView_;  // the main view the particles were last drawn from
     int reportedWidth_ = 0, reportedHeight_ = 0;
 };
 

@@ -2,11 +2,12 @@
 // picture: the shadow map's size, how far the fog lets the eye see (and with it how far
 // instances are drawn at all), below what size on the screen a round shape is drawn with its
 // coarse mesh, the main view's anti-aliasing samples, the share of the window's resolution it
-// is drawn at (SceneTarget.h) and from how far away a model is drawn with its low-detail mesh
-// (ModelLibrary.h). The table is content (assets/render/quality.json):
+// is drawn at (SceneTarget.h), from how far away a model is drawn with its low-detail mesh
+// (ModelLibrary.h) and the share of each particle emitter's rate and count that is kept. The
+// table is content (assets/render/quality.json):
 //   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
-//                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 12 }, … ] }
-// ("lowDetailBeyond" may be left out: the built-in distance of that level).
+//                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 12, "particleShare": 0.5 }, … ] }
+// ("lowDetailBeyond" and "particleShare" may be left out: the built-in value of that level).
 // with exactly one entry per level. A bad file, or a bad entry, is one error line and the
 // built-in values for what it would have set.
 #pragma once
@@ -26,6 +27,7 @@ struct QualitySettings {
     int msaaSamples = 0;            // 0 or 1: none; else up to what the driver allows (at most 16)
     float renderScale = 1;          // 0.25..1 of the window's pixels; only without samples
     float lowDetailBeyond = 30;     // metres (0..10000) from the eye on which models are drawn low-detail (0: always)
+    float particleShare = 1;        // 0.05..1 of each emitter's rate and max count
     bool operator==(const QualitySettings&) const = default;
 };
 

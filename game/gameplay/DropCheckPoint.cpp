@@ -1,6 +1,7 @@
 #include "game/gameplay/DropCheckPoint.h"
 
 #include "engine/core/Log.h"
+#include "engine/graphics/ParticleRequests.h"
 #include "engine/core/World.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
@@ -24,7 +25,11 @@ void DropCheckPoint::OnCollisionEnter(engine::GameObject& other) {
 }
 
 void DropCheckPoint::OnTriggerEnter(engine::GameObject& other) {
-    if (LayerName(world(), other.layer) == kLayerLiquid) GivePlayerChance();
+    if (LayerName(world(), other.layer) == kLayerLiquid) {
+        engine::EmitParticles(world(), "splash", transform().position());
+        engine::EmitParticles(world(), "splashRing", transform().position());
+        GivePlayerChance();
+    }
 }
 
 void DropCheckPoint::Update() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/graphics/ParticleRequests.h"
 #include "game/gameplay/EnemyHealthBar_.h"
 #include "game/gameplay/HeroHealth.h"
 
@@ -60,6 +61,7 @@ void EnemyFighter::Update() {
 void EnemyFighter::TakePunch() {
     if (dead()) return;
     --hitPoints;
+    engine::EmitParticles(world(), "sparks", transform().position() + engine::Vec3{0, 1.3f, 0});
     auto* sounds = gameObject().GetComponent<EnemyHealthBar_>();
     if (sounds) sounds->EnemyPunchRcvSound();
     if (engine::GameObject* bar = healthBar.Get()) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/ParticleRequests.h"
 #include "engine/json/CheckedJson.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void HeroHealth::ShowBar() {
 void HeroHealth::TakeHit(float damage) {
     if (dead() || damage <= 0) return;
     hitPoints = std::max(0.0f, hitPoints - damage);
+    engine::EmitParticles(world(), "sparks", transform().position() + engine::Vec3{0, 1.3f, 0});
     auto* sounds = gameObject().GetComponent<HealthUp_Script>();
     if (sounds) sounds->OnPlayerPunchRcvSound();
     ShowBar();

@@ -3,6 +3,7 @@
 #include "game/gameplay/SoundController.h"
 
 #include "engine/core/Log.h"
+#include "engine/graphics/ParticleRequests.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "game/gameplay/CutSceneController.h"
@@ -137,7 +138,11 @@ void PikUpAndDropCheck::OnTriggerEnter(GameObject& other) {
         LandIfFlying();
         other.SetActive(false);
     }
-    if (layer == kLayerLiquid) GivePlayerChance();
+    if (layer == kLayerLiquid) {
+        engine::EmitParticles(world(), "splash", transform().position());
+        engine::EmitParticles(world(), "splashRing", transform().position());
+        GivePlayerChance();
+    }
 }
 
 void PikUpAndDropCheck::Update() {

@@ -74,7 +74,8 @@ using engine::HandleOf;
 constexpr int kCutSceneShotPriority = 100;
 // The hero part that places and colours the folding jetpack.
 constexpr const char* kJetPackPart = "jetpack";
-constexpr engine::Color kFlameColor{1.0f, 0.55f, 0.1f, 1};
+// The exhaust nozzle; the flame and smoke themselves are particles (assets/render/particles.json).
+constexpr engine::Color kFlameColor{0.28f, 0.29f, 0.32f, 1};
 // The folded jetpack's height and depth, of the unfolded one's.
 constexpr float kFoldedHeight = 0.35f;
 constexpr float kFoldedDepth = 0.5f;
@@ -392,7 +393,7 @@ void SceneBuilder::BuildJetPack(GameObject& hero, const std::optional<RenderPart
     flame.transform().localPosition = {0, -open.y / 2 - 0.25f, 0};
     auto* flameMesh = flame.AddComponent<engine::MeshRenderer>();
     flameMesh->shape = engine::PrimitiveShape::Cylinder;
-    flameMesh->size = {0.2f, 0.4f, 0.2f};
+    flameMesh->size = {0.16f, 0.4f, 0.16f};
     flameMesh->SetSharedMaterials({std::make_shared<engine::Material>("flame", kFlameColor)});
     flameMesh->castShadows = false;
     auto* fire = flame.AddComponent<JetPackFireN::JetPackFire>();
@@ -543,7 +544,7 @@ void SceneBuilder::BuildLevels() {
             if (prop.levels.empty() || !mine) continue;
             GameObject& o = Make(prop.name, &root);
             Place(o, prop.pose);
-            Render(o, prop.render);
+            AddRenderers(world_, o, prop.render, ModelMotion::Pose);  // a prop's model holds still
             if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
         }
         BuildCutScene(first, level, "firstCutScene", level.firstCutScene, level.firstCutSceneTime, props);
@@ -574,7 +575,7 @@ void SceneBuilder::BuildLevels() {
         if (!prop.levels.empty()) continue;
         GameObject& o = Make(prop.name, environment_);
         Place(o, prop.pose);
-        Render(o, prop.render);
+        AddRenderers(world_, o, prop.render, ModelMotion::Pose);
         if (prop.thinOccluder) o.AddComponent<platform::camera_rig::ThinOccluder>();
     }
 }

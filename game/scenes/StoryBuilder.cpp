@@ -175,7 +175,7 @@ void StoryBuilder::BuildTown() {
     auto place = [&](const std::string& name, Vec3 position, const RenderDesc& render) {
         GameObject& o = world_.CreateObject(name, &root.transform());
         o.transform().localPosition = position;
-        AddRenderers(world_, o, render);
+        AddRenderers(world_, o, render, ModelMotion::Pose);  // a prop's model holds still
         return &o;
     };
     for (const BoxVolume& b : town.buildings) place(b.name, b.position, b.render);

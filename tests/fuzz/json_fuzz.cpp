@@ -1,11 +1,12 @@
 // libFuzzer target for the JSON that reaches the game from outside: every input goes through
 // engine::ParseJson (which every such document passes), then through each content reader that
 // takes a text as it is: the four gameplay documents (with the completability check), the daily
-// prizes and the per-app settings. The downloaded configuration and cross-promotion documents
+// prizes, the per-app settings and the particle effects. The downloaded configuration and cross-promotion documents
 // are parsed by ParseJson too; their walks over the parsed value are covered by their tests.
 //
 // Built and run by scripts/fuzz-json (clang++ -fsanitize=fuzzer,address,undefined).
 #include "engine/json/JsonParse.h"
+#include "engine/particles/ParticleLibrary.h"
 #include "game/boot/AppSettings.h"
 #include "game/gameplay/LevelContent.h"
 #include "platform/daily_rewards/DailyPrizes.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -49,12 +51,30 @@ void CheckContent(const std::string& text) {
     }
 }
 
+// The particle effects stay within their bounds whatever the text.
+void CheckParticles(const std::string& text) {
+    std::vector<std::string> errors;
+    const engine::particles::ParticleLibrary lib = engine::particles::ParseParticleLibrary(text, "fuzz.json", errors);
+    int total = 0;
+    for (const auto& d : lib.emitters) {
+        using L = engine::particles::Limits;
+        if (d.maxCount < 0 || d.maxCount > L::kMaxCount || d.rate < 0 || d.rate > L::kRate) __builtin_trap();
+        if (d.lifetime.min < L::kLifetimeMin || d.lifetime.max > L::kLifetimeMax || d.lifetime.min > d.lifetime.max) __builtin_trap();
+        if (d.colors.empty() || d.colors.size() > L::kKeys || d.sizes.empty() || d.sizes.size() > L::kKeys) __builtin_trap();
+        total += d.maxCount;
+    }
+    if (total > engine::particles::kMaxParticles) __builtin_trap();
+    for (const auto& a : lib.attachments)
+        if (a.emitter < 0 || a.emitter >= static_cast<int>(lib.emitters.size())) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CheckParse(text);
     CheckContent(text);
+    CheckParticles(text);
     const auto prizes = platform::daily_rewards::ParseDailyPrizes(text, "fuzz.json");
     if (prizes.size() > static_cast<std::size_t>(platform::daily_rewards::kMaxPrizeDays)) __builtin_trap();
     std::string error;
