@@ -48,6 +48,7 @@
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/AdsScreens.h"
 #include "game/scenes/SceneContent.h"
+#include "game/scenes/TownDecoration.h"
 #include "game/scenes/UiBuilder.h"
 #include "game/session/GameSession.h"
 #include "platform/camera_rig/CameraRig.h"
@@ -250,6 +251,8 @@ void SceneBuilder::BuildTown() {
         StaticBox(o, m.size, true);
         Render(o, m.render);
     }
+    // Windows, roofs, pavements, street furniture and landmarks: drawn only, made at the first draw.
+    AddTownDecoration(world_, *environment_, content_, contentDir_ / "gameplay" / "towndecor.json");
     for (std::size_t i = 0; i < town.respawnPoints.size(); ++i) {
         GameObject& o = Make("respwanPositions[" + std::to_string(i) + "]");
         Place(o, town.respawnPoints[i]);
