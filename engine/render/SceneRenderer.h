@@ -133,7 +133,7 @@ private:
         bool caster = false;   // drawn into the shadow map: upright, and its renderer casts
         bool settled = false;  // its shadow can stay in the settled casters' map
         bool shadowOnly = false;  // a drawn model's stand-in: the model casts its shadow instead
-        float drawDistance = 0;   // the instance\'s (SceneCollector.h)
+        float drawDistance = 0;   // the instance's (SceneCollector.h)
     };
     // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last
     // drawn from.

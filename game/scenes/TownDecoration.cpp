@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "game/gameplay/StreetLayout.h"
 #include "game/gameplay/detail/ContentReader.h"
 
@@ -548,8 +549,12 @@ private:
             Tree(at, Hash(s.seed, "parkTree", i));
             ++placed;
         }
-        for (const Pose& b : s.benches) {
-            if (!FreeGround(b.position, 1.0f)) continue;
+        for (std::size_t i = 0; i < s.benches.size(); ++i) {
+            const Pose& b = s.benches[i];
+            if (!FreeGround(b.position, 1.0f)) {
+                out_.notes.push_back("benches[" + std::to_string(i) + "]: on a road, a pavement, a building, water or a kept-clear place; left out");
+                continue;
+            }
             const Quat turn = Quat::Euler(0, b.rotation.y, 0);
             auto piece = [&](Vec3 local, Vec3 size, Color c) {
                 Piece p = Box(b.position + turn * local, size, c);
@@ -569,7 +574,10 @@ private:
         int i = 0;
         for (const Pose& car : s.parkedCars) {
             const int n = i++;
-            if (!FreeGround(car.position, 2.4f) || s.carColors.empty()) continue;
+            if (!FreeGround(car.position, 2.4f) || s.carColors.empty()) {
+                out_.notes.push_back("parkedCars[" + std::to_string(n) + "]: on a road, a pavement, a building, water or a kept-clear place; left out");
+                continue;
+            }
             const Quat turn = Quat::Euler(0, car.rotation.y, 0);
             const Color body = Pick(s.carColors, Hash(s.seed, "car", n));
             auto piece = [&](PrimitiveShape shape, Vec3 local, Vec3 size, Color c, Quat extra = {}) {
@@ -627,6 +635,9 @@ private:
         auto flat = [&](Vec3 centre, Vec3 alongN, float across, float alongLen, float h, Color c, bool shadows = true) {
             out_.landmarks.push_back(Strip(centre, alongN, {across, h, alongLen}, c, 0, shadows));
         };
+        // A paved forecourt from the entrance to the pavement, the bays and the drop point on it.
+        const float apron = wall + 1.0f;
+        out_.streets.push_back(Strip(door + n * (apron / 2) + Vec3{0, 0.03f, 0}, n, {30, 0.06f, apron}, s.apronColor));
         flat(door + n * (depth / 2) + Vec3{0, 4.2f, 0}, n, 16, depth, 0.35f, white);
         flat(door + n * depth + Vec3{0, 4.2f, 0}, n, 16, 0.12f, 0.7f, s.crossColor, false);
         for (float side : {-1.0f, 1.0f})
@@ -635,10 +646,10 @@ private:
         const Vec3 along = site->position - door;
         for (float side : {-1.0f, 1.0f}) {
             const Vec3 bay = site->position + t * (side * 7.0f) - n * 0.5f;
-            for (float e : {-1.6f, 1.6f}) flat(bay + t * e + Vec3{0, 0.04f, 0}, n, 0.2f, 6, 0.02f, s.bayColor, false);
-            flat(bay + n * 3 + Vec3{0, 0.04f, 0}, t, 0.2f, 3.4f, 0.02f, s.bayColor, false);
+            for (float e : {-1.6f, 1.6f}) flat(bay + t * e + Vec3{0, 0.07f, 0}, n, 0.2f, 6, 0.02f, s.bayColor, false);
+            flat(bay + n * 3 + Vec3{0, 0.07f, 0}, t, 0.2f, 3.4f, 0.02f, s.bayColor, false);
             for (int k = -1; k <= 1; ++k) {
-                Piece hatch = Strip(bay + n * (k * 1.6f) + Vec3{0, 0.04f, 0}, t, {0.2f, 0.02f, 3.0f}, s.bayColor);
+                Piece hatch = Strip(bay + n * (k * 1.6f) + Vec3{0, 0.07f, 0}, t, {0.2f, 0.02f, 3.0f}, s.bayColor);
                 hatch.rotation = hatch.rotation * Quat::Euler(0, 35, 0);
                 out_.landmarks.push_back(hatch);
             }
@@ -773,7 +784,8 @@ TownDecorStyle ParseTownDecorStyle(const std::optional<std::string>& text, std::
     ReadPlaces(report, *doc, "parkedCars", st.parkedCars);
     if (const json* h = top.Object(*doc, "", "hospital", false)) {
         detail::ContentEntry e(report, kDecorFile, "hospital: ");
-        e.String(*h, "", "building", st.hospital, false) && ReadColor(e, *h, "crossColor", st.crossColor) && ReadColor(e, *h, "bayColor", st.bayColor);
+        e.String(*h, "", "building", st.hospital, false) && ReadColor(e, *h, "crossColor", st.crossColor) &&
+            ReadColor(e, *h, "bayColor", st.bayColor) && ReadColor(e, *h, "apronColor", st.apronColor);
     }
     if (const json* b = top.Object(*doc, "", "bridge", false)) {
         detail::ContentEntry e(report, kDecorFile, "bridge: ");
@@ -805,6 +817,7 @@ void AddTownDecoration(engine::World& world, engine::GameObject& parent, const G
         }
         std::vector<std::string> errors;
         TownDecor decor = DecorateTown(content, ParseTownDecorStyle(text, errors));
+        for (const std::string& note : decor.notes) engine::Log::Info(std::string("Content ") + kDecorFile + ": " + note);
         std::vector<Piece> pieces;
         pieces.reserve(decor.size());
         for (auto* group : {&decor.facades, &decor.streets, &decor.furniture, &decor.landmarks})

@@ -54,7 +54,7 @@ struct TownDecorStyle {
     std::vector<Color> carColors{{0.85f, 0.2f, 0.2f, 1}};
     // Landmarks.
     std::string hospital;  // building name
-    Color crossColor{0.84f, 0.16f, 0.16f, 1}, bayColor{0.98f, 0.82f, 0.1f, 1};
+    Color crossColor{0.84f, 0.16f, 0.16f, 1}, bayColor{0.98f, 0.82f, 0.1f, 1}, apronColor{0.62f, 0.63f, 0.65f, 1};
     Color railingColor{0.9f, 0.9f, 0.92f, 1}, pillarColor{0.62f, 0.6f, 0.58f, 1};
     float pillarSpacing = 12;
     std::vector<std::string> trafficLights;  // road node ids
@@ -71,6 +71,7 @@ struct TownDecor {
     std::vector<engine::MeshBatch::Piece> streets;  // pavements, kerbs, markings, crossings (flat)
     std::vector<engine::MeshBatch::Piece> furniture;  // lamps, trees, benches, parked cars, lights
     std::vector<engine::MeshBatch::Piece> landmarks;  // hospital signs and bay, bridge railings and pillars
+    std::vector<std::string> notes;  // placed furniture left out, and why
     std::size_t size() const { return facades.size() + streets.size() + furniture.size() + landmarks.size(); }
 };
 

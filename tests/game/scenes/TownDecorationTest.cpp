@@ -61,6 +61,8 @@ TEST_F(TownDecorationTest, TheSameContentGivesTheSamePiecesAndTheSeedVariesThem)
     EXPECT_TRUE(Same(one.landmarks, two.landmarks));
     EXPECT_GT(one.facades.size(), 1000u);
     EXPECT_GT(one.streets.size(), 300u);
+    // Every bench and parked car the content places stands where it may.
+    for (const std::string& note : one.notes) ADD_FAILURE() << note;
     game::TownDecorStyle other = style;
     other.seed += 1;
     EXPECT_FALSE(Same(one.facades, game::DecorateTown(content, other).facades));
