@@ -73,6 +73,16 @@ Piece Strip(Vec3 centre, Vec3 along, Vec3 size, Color color, float pitchDegrees 
 
 float Distance2(Vec3 a, Vec3 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); }
 
+}  // namespace
+
+float FootprintDistance(const Piece& piece, Vec3 point) {
+    const Vec3 local = piece.rotation.Inverse() * (point - piece.position);
+    const float dx = std::max(std::fabs(local.x) - piece.size.x / 2, 0.0f), dz = std::max(std::fabs(local.z) - piece.size.z / 2, 0.0f);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+namespace {
+
 // The places no standing decoration may cover.
 struct ClearPoint {
     Vec3 position;
@@ -92,7 +102,7 @@ public:
         for (const DropSite& s : town_.dropSites) clear_.push_back({s.position, style.keepClear});
         for (const LandingMarker& m : town_.landingMarkers)
             clear_.push_back({m.position, std::max(m.size.x, m.size.z) / 2 + 1.5f});
-        for (const Prop& p : town_.props) clear_.push_back({p.pose.position, 4.5f});
+        for (const Prop& p : town_.props) clear_.push_back({p.pose.position, 3.0f});
     }
 
     TownDecor Make() {
@@ -119,9 +129,8 @@ private:
     // Whether a standing piece covers a kept-clear point: its footprint's circle within the
     // point's radius, and its height range overlapping the two metres above the point.
     bool Blocks(const Piece& p) const {
-        const float reach = std::max(p.size.x, p.size.z) / 2;
         for (const ClearPoint& c : clear_)
-            if (Distance2(p.position, c.position) < c.radius + reach && p.position.y + p.size.y / 2 > c.position.y + 0.2f &&
+            if (FootprintDistance(p, c.position) < c.radius && p.position.y + p.size.y / 2 > c.position.y + 0.2f &&
                 p.position.y - p.size.y / 2 < c.position.y + 2.2f)
                 return true;
         return false;
@@ -636,7 +645,7 @@ private:
             out_.landmarks.push_back(Strip(centre, alongN, {across, h, alongLen}, c, 0, shadows));
         };
         // A paved forecourt from the entrance to the pavement, the bays and the drop point on it.
-        const float apron = wall + 1.0f;
+        const float apron = wall + 2.5f;  // reaching under the pavement's edge
         out_.streets.push_back(Strip(door + n * (apron / 2) + Vec3{0, 0.03f, 0}, n, {30, 0.06f, apron}, s.apronColor));
         flat(door + n * (depth / 2) + Vec3{0, 4.2f, 0}, n, 16, depth, 0.35f, white);
         flat(door + n * depth + Vec3{0, 4.2f, 0}, n, 16, 0.12f, 0.7f, s.crossColor, false);
@@ -645,7 +654,7 @@ private:
         // Two marked bays either side of the drop point.
         const Vec3 along = site->position - door;
         for (float side : {-1.0f, 1.0f}) {
-            const Vec3 bay = site->position + t * (side * 7.0f) - n * 0.5f;
+            const Vec3 bay = site->position + t * (side * 7.0f) - n * 2.0f;
             for (float e : {-1.6f, 1.6f}) flat(bay + t * e + Vec3{0, 0.07f, 0}, n, 0.2f, 6, 0.02f, s.bayColor, false);
             flat(bay + n * 3 + Vec3{0, 0.07f, 0}, t, 0.2f, 3.4f, 0.02f, s.bayColor, false);
             for (int k = -1; k <= 1; ++k) {

@@ -75,6 +75,9 @@ struct TownDecor {
     std::size_t size() const { return facades.size() + streets.size() + furniture.size() + landmarks.size(); }
 };
 
+// How far `point` lies from the piece's footprint in the piece's own ground plane (0 inside it).
+float FootprintDistance(const engine::MeshBatch::Piece& piece, engine::Vec3 point);
+
 // The decoration of `content`'s town with `style`. Places to keep free of anything standing:
 // every level's pick-up and drop point, the roofs' landing markers and the props.
 TownDecor DecorateTown(const GameContent& content, const TownDecorStyle& style);

@@ -43,9 +43,6 @@ float ToSegment(Vec3 p, Vec3 a, Vec3 b) {
     return std::hypot(p.x - (a.x + dx * t), p.z - (a.z + dz * t));
 }
 
-// Half the piece's widest extent in the ground plane (turns included).
-float Reach(const Piece& p) { return std::hypot(p.size.x, p.size.z) / 2; }
-
 class TownDecorationTest : public ::testing::Test {
 protected:
     const game::GameContent& content = game::CachedGameContent(kGameplay);
@@ -89,12 +86,25 @@ TEST_F(TownDecorationTest, NothingStandsOnARoadOrOnAPickUpOrDropPoint) {
             }
             for (const game::LevelData& level : content.levels)
                 for (Vec3 point : {level.pickUp.pose.position, level.dropPoint.pose.position}) {
-                    const bool covers = std::hypot(p.position.x - point.x, p.position.z - point.z) < 2.0f + Reach(p) &&
+                    const bool covers = game::FootprintDistance(p, point) < 2.0f &&
                                         top > point.y + 0.2f && bottom < point.y + 2.0f;
                     EXPECT_FALSE(covers) << "level " << level.number << ": piece at " << p.position.x << "," << p.position.y << ","
                                          << p.position.z;
                 }
         }
+}
+
+// A long turned strip (a railing along x) covers points along its length, not only near its middle.
+TEST(TownDecorationFootprint, MeasuresFromTheTurnedFootprint) {
+    Piece rail;
+    rail.position = {10, 1, 0};
+    rail.size = {0.2f, 1, 20};
+    rail.rotation = engine::Quat::Euler(0, 90, 0);
+    const struct {
+        Vec3 point;
+        float distance;
+    } cases[] = {{{19, 0, 0}, 0}, {{10, 5, 0.05f}, 0}, {{10, 0, 3.1f}, 3}, {{24, 0, 0}, 4}, {{24, 0, 3.1f}, 5}};
+    for (const auto& c : cases) EXPECT_NEAR(game::FootprintDistance(rail, c.point), c.distance, 1e-3f) << c.point.x << "," << c.point.z;
 }
 
 TEST_F(TownDecorationTest, BadContentIsOneLineAndTheDefaults) {
