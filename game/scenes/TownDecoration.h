@@ -82,7 +82,7 @@ float FootprintDistance(const engine::MeshBatch::Piece& piece, engine::Vec3 poin
 // every level's pick-up and drop point, the roofs' landing markers and the props.
 TownDecor DecorateTown(const GameContent& content, const TownDecorStyle& style);
 
-// Adds an inactive-safe "townDecoration" child to `parent` whose mesh batches are made from the
+// Adds a "townDecoration" child to `parent` with one mesh batch, whose pieces are made from the
 // file at `styleFile` and `content` the first time they are drawn (never, headless).
 // `content` must outlive the scene (CachedGameContent's does).
 void AddTownDecoration(engine::World& world, engine::GameObject& parent, const GameContent& content,
