@@ -257,7 +257,11 @@ private:
                 out_.facades.push_back(Box(base + Vec3{s * (roofHalf.x - t / 2), y - base.y, 0}, {t, st.parapet, roofHalf.z * 2 - 2 * t}, st.trim));
             }
         }
-        Roof(b, st, roofTop, roofHalf);
+        Color roofColor = st.trim;
+        for (const RenderPart& part : b.render.parts)
+            if (part.name == "roof" && part.material >= 0 && static_cast<std::size_t>(part.material) < b.render.colors.size())
+                roofColor = b.render.colors[static_cast<std::size_t>(part.material)];
+        Roof(b, st, roofTop, roofHalf, roofColor);
     }
 
     template <class At, class Sized>
@@ -312,8 +316,17 @@ private:
         }
     }
 
-    void Roof(const BoxVolume& b, const FacadeStyle& st, float roofTop, Vec3 half) {
+    void Roof(const BoxVolume& b, const FacadeStyle& st, float roofTop, Vec3 half, Color roof) {
         std::vector<Vec3> taken;
+        // A lighter gravel walk inside the parapet frames the roof.
+        const Color gravel{roof.r * 0.45f + 0.36f, roof.g * 0.45f + 0.35f, roof.b * 0.45f + 0.33f, 1};
+        const float walk = 1.4f, in = st.parapet > 0 ? 0.4f : 0;
+        for (float side : {-1.0f, 1.0f}) {
+            out_.facades.push_back(Box({b.position.x, roofTop + 0.03f, b.position.z + side * (half.z - in - walk / 2)},
+                                       {2 * (half.x - in), 0.06f, walk}, gravel, false));
+            out_.facades.push_back(Box({b.position.x + side * (half.x - in - walk / 2), roofTop + 0.03f, b.position.z},
+                                       {walk, 0.06f, 2 * (half.z - in - walk)}, gravel, false));
+        }
         auto place = [&](int tag, float radius, Vec3& at) {
             for (int attempt = 0; attempt < 12; ++attempt) {
                 const std::uint32_t h = Hash(style_.seed, b.name, 500 + tag, attempt);
@@ -341,7 +354,18 @@ private:
             out_.facades.push_back(Shape(PrimitiveShape::Cylinder, at + Vec3{0, 2.6f, 0}, {2.8f, 2.8f, 2.8f}, style_.tankColor));
             out_.facades.push_back(Shape(PrimitiveShape::Cylinder, at + Vec3{0, 4.1f, 0}, {3.0f, 0.25f, 3.0f}, dark));
         }
-        for (int i = 0; i < st.roofUnits; ++i)
+        // Large roofs carry more plant, and some a solar array.
+        const int units = st.roofUnits + static_cast<int>(half.x * half.z * 4 / 400);
+        if (half.x * half.z * 4 > 900 && (Hash(style_.seed, b.name, 900) & 1) && place(40, 5.0f, at)) {
+            const Color panel{0.16f, 0.22f, 0.42f, 1}, frame{0.7f, 0.72f, 0.75f, 1};
+            for (int row = -1; row <= 1; ++row) {
+                Piece p = Box(at + Vec3{0, 0.7f, row * 3.0f}, {8.0f, 0.12f, 2.0f}, panel);
+                p.rotation = Quat::Euler(-25, 0, 0);
+                out_.facades.push_back(p);
+                out_.facades.push_back(Box(at + Vec3{0, 0.3f, row * 3.0f + 0.6f}, {8.0f, 0.6f, 0.12f}, frame));
+            }
+        }
+        for (int i = 0; i < units; ++i)
             if (place(2 + i, 1.2f, at)) {
                 const bool wide = Hash(style_.seed, b.name, 700, i) & 1;
                 const Vec3 box = wide ? Vec3{2.2f, 1.1f, 1.4f} : Vec3{1.4f, 1.1f, 2.2f};
