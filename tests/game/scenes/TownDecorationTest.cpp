@@ -7,7 +7,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/UI.h"
+#include "game/gameplay/Constant.h"
+#include "game/scenes/GameScenes.h"
 #include "game/scenes/SceneContent.h"
+#include "game/session/GameSession.h"
+#include "platform/tween/Tween.h"
+#include "platform/virtual_input/VirtualInput.h"
 
 namespace {
 
@@ -123,6 +133,30 @@ TEST_F(TownDecorationTest, BadContentIsOneLineAndTheDefaults) {
         // The defaults still decorate the town.
         EXPECT_FALSE(game::DecorateTown(content, st).facades.empty());
     }
+}
+
+// The game scene carries the decoration, but a game that never draws (headless) never makes its
+// pieces: the batch's filler waits through the scene's frames.
+TEST(TownDecorationScene, ThePiecesAreNotMadeWhileNothingDraws) {
+    engine::ScopedLogCapture log;
+    engine::ScopedPlayerPrefs prefs;
+    engine::World world;
+    world.AddSystem<platform::virtual_input::VirtualInput>();
+    world.AddSystem<engine::PhysicsSystem>(world);
+    world.AddSystem<engine::AudioSystem>();
+    world.AddSystem<platform::tween::TweenSystem>();
+    world.AddSystem<engine::UISystem>(world);
+    game::RegisterGameScenes(world, game::AppSettings{}, fs::path(HR_SOURCE_DIR) / "assets");
+    game::GameSession::Of(world).selectedLevel = 1;
+    engine::PlayerPrefs::SetInt(game::PrefKey::FirstTimePlay, 1);
+    ASSERT_TRUE(world.LoadSceneNow("GamePlay"));
+    for (int i = 0; i < 30; ++i) world.Tick(1.0f / 60);
+    const auto found = world.FindAllByName("townDecoration", true);
+    ASSERT_EQ(found.size(), 1u);
+    const auto* batch = found.front()->GetComponent<engine::MeshBatch>();
+    ASSERT_TRUE(batch);
+    EXPECT_FALSE(batch->filled());
+    EXPECT_GT(batch->pieces().size(), 1000u);  // made when asked, as the renderer asks
 }
 
 }  // namespace
