@@ -225,7 +225,10 @@ void SceneBuilder::BuildTown() {
         road.transform().localPosition = top - turn * engine::Vec3{0, thickness, 0};
         road.transform().localRotation = turn;
         StaticBox(road, {s.width, thickness, slab}, false);
-        auto* mesh = road.AddComponent<engine::MeshRenderer>();
+        // The mesh is centred on its object: a child lifts it onto the collider's slab.
+        GameObject& surface = Make("surface", &road);
+        surface.transform().localPosition = {0, thickness / 2, 0};
+        auto* mesh = surface.AddComponent<engine::MeshRenderer>();
         mesh->size = {s.width, thickness, slab};
         const auto mats = MaterialsOf(town.roads.render, "road");
         const std::size_t m = s.deckHeight > 0 ? 1 : 0;

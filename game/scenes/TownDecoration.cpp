@@ -24,6 +24,8 @@ constexpr const char* kDecorFile = "towndecor.json";
 constexpr float kDegrees = 57.29578f;
 // Draw distances of the pieces (see Decorator::Make).
 constexpr float kDetailReach = 45, kNearestReach = 60, kAlwaysDrawn = 8;
+// How far below the road surface the street slabs reach: past the grass, drawn 0.12 below it.
+constexpr float kFooting = 0.16f;
 
 engine::Color Ui(Color c) { return {c.r, c.g, c.b, 1}; }
 
@@ -384,13 +386,16 @@ private:
     // ---- Streets
     void Streets() {
         const TownDecorStyle& s = style_;
+        // Pavements and kerbs reach down below the drawn road and grass (kFooting), so no gap
+        // shows under their edges.
+        auto slab = [&](const StreetRect& p, Vec3 offset, float width, float top, float length, Color color) {
+            out_.streets.push_back(Strip(p.centre + offset + Vec3{0, (top - kFooting) / 2, 0}, p.along, {width, top + kFooting, length}, color));
+        };
         for (const StreetRect& p : layout_.pavements) {
-            out_.streets.push_back(Strip(p.centre + Vec3{0, s.pavementHeight / 2, 0}, p.along, {p.width, s.pavementHeight, p.length}, s.pavementColor));
-            out_.streets.push_back(Strip(p.centre + p.across() * (p.width / 2 - s.kerbWidth / 2) + Vec3{0, s.kerbHeight / 2, 0}, p.along,
-                                         {s.kerbWidth, s.kerbHeight, p.length}, s.kerbColor));
+            slab(p, {}, p.width, s.pavementHeight, p.length, s.pavementColor);
+            slab(p, p.across() * (p.width / 2 - s.kerbWidth / 2), s.kerbWidth, s.kerbHeight, p.length, s.kerbColor);
         }
-        for (const StreetRect& p : layout_.corners)
-            out_.streets.push_back(Strip(p.centre + Vec3{0, s.pavementHeight / 2, 0}, p.along, {p.width, s.pavementHeight, p.length}, s.pavementColor));
+        for (const StreetRect& p : layout_.corners) slab(p, {}, p.width, s.pavementHeight, p.length, s.pavementColor);
         // Markings: dashes down the middle (a double line and lane dashes on wide roads), edge
         // lines, all stopping short of the crossings.
         for (const Carriageway& c : layout_.carriageways) {
@@ -460,7 +465,7 @@ private:
     void Lamp(Vec3 foot, Vec3 toRoad) {
         const TownDecorStyle& s = style_;
         if (NearClear(foot, 0.5f)) return;
-        out_.furniture.push_back(Box(foot + Vec3{0, s.lampHeight / 2, 0}, {0.16f, s.lampHeight, 0.16f}, s.lampColor));
+        out_.furniture.push_back(Box(foot + Vec3{0, (s.lampHeight - kFooting) / 2, 0}, {0.16f, s.lampHeight + kFooting, 0.16f}, s.lampColor));
         out_.furniture.push_back(Strip(foot + toRoad * 0.6f + Vec3{0, s.lampHeight - 0.05f, 0}, toRoad, {0.12f, 0.12f, 1.4f}, s.lampColor));
         out_.furniture.push_back(Strip(foot + toRoad * 1.25f + Vec3{0, s.lampHeight - 0.18f, 0}, toRoad, {0.35f, 0.16f, 0.7f}, s.lampGlow));
     }
@@ -478,7 +483,8 @@ private:
             out_.furniture.push_back(p);
         };
         auto trunk = [&](float height, float width) {
-            Piece p = Box(at + Vec3{0, height / 2, 0} * scale, Vec3{width, height, width} * scale, s.trunkColor);
+            // Down into the grass, drawn below the surface.
+            Piece p = Box(at + Vec3{0, (height * scale - kFooting) / 2, 0}, Vec3{width * scale, height * scale + kFooting, width * scale}, s.trunkColor);
             p.rotation = Quat::Euler(0, spin, 0);
             out_.furniture.push_back(p);
         };
@@ -557,7 +563,7 @@ private:
                     const Vec3 foot = node->position + Vec3{sx * (alongZ + 0.9f), 0, sz * (alongX + 0.9f)};
                     if (NearClear(foot, 0.5f)) continue;
                     const Vec3 in = Vec3{-sx, 0, -sz}.Normalized();
-                    out_.furniture.push_back(Box(foot + Vec3{0, 2.0f, 0}, {0.16f, 4.0f, 0.16f}, pole));
+                    out_.furniture.push_back(Box(foot + Vec3{0, (4.0f - kFooting) / 2, 0}, {0.16f, 4.0f + kFooting, 0.16f}, pole));
                     out_.furniture.push_back(Strip(foot + Vec3{0, 4.4f, 0}, in, {0.45f, 1.3f, 0.4f}, pole, 0, true));
                     int k = 0;
                     for (const Color& lamp : {red, amber, green})
@@ -614,7 +620,8 @@ private:
             const Quat turn = Quat::Euler(0, car.rotation.y, 0);
             const Color body = Pick(s.carColors, Hash(s.seed, "car", n));
             auto piece = [&](PrimitiveShape shape, Vec3 local, Vec3 size, Color c, Quat extra = {}) {
-                Piece p = Shape(shape, car.position + turn * local, size, c);
+                // Parked on the grass, which is drawn a little below the road surface.
+                Piece p = Shape(shape, car.position + turn * local - Vec3{0, 0.1f, 0}, size, c);
                 p.rotation = turn * extra;
                 out_.furniture.push_back(p);
             };
@@ -669,8 +676,9 @@ private:
             out_.landmarks.push_back(Strip(centre, alongN, {across, h, alongLen}, c, 0, shadows));
         };
         // A paved forecourt from the entrance to the pavement, the bays and the drop point on it.
-        const float apron = wall + 2.5f;  // reaching under the pavement's edge
-        out_.streets.push_back(Strip(door + n * (apron / 2) + Vec3{0, 0.03f, 0}, n, {30, 0.06f, apron}, s.apronColor));
+        // Up to the pavement's edge, a little lower than the pavement so that wins where they meet.
+        const float apron = wall + 1.6f;
+        out_.streets.push_back(Strip(door + n * (apron / 2) + Vec3{0, (0.045f - kFooting) / 2, 0}, n, {30, 0.045f + kFooting, apron}, s.apronColor));
         flat(door + n * (depth / 2) + Vec3{0, 4.2f, 0}, n, 16, depth, 0.35f, white);
         flat(door + n * depth + Vec3{0, 4.2f, 0}, n, 16, 0.12f, 0.7f, s.crossColor, false);
         for (float side : {-1.0f, 1.0f})
