@@ -165,10 +165,13 @@ private:
             if (Distance2(p, c.position) < c.radius + margin && std::fabs(p.y - c.position.y) < 3) return true;
         return false;
     }
-    // Whether `p` is on the open forecourt of a drop site, where a tree would hide the arrival.
+    // Whether a tree at `p` would crowd a mission's place: the open forecourt of a drop site, or
+    // the air around a pick-up at any height (a boy in a tree, a lady on a bridge).
     bool BeforeDropSite(Vec3 p) const {
         for (const DropSite& s : town_.dropSites)
             if (Distance2(p, s.position) < 14) return true;
+        for (const ClearPoint& c : clear_)
+            if (Distance2(p, c.position) < c.radius + 6) return true;
         return false;
     }
     bool FreeGround(Vec3 p, float margin) const {
@@ -580,8 +583,8 @@ private:
         for (int i = 0, placed = 0; i < s.parkTrees * 6 && placed < s.parkTrees; ++i) {
             const std::uint32_t h = Hash(s.seed, "park", i);
             const Vec3 at{s.parkMin.x + Unit(h) * (s.parkMax.x - s.parkMin.x), 0, s.parkMin.y + Unit(h >> 5) * (s.parkMax.y - s.parkMin.y)};
-            bool ok = FreeGround(at, 2.5f);
-            for (Vec3 t : trees) ok = ok && Distance2(t, at) > 6.5f;
+            bool ok = FreeGround(at, 2.5f) && !BeforeDropSite(at);
+            for (Vec3 t : trees) ok = ok && Distance2(t, at) > 8.0f;
             for (const Pose& b : s.benches) ok = ok && Distance2(b.position, at) > 3.5f;
             if (!ok) continue;
             trees.push_back(at);
