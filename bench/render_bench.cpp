@@ -1,7 +1,8 @@
 // Frame time of the windowed game at 1280x720 with level 1 in flight (the objective closed, the
 // hero standing in the town): the whole shown frame (world frame, scene with shadows, sky,
 // fog, water, minimap, UI canvas, particles), the same at each quality level, with the UI off,
-// with the scene off, with the particles off and with every particle emitter going at once,
+// with the scene off, with the particles off, with every particle emitter going at once, with
+// the town's decoration hidden,
 // and a bare instanced draw of the same geometry at each quality level (one plain lit pass over
 // what the view keeps after culling, the models drawn as the frame draws them without shadows or
 // fog; no shadow pass, sky, water, minimap or UI). Each shown frame ends with
@@ -193,6 +194,23 @@ void AtQuality(benchmark::State& state, void (*frame)(benchmark::State&)) {
 }
 void BM_FrameAtQuality(benchmark::State& state) { AtQuality(state, BM_FrameLevelInFlight); }
 void BM_FrameHeroMovingAtQuality(benchmark::State& state) { AtQuality(state, BM_FrameLevelInFlightHeroMoving); }
+// The full frame with the town's decoration (windows, roofs, streets, furniture, landmarks)
+// hidden: what it costs, beside BM_FrameLevelInFlight in the same run.
+void BM_FrameTownUndecorated(benchmark::State& state) {
+    InFlight& f = Shared();
+    if (!f.host) {
+        state.SkipWithError("no game");
+        return;
+    }
+    const auto decor = f.host->world().FindAllByName("townDecoration");
+    if (decor.empty()) {
+        state.SkipWithError("no town decoration");
+        return;
+    }
+    decor.front()->SetActive(false);
+    ShownFrame(state, true, true);
+    decor.front()->SetActive(true);
+}
 void BM_FrameUiOff(benchmark::State& state) { ShownFrame(state, true, false); }
 // The level's frame without the particles (neither moved nor drawn), and with every emitter of
 // the content going at once (the argument: how many of each) in front of the camera.
@@ -246,6 +264,7 @@ void BM_BareInstancedDraw(benchmark::State& state) {
 
 BENCHMARK(BM_FrameLevelInFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameLevelInFlightHeroMoving)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_FrameTownUndecorated)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameHeroMovingAtQuality)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FrameUiOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

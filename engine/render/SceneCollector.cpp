@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/graphics/MeshBatch.h"
 #include "engine/render/ModelLibrary.h"
 #include "engine/render/PrimitiveMesh.h"
 
@@ -120,6 +121,18 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
         return false;
     };
     bool first = true;
+    auto count = [&](const MeshInstance& instance) {
+        const glm::vec3 at(instance.model[3]);
+        const Vec3 p{at.x, at.y, at.z};
+        if (first) {
+            list.boundsMin = list.boundsMax = p;
+            first = false;
+        } else {
+            list.boundsMin = {std::min(list.boundsMin.x, p.x), std::min(list.boundsMin.y, p.y), std::min(list.boundsMin.z, p.z)};
+            list.boundsMax = {std::max(list.boundsMax.x, p.x), std::max(list.boundsMax.y, p.y), std::max(list.boundsMax.z, p.z)};
+        }
+        ++list.instanceCount;
+    };
     for (const MeshRenderer* mesh : world.FindObjectsOfType<MeshRenderer>()) {
         if (!mesh->isActiveAndEnabled()) continue;
         const Transform& t = mesh->gameObject().transform();
@@ -144,16 +157,26 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
         instance.shadowOnly = standsIn(t);
         if (instance.shadowOnly && !instance.castsShadow) continue;
         (water ? list.water : list.opaque)[key].push_back(instance);
-        const glm::vec3 at(instance.model[3]);
-        const Vec3 p{at.x, at.y, at.z};
-        if (first) {
-            list.boundsMin = list.boundsMax = p;
-            first = false;
-        } else {
-            list.boundsMin = {std::min(list.boundsMin.x, p.x), std::min(list.boundsMin.y, p.y), std::min(list.boundsMin.z, p.z)};
-            list.boundsMax = {std::max(list.boundsMax.x, p.x), std::max(list.boundsMax.y, p.y), std::max(list.boundsMax.z, p.z)};
+        count(instance);
+    }
+    for (const MeshBatch* batch : world.FindObjectsOfType<MeshBatch>()) {
+        if (!batch->isActiveAndEnabled()) continue;
+        const glm::mat4& base = matrices.Of(batch->gameObject().transform());
+        for (const MeshBatch::Piece& piece : batch->pieces()) {
+            MeshKey key{piece.shape, piece.shape == PrimitiveShape::Capsule ? CapsuleRatio(piece.size) : 0.0f};
+            MeshInstance instance;
+            const Quat& q = piece.rotation;
+            instance.model = glm::translate(base, glm::vec3(piece.position.x, piece.position.y, piece.position.z)) *
+                             glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)) * SizeMatrix(key, piece.size);
+            if (Degenerate(instance.model)) continue;
+            instance.color = piece.color;
+            instance.color.a = 1;
+            instance.identity = reinterpret_cast<std::uintptr_t>(&piece);
+            instance.castsShadow = piece.castShadows;
+            instance.drawDistance = piece.drawDistance;
+            list.opaque[key].push_back(instance);
+            count(instance);
         }
-        ++list.instanceCount;
     }
     return list;
 }

@@ -1,6 +1,7 @@
 // What the scene renderer draws this frame, gathered from a world without touching the GPU:
 // every active, enabled MeshRenderer (SkinnedMeshRenderer included) becomes one instance of its
-// primitive mesh, with its object's world matrix (the transform chain, the renderer's drawn
+// primitive mesh, and so does every piece of an active, enabled MeshBatch (its pieces made at the
+// first collection), with its object's world matrix (the transform chain, the renderer's drawn
 // size folded in: a deforming mesh's blend shapes change it) and its first material's colour (for
 // an opaque mesh, its alpha is the renderer's fade: below 1 the lit pass keeps that share of its pixels). Instances of one mesh are kept together so the
 // renderer draws each mesh once, instanced. Renderers on the water layer (their object's or an
@@ -43,6 +44,7 @@ struct MeshInstance {
     std::uintptr_t identity = 0;
     bool castsShadow = true;  // the renderer's castShadows
     bool shadowOnly = false;  // a stand-in for a model that is drawn: only its shadow shows
+    float drawDistance = 0;   // a detail's: farther from a view's eye it is not drawn there (0: any distance)
 };
 
 // A model to draw: the model in memory, where it stands and the clips it plays.

@@ -553,6 +553,7 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
                 item.caster = opaque && !item.flat && in.castsShadow && !in.shadowOnly;
                 item.settled = item.caster && settled_.Observe(in.identity, in.model);
                 item.shadowOnly = in.shadowOnly;
+                item.drawDistance = in.drawDistance;
                 items.push_back(item);
             }
     };
@@ -749,7 +750,8 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     const glm::vec3 forward = q * glm::vec3(0, 0, 1);
     const float fogEnd = fog && !view.orthographic ? FogOpaqueDistance(quality_.fogDensity) : std::numeric_limits<float>::infinity();
     auto shows = [&](const Item& item) {
-        const bool shown = volume.MayShow(item.bounds) && glm::length(item.bounds.centre - eye) - item.bounds.radius < fogEnd;
+        const float near = glm::length(item.bounds.centre - eye) - item.bounds.radius;
+        const bool shown = volume.MayShow(item.bounds) && near < fogEnd && (item.drawDistance <= 0 || near < item.drawDistance);
         if (!shown) ++stats.culled;
         return shown;
     };

@@ -4,8 +4,8 @@
 // surfaces translucent with moving ripples, sky reflection and the sun's glint. The shaders keep
 // to what OpenGL ES 3.0 accepts too (ShaderProgram.h).
 //
-// Each view gets only the instances inside its view volume and nearer than the fog's opaque
-// distance (ViewCulling.h). Opaque instances go front to back so hidden pixels fail the depth
+// Each view gets only the instances inside its view volume, nearer than the fog's opaque
+// distance (ViewCulling.h) and nearer than their own draw distance, if they have one. Opaque instances go front to back so hidden pixels fail the depth
 // test before they are shaded; flat slabs (ground, roads, markers: at most 1 unit high and an
 // eighth of their width) go last, in the order collected.
 //
@@ -133,6 +133,7 @@ private:
         bool caster = false;   // drawn into the shadow map: upright, and its renderer casts
         bool settled = false;  // its shadow can stay in the settled casters' map
         bool shadowOnly = false;  // a drawn model's stand-in: the model casts its shadow instead
+        float drawDistance = 0;   // the instance's (SceneCollector.h)
     };
     // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last
     // drawn from.

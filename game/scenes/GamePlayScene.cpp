@@ -48,6 +48,7 @@
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/AdsScreens.h"
 #include "game/scenes/SceneContent.h"
+#include "game/scenes/TownDecoration.h"
 #include "game/scenes/UiBuilder.h"
 #include "game/session/GameSession.h"
 #include "platform/camera_rig/CameraRig.h"
@@ -224,7 +225,10 @@ void SceneBuilder::BuildTown() {
         road.transform().localPosition = top - turn * engine::Vec3{0, thickness, 0};
         road.transform().localRotation = turn;
         StaticBox(road, {s.width, thickness, slab}, false);
-        auto* mesh = road.AddComponent<engine::MeshRenderer>();
+        // The mesh is centred on its object: a child lifts it onto the collider's slab.
+        GameObject& surface = Make("surface", &road);
+        surface.transform().localPosition = {0, thickness / 2, 0};
+        auto* mesh = surface.AddComponent<engine::MeshRenderer>();
         mesh->size = {s.width, thickness, slab};
         const auto mats = MaterialsOf(town.roads.render, "road");
         const std::size_t m = s.deckHeight > 0 ? 1 : 0;
@@ -250,6 +254,8 @@ void SceneBuilder::BuildTown() {
         StaticBox(o, m.size, true);
         Render(o, m.render);
     }
+    // Windows, roofs, pavements, street furniture and landmarks: drawn only, made at the first draw.
+    AddTownDecoration(world_, *environment_, content_, contentDir_ / "gameplay" / "towndecor.json");
     for (std::size_t i = 0; i < town.respawnPoints.size(); ++i) {
         GameObject& o = Make("respwanPositions[" + std::to_string(i) + "]");
         Place(o, town.respawnPoints[i]);

@@ -23,6 +23,7 @@
 #include "apps/herorescue/ScenarioRunner.h"
 #include "apps/herorescue/WindowedFrontEnd.h"
 #include "engine/media/Texture.h"
+#include "engine/graphics/MeshBatch.h"
 #include "engine/graphics/ModelRenderer.h"
 #include "engine/render/ModelLibrary.h"
 #include "engine/render/QualityTable.h"
@@ -32,6 +33,7 @@
 #include "engine/ui/UI.h"
 #include "game/gameplay/ObjectiveMarker.h"
 #include "game/gameplay/PikUpAndDropCheck.h"
+#include "game/scenes/SceneContent.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiFixtures.h"
 
@@ -530,6 +532,61 @@ TEST_F(WindowedGame, LevelInFlightDrawsTheSameOnAnEs3Context) {
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x) changed += Near(At(scene, x, y), At(withoutHero, x, y), 6) ? 0 : 1;
     EXPECT_GT(changed, 500) << "the hero is not drawn";
+}
+
+// The buildings show their windows where the town's decoration puts them: around the projected
+// middle of each glass band that faces the camera, the picture is dark glass, and with the
+// decoration hidden the brighter wall is there instead.
+TEST_F(WindowedGame, LevelOnFootShowsBuildingWindowsAtTheirPlaces) {
+    Launch("GamePlay", 1);
+    Play("wait active okBtn 15\ntap okBtn\nrun 1\n");
+    OpenWindow();
+    host->Frame(kFrame);
+    engine::GameObject& decor = Named("townDecoration");
+    const auto* batch = decor.GetComponent<engine::MeshBatch>();
+    ASSERT_TRUE(batch);
+    const Pixels with = CaptureScene();
+    Keep("level_windows", with);
+    decor.SetActive(false);
+    const Pixels without = CaptureScene();
+    decor.SetActive(true);
+    app::ActiveCamera camera;
+    const auto view = camera.Pick(host->world(), engine::render::CollectScene(host->world()));
+    const glm::mat4 viewProj = engine::render::ViewProjection(view, 1280.0f / 720);
+    const auto& buildings = game::CachedGameContent(std::filesystem::path(app::FindAssetsDir()) / "gameplay").town.buildings;
+    const engine::Rect mapRect = engine::GetScreenRect(Named("miniMap"));
+    int checked = 0, glassy = 0;
+    for (const engine::MeshBatch::Piece& p : batch->pieces()) {
+        // A glass band: dark blue glass across a facade, casting no shadow.
+        const bool alongX = p.size.x > p.size.z;
+        if (p.castShadows || p.color.b < p.color.r + 0.1f || p.color.r > 0.3f || std::max(p.size.x, p.size.z) < 6) continue;
+        const engine::Vec3 at = p.position + decor.transform().position();
+        const engine::Vec3 toEye = view.position - at;
+        if (toEye.Length() > 90) continue;
+        // Facing the camera: the band's wall lies behind it as seen from the eye.
+        bool faces = false;
+        for (const game::BoxVolume& b : buildings) {
+            const float out = alongX ? at.z - b.position.z : at.x - b.position.x;
+            const float half = alongX ? b.size.z / 2 : b.size.x / 2;
+            const float across = alongX ? std::fabs(at.x - b.position.x) - b.size.x / 2 : std::fabs(at.z - b.position.z) - b.size.z / 2;
+            if (std::fabs(std::fabs(out) - half) < 0.3f && across < 0)
+                faces = (alongX ? toEye.z : toEye.x) * out > 0;
+        }
+        if (!faces) continue;
+        const glm::vec4 clip = viewProj * glm::vec4(at.x, at.y, at.z, 1);
+        if (clip.w < 1 || std::fabs(clip.x / clip.w) > 0.9f || std::fabs(clip.y / clip.w) > 0.9f) continue;
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 1280), y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 720);
+        if (mapRect.Contains({static_cast<float>(x), static_cast<float>(Row(static_cast<float>(y)))})) continue;
+        ++checked;
+        bool glass = false;
+        for (int dx : {0, -6, 6, -12, 12}) {
+            const Rgb a = At(with, x + dx, y), b = At(without, x + dx, y);
+            glass = glass || (a.b >= a.r && a.r + a.g + a.b + 30 < b.r + b.g + b.b);
+        }
+        glassy += glass ? 1 : 0;
+    }
+    ASSERT_GE(checked, 6) << "no facade in sight";
+    EXPECT_GE(glassy * 10, checked * 7) << glassy << " of " << checked << " bands show glass";
 }
 
 TEST_F(WindowedGame, LevelDrivingShowsTheAmbulanceAsItsModel) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/World.h"
+#include "engine/graphics/MeshBatch.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
@@ -92,6 +93,45 @@ TEST_F(SceneCollectorTest, EachRendererKeepsOneIdentityOfItsOwnAcrossCollections
         EXPECT_TRUE(known);
     }
     EXPECT_NE(two[0].identity, two[1].identity);
+}
+
+// A batch's pieces are made at the first collection only, each an instance placed by the
+// object's transform and its own place, turn and size, with an identity of its own.
+TEST_F(SceneCollectorTest, BatchPiecesAreMadeAtTheFirstCollectionAndPlacedUnderTheirObject) {
+    GameObject& root = world.CreateObject("decor");
+    root.transform().localPosition = {10, 0, 5};
+    auto* batch = root.AddComponent<engine::MeshBatch>();
+    int fills = 0;
+    batch->SetFiller([&fills] {
+        ++fills;
+        engine::MeshBatch::Piece box;
+        box.position = {0, 1, 0};
+        box.rotation = engine::Quat::Euler(0, 90, 0);
+        box.size = {1, 0.5f, 3};
+        box.color = {1, 0, 0, 1};
+        engine::MeshBatch::Piece ball = box;
+        ball.shape = PrimitiveShape::Sphere;
+        ball.castShadows = false;
+        return std::vector<engine::MeshBatch::Piece>{box, ball};
+    });
+    EXPECT_FALSE(batch->filled());
+    EXPECT_EQ(fills, 0);
+
+    const auto first = CollectScene(world);
+    const auto second = CollectScene(world);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(first.instanceCount, 2);
+    const auto& boxes = first.opaque.at(MeshKey{PrimitiveShape::Box, 0});
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectNear(Apply(boxes[0].model, {0.5f, 0.5f, 0.5f}), glm::vec3(10, 0, 5) + glm::vec3(1.5f, 1.25f, -0.5f));
+    EXPECT_EQ(boxes[0].color, (engine::Color{1, 0, 0, 1}));
+    const auto& balls = first.opaque.at(MeshKey{PrimitiveShape::Sphere, 0});
+    ASSERT_EQ(balls.size(), 1u);
+    EXPECT_FALSE(balls[0].castsShadow);
+    EXPECT_NE(boxes[0].identity, balls[0].identity);
+    EXPECT_EQ(second.opaque.at(MeshKey{PrimitiveShape::Box, 0})[0].identity, boxes[0].identity);
+    root.SetActive(false);
+    EXPECT_EQ(CollectScene(world).instanceCount, 0);
 }
 
 TEST_F(SceneCollectorTest, LeavesOutWhatIsNotShown) {
