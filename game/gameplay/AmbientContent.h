@@ -42,7 +42,7 @@ struct AmbientDensity {
 // A model with the tints it is drawn in (one picked per copy).
 struct AmbientModel {
     std::string model;
-    std::vector<engine::Color> colors;  // empty: untinted
+    std::vector<engine::Color> colors;  // [r, g, b] multipliers 0..2 of the tinted material's colour; empty: untinted
     float wheelRadius = 0.35f;          // cars only
     bool operator==(const AmbientModel&) const = default;
 };

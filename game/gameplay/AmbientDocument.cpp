@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kAmbientFile = "ambient.json";
 constexpr int kMaxAmbientCount = 2000;  // of each kind, at any level
 constexpr int kMaxAmbientModels = 32;
+constexpr double kMaxTint = 2;  // a tint may brighten a dull paint up to twice its colour
 
 // One member read on its own: a bad one is one line and keeps its built-in value.
 template <class Read>
@@ -65,9 +66,15 @@ void ReadModels(engine::JsonReport& report, const json& obj, std::string_view pa
             continue;
         if (const json* colors = e.Array(item, where, "colors", false)) {
             for (std::size_t c = 0; c < colors->size() && !e.failed(); ++c) {
-                Color colour;
-                if (e.ColorValue((*colors)[c], engine::JoinJsonPath(where, "colors") + "[" + std::to_string(c) + "]", colour))
-                    m.colors.push_back({colour.r, colour.g, colour.b, colour.a});
+                const json& v = (*colors)[c];
+                bool ok = v.is_array() && v.size() == 3;
+                for (std::size_t k = 0; ok && k < 3; ++k) ok = v[k].is_number() && v[k].get<double>() >= 0 && v[k].get<double>() <= kMaxTint;
+                if (!ok) {
+                    e.Fail(engine::JoinJsonPath(where, "colors") + "[" + std::to_string(c) + "]",
+                           "expected [r, g, b] multipliers 0..2, got " + engine::DescribeJson(v));
+                    break;
+                }
+                m.colors.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), 1});
             }
         }
         if (!e.failed()) models.push_back(std::move(m));

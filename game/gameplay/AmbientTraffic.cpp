@@ -258,7 +258,9 @@ float AmbientTraffic::GapAhead(std::size_t k, std::span<const AmbientObstacle> o
     // The lane's end: a red signal (unless too near to stop) or nowhere to go.
     if (car.s >= 0) {
         const float toEnd = lane.length - car.s - rules_.length / 2;
-        const bool red = !Green(car.lane) && toEnd >= car.speed * car.speed / (3 * rules_.braking);
+        // Too near to stop is through already; a car that stopped at the line stays there.
+        const bool canStop = toEnd > -0.5f && toEnd >= car.speed * car.speed / (3 * rules_.braking) - 0.5f;
+        const bool red = !Green(car.lane) && canStop;
         if (red || car.nextLane < 0) gap = std::min(gap, toEnd + rules_.gap);
     }
     // The hero and the player's vehicle in the car's way.

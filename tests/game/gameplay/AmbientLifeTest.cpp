@@ -134,6 +134,27 @@ TEST(AmbientLife, CarsKeepToTheirLaneOnTheRightAndAGapToTheCarAhead) {
     EXPECT_GT(driven / static_cast<float>(start.size()), 20.0f);
 }
 
+// Junctions of three roads and more have signals: at any moment a share of the cars stands at a
+// red one's line, and none stands past it.
+TEST(AmbientLife, CarsWaitAtRedSignals) {
+    Town town(5, 1);
+    const AmbientCarRules& rules = ShippedAmbient().cars;
+    int least = 1 << 30;
+    for (int second = 0; second < 30; ++second) {
+        town.Step(60);
+        if (second < 10) continue;
+        int waiting = 0;
+        for (const auto& car : town.traffic.cars()) {
+            const auto& lane = town.traffic.lanes()[static_cast<std::size_t>(car.lane)];
+            if (car.s < 0 || town.traffic.Green(car.lane) || car.speed > 0.1f) continue;
+            EXPECT_LE(car.s + rules.length / 2, lane.length + 0.01f);
+            waiting += car.s + rules.length / 2 > lane.length - 0.5f;
+        }
+        least = std::min(least, waiting);
+    }
+    EXPECT_GE(least, static_cast<int>(town.traffic.cars().size()) / 20);
+}
+
 // One straight road 200 m long: the car stops short of the hero standing in its lane, its gap
 // kept, and drives on once the hero has gone; a person waits for the hero in the way.
 TEST(AmbientLife, ACarStopsForTheHeroInFrontAndAPersonWaits) {
@@ -206,7 +227,7 @@ TEST(AmbientContent, EachFaultIsOneLineAndKeepsTheBuiltInValue) {
         {"a negative count", std::string(R"({"levels": [{}, {"cars": -1}, {}]})"), "levels[1].cars"},
         {"a speed out of range", std::string(R"({"cars": {"speed": 1000}})"), "cars.speed"},
         {"a model without a file", std::string(R"({"people": {"models": [{"colors": []}]}})"), "people.models[0].model"},
-        {"a colour out of range", std::string(R"({"cars": {"models": [{"model": "a.glb", "colors": [[2, 0, 0]]}]}})"),
+        {"a colour out of range", std::string(R"({"cars": {"models": [{"model": "a.glb", "colors": [[3, 0, 0]]}]}})"),
          "cars.models[0].colors[0]"},
     };
     for (const Case& c : cases) {
