@@ -13,7 +13,12 @@ namespace game {
 namespace {
 
 constexpr float kRadToDeg = 57.2957795f;
-constexpr float kLongestStep = 0.1f;  // s: a longer frame is walked in steps of this
+constexpr int kMostStepsAFrame = 10;  // a longer frame drops the time past them
+
+// The angle `share` of the way from `a` to `b` degrees, the short way round.
+float LerpDegrees(float a, float b, float share) { return a + std::remainder(b - a, 360.0f) * share; }
+
+engine::Vec3 Between(engine::Vec3 a, engine::Vec3 b, float share) { return a + (b - a) * share; }
 
 // The run's seed as the world's generator stands, without drawing from it (the level's own
 // draws stay what they were).
@@ -54,6 +59,8 @@ void AmbientLife::OnDestroy() {
 
 void AmbientLife::Populate(int quality) {
     quality_ = quality;
+    pending_ = 0;
+    steps_ = 0;
     const AmbientDensity& d = data.At(quality);
     traffic_.Build(roads, data.cars, d.cars, keepClear, data.keepClearMargin, seed_);
     pedestrians_.Build(roads, data.people, d.people, keepClear, data.keepClearMargin, water, seed_ ^ 0x5EEDull);
@@ -66,6 +73,8 @@ void AmbientLife::Update() {
 
 void AmbientLife::Advance(float seconds) {
     if (!(seconds > 0)) return;
+    pending_ += seconds;
+    if (pending_ < kStepSeconds) return;
     obstacles_.clear();
     if (GameController_* controller = GameController_::Instance(world())) {
         if (const engine::GameObject* hero = controller->currentPlayer.Get(); hero && hero->activeInHierarchy())
@@ -73,11 +82,15 @@ void AmbientLife::Advance(float seconds) {
         if (const engine::GameObject* car = controller->currentVehicle.Get(); car && car->activeInHierarchy())
             obstacles_.push_back({car->transform().position(), vehicleRadius});
     }
-    while (seconds > 0) {
-        const float step = std::min(seconds, kLongestStep);
-        traffic_.Step(step, obstacles_);
-        pedestrians_.Step(step, obstacles_);
-        seconds -= step;
+    for (int n = 0; pending_ >= kStepSeconds; ++n) {
+        if (n == kMostStepsAFrame) {
+            pending_ = 0;
+            break;
+        }
+        traffic_.Step(kStepSeconds, obstacles_);
+        pedestrians_.Step(kStepSeconds, obstacles_);
+        pending_ -= kStepSeconds;
+        ++steps_;
     }
 }
 
@@ -89,6 +102,7 @@ engine::Vec3 AmbientLife::Eye() const {
 void AmbientLife::GatherCars(std::vector<engine::ModelCrowd::Member>& out) {
     const AmbientDensity& d = data.At(quality_);
     const engine::Vec3 eye = Eye();
+    const float share = std::clamp(pending_ / kStepSeconds, 0.0f, 1.0f);
     nearest_.clear();
     const auto& cars = traffic_.cars();
     for (std::size_t i = 0; i < cars.size(); ++i) {
@@ -102,9 +116,10 @@ void AmbientLife::GatherCars(std::vector<engine::ModelCrowd::Member>& out) {
         const AmbientTraffic::Car& c = cars[static_cast<std::size_t>(nearest_[k].second)];
         engine::ModelCrowd::Member m;
         m.model = c.model;
-        m.position = c.position;
-        m.yawDegrees = std::atan2(c.heading.x, c.heading.z) * kRadToDeg;
-        m.wheelRoll = c.wheelRoll;
+        m.position = Between(c.lastPosition, c.position, share);
+        m.yawDegrees = LerpDegrees(std::atan2(c.lastHeading.x, c.lastHeading.z) * kRadToDeg,
+                                   std::atan2(c.heading.x, c.heading.z) * kRadToDeg, share);
+        m.wheelRoll = LerpDegrees(c.lastWheelRoll, c.wheelRoll, share);
         if (c.tint >= 0) m.tint = data.cars.models[static_cast<std::size_t>(c.model)].colors[static_cast<std::size_t>(c.tint)];
         out.push_back(m);
     }
@@ -113,6 +128,7 @@ void AmbientLife::GatherCars(std::vector<engine::ModelCrowd::Member>& out) {
 void AmbientLife::GatherPeople(std::vector<engine::ModelCrowd::Member>& out) {
     const AmbientDensity& d = data.At(quality_);
     const engine::Vec3 eye = Eye();
+    const float share = std::clamp(pending_ / kStepSeconds, 0.0f, 1.0f);
     nearest_.clear();
     const auto& people = pedestrians_.people();
     for (std::size_t i = 0; i < people.size(); ++i) {
@@ -127,9 +143,9 @@ void AmbientLife::GatherPeople(std::vector<engine::ModelCrowd::Member>& out) {
         engine::ModelCrowd::Member m;
         m.model = p.model;
         m.clip = p.waiting ? 1 : 0;
-        m.clipTime = p.clipTime;
-        m.position = p.position;
-        m.yawDegrees = p.yawDegrees;
+        m.clipTime = p.lastClipTime + (p.clipTime - p.lastClipTime) * share;
+        m.position = Between(p.lastPosition, p.position, share);
+        m.yawDegrees = LerpDegrees(p.lastYawDegrees, p.yawDegrees, share);
         if (p.tint >= 0) m.tint = data.people.models[static_cast<std::size_t>(p.model)].colors[static_cast<std::size_t>(p.tint)];
         out.push_back(m);
     }

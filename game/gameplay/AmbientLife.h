@@ -1,6 +1,8 @@
 // The town's ambient life: its cars (AmbientTraffic.h) and pedestrians (AmbientPedestrians.h),
 // as many as the quality level in force says (AmbientContent.h), placed from the run's seed and
-// moved on game time each frame. They give way to the player: cars stop behind the hero or the
+// moved on game time in fixed steps of kStepSeconds (so the same game time gives the same town
+// whatever the frames were, and a frame costs a sixth of a step's work at 60 fps); they are drawn
+// where they were between their last two steps. They give way to the player: cars stop behind the hero or the
 // player's vehicle in their lane, people wait for the hero in their way and step aside; the
 // player's vehicle and the hero pass through them (they have no collider), so nothing of them
 // blocks a route, a trigger or a check of the level. Nobody enters the keep-clear zones (the
@@ -28,6 +30,8 @@ namespace game {
 
 class AmbientLife : public engine::Component {
 public:
+    static constexpr float kStepSeconds = 0.1f;
+
     // Set before the component starts.
     AmbientData data;
     RoadNetwork roads;
@@ -47,8 +51,11 @@ public:
     int quality() const { return quality_; }
     int MovingCars() const { return traffic_.MovingCount(); }
     int MovingPeople() const { return pedestrians_.MovingCount(); }
-    // Moves everything on by `seconds`, giving way to the player's hero and vehicle.
+    // Moves everything on by `seconds` (in whole steps, the rest kept for the next call), giving
+    // way to the player's hero and vehicle.
     void Advance(float seconds);
+    // Steps taken since the life was placed.
+    long long steps() const { return steps_; }
 
 private:
     void Populate(int quality);
@@ -60,6 +67,8 @@ private:
     AmbientPedestrians pedestrians_;
     std::uint64_t seed_ = 0;
     int quality_ = -1;
+    float pending_ = 0;  // s of game time not stepped yet, below kStepSeconds
+    long long steps_ = 0;
     std::vector<AmbientObstacle> obstacles_;
     std::vector<std::pair<float, int>> nearest_;  // drawing's scratch: squared distance, index
 };

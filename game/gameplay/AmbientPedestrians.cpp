@@ -42,6 +42,9 @@ void AmbientPedestrians::Build(const RoadNetwork& roads, const AmbientPeopleRule
     rules_ = rules;
     points_.clear();
     along_.clear();
+    legHeading_.clear();
+    legLength_.clear();
+    legYaw_.clear();
     paths_.clear();
     people_.clear();
     const std::size_t nodeCount = roads.nodes.size();
@@ -133,6 +136,9 @@ void AmbientPedestrians::Build(const RoadNetwork& roads, const AmbientPeopleRule
                 along_.push_back(length);
                 const Vec3 a = points_[static_cast<std::size_t>(path.first + j)];
                 const Vec3 b = points_[static_cast<std::size_t>(path.first + (j + 1) % path.count)];
+                legHeading_.push_back(Flat(b - a));
+                legLength_.push_back(Vec3::Distance(a, b));
+                legYaw_.push_back(YawOf(b - a));
                 for (float d = 0; d < Vec3::Distance(a, b) && path.open; d += 1.0f) {
                     const Vec3 p = a + (b - a) * (d / std::max(Vec3::Distance(a, b), 1e-3f));
                     for (const AmbientBox& z : keepClear)
@@ -185,6 +191,9 @@ void AmbientPedestrians::Build(const RoadNetwork& roads, const AmbientPeopleRule
         const Vec3 b = points_[static_cast<std::size_t>(path.first + (p.leg + 1) % path.count)];
         p.yawDegrees = YawOf(b - a);
         Place(p, 0);
+        p.lastPosition = p.position;
+        p.lastYawDegrees = p.yawDegrees;
+        p.lastClipTime = p.clipTime;
     }
 }
 
@@ -211,36 +220,39 @@ void AmbientPedestrians::Place(Person& p, float seconds) {
         p.leg = 0;
     }
     while (p.leg + 1 < path.count && along_[static_cast<std::size_t>(path.first + p.leg + 1)] <= p.s) ++p.leg;
-    const Vec3 a = points_[static_cast<std::size_t>(path.first + p.leg)];
+    const std::size_t at = static_cast<std::size_t>(path.first + p.leg);
+    const Vec3 a = points_[at];
     const Vec3 b = points_[static_cast<std::size_t>(path.first + (p.leg + 1) % path.count)];
-    const float d = Vec3::Distance(a, b);
-    const Vec3 dir = Flat(b - a);
-    const float from = along_[static_cast<std::size_t>(path.first + p.leg)];
-    p.position = (d > 1e-4f ? a + (b - a) * ((p.s - from) / d) : a) + RightOf(dir) * p.aside;
+    const float d = legLength_[at];
+    p.position = (d > 1e-4f ? a + (b - a) * ((p.s - along_[at]) / d) : a) + RightOf(legHeading_[at]) * p.aside;
     // Turns at a corner over a moment, not at once.
-    const float want = YawOf(dir);
+    const float want = legYaw_[at];
+    if (p.yawDegrees == want) return;
     const float turn = std::remainder(want - p.yawDegrees, 360.0f);
     const float step = kTurnRate * seconds;
-    p.yawDegrees = seconds > 0 ? std::remainder(p.yawDegrees + std::clamp(turn, -step, step), 360.0f) : want;
+    p.yawDegrees = seconds > 0 && std::fabs(turn) > step ? std::remainder(p.yawDegrees + std::clamp(turn, -step, step), 360.0f) : want;
 }
 
 void AmbientPedestrians::Step(float seconds, std::span<const AmbientObstacle> obstacles) {
     if (!(seconds > 0)) return;
     for (Person& p : people_) {
+        p.lastPosition = p.position;
+        p.lastYawDegrees = p.yawDegrees;
+        p.lastClipTime = p.clipTime;
         const Path& path = paths_[static_cast<std::size_t>(p.path)];
         bool wait = false;
         float asideTarget = 0;
         if (p.ahead >= 0) {
             const Person& next = people_[static_cast<std::size_t>(p.ahead)];
-            const float gap = std::fmod(next.s - p.s + path.length, path.length);
+            float gap = next.s - p.s;
+            if (gap < 0) gap += path.length;
             wait = gap < rules_.spacing * 0.5f;
         }
-        const float yaw = p.yawDegrees / kRadToDeg;
-        const Vec3 facing{std::sin(yaw), 0, std::cos(yaw)};
+        const Vec3 facing = legHeading_[static_cast<std::size_t>(path.first + p.leg)];
         for (const AmbientObstacle& o : obstacles) {
             const Vec3 rel = o.position - p.position;
             if (std::fabs(rel.y) > kSeeAbove) continue;
-            const float ahead = rel.Dot(facing) - rel.y * facing.y;
+            const float ahead = rel.x * facing.x + rel.z * facing.z;
             const float side = rel.x * facing.z - rel.z * facing.x;  // > 0: to the person's right
             if (std::hypot(rel.x, rel.z) < o.radius + kNearHero) asideTarget = side > 0 ? -rules_.sideStep : rules_.sideStep;
             if (ahead > 0 && ahead < rules_.waitDistance + o.radius && std::fabs(side) < kPersonHalfWidth + o.radius) wait = true;
@@ -251,7 +263,7 @@ void AmbientPedestrians::Step(float seconds, std::span<const AmbientObstacle> ob
         p.aside = std::clamp(asideTarget, p.aside - step, p.aside + step);
         p.s += p.speed * seconds;
         p.clipTime += wait ? seconds : seconds * p.speed / std::max(rules_.clipSpeed, 0.1f);
-        if (p.clipTime > 1000) p.clipTime = std::fmod(p.clipTime, 100.0f);
+        if (p.clipTime > 1000) p.lastClipTime = p.clipTime = std::fmod(p.clipTime, 100.0f);
         Place(p, seconds);
     }
 }

@@ -40,6 +40,8 @@ public:
         float clipTime = 0;   // seconds into the walk (or, waiting, the idle) clip
         engine::Vec3 position{};
         float yawDegrees = 0;
+        engine::Vec3 lastPosition{};  // before the last Step (for drawing between steps)
+        float lastYawDegrees = 0, lastClipTime = 0;
     };
 
     // Lays the paths on `roads` (those along a road over `water` on its deck), closes those
@@ -64,6 +66,9 @@ private:
     AmbientPeopleRules rules_;
     std::vector<engine::Vec3> points_;
     std::vector<float> along_;  // per point: metres from its path's first point
+    // Per point, the leg from it to the next point: its unit heading, length and yaw (degrees).
+    std::vector<engine::Vec3> legHeading_;
+    std::vector<float> legLength_, legYaw_;
     std::vector<Path> paths_;
     std::vector<Person> people_;
 };

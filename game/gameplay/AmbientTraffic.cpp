@@ -155,6 +155,8 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
     const float cycle = 2 * (rules.greenSeconds + rules.clearSeconds);
     signalOffset_.assign(nodeCount, 0);
     for (std::size_t n = 0; n < nodeCount; ++n) signalOffset_[n] = AmbientUnit(seed, 101, n) * cycle;
+    nodeGreen_.assign(nodeCount, 0);
+    SetSignals();
 
     // Places: every `spacing` metres of each open lane, in an order shuffled by the seed.
     struct Slot {
@@ -184,8 +186,11 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
         car.speed = rules.speed * 0.5f;
         car.nextLane = ChooseExit(car.lane, i, 0);
         Place(car);
+        car.lastPosition = car.position;
+        car.lastHeading = car.heading;
     }
     order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<int>(i);
     limit_.resize(n);
     laneFirst_.assign(lanes_.size(), -1);
 }
@@ -229,12 +234,17 @@ void AmbientTraffic::Place(Car& car) const {
     car.heading = Flat((c - from.end) * (2 * (1 - t)) + (lane.start - c) * (2 * t));
 }
 
+void AmbientTraffic::SetSignals() {
+    const double green = rules_.greenSeconds, clear = rules_.clearSeconds;
+    for (std::size_t n = 0; n < signalOffset_.size(); ++n) {
+        const double t = std::fmod(clock_ + signalOffset_[n], 2 * (green + clear));
+        nodeGreen_[n] = static_cast<std::uint8_t>((t < green ? 1 : 0) | (t >= green + clear && t < 2 * green + clear ? 2 : 0));
+    }
+}
+
 bool AmbientTraffic::Green(int lane) const {
     const Lane& l = lanes_[static_cast<std::size_t>(lane)];
-    if (!l.signalled) return true;
-    const double green = rules_.greenSeconds, clear = rules_.clearSeconds;
-    const double t = std::fmod(clock_ + signalOffset_[static_cast<std::size_t>(l.toNode)], 2 * (green + clear));
-    return l.axis == 0 ? t < green : t >= green + clear && t < 2 * green + clear;
+    return !l.signalled || (nodeGreen_[static_cast<std::size_t>(l.toNode)] & (1 << l.axis)) != 0;
 }
 
 int AmbientTraffic::MovingCount() const {
@@ -278,12 +288,20 @@ float AmbientTraffic::GapAhead(std::size_t k, std::span<const AmbientObstacle> o
 void AmbientTraffic::Step(float seconds, std::span<const AmbientObstacle> obstacles) {
     if (!(seconds > 0) || cars_.empty()) return;
     clock_ += seconds;
-    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
-    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+    SetSignals();
+    // The last step's order is nearly right (cars only change places where they change lanes):
+    // an insertion sort puts it right in about one pass.
+    auto before = [&](int a, int b) {
         const Car& ca = cars_[static_cast<std::size_t>(a)];
         const Car& cb = cars_[static_cast<std::size_t>(b)];
         return ca.lane != cb.lane ? ca.lane < cb.lane : ca.s != cb.s ? ca.s < cb.s : a < b;
-    });
+    };
+    for (std::size_t i = 1; i < order_.size(); ++i) {
+        const int moving = order_[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moving, order_[j - 1]); --j) order_[j] = order_[j - 1];
+        order_[j] = moving;
+    }
     std::fill(laneFirst_.begin(), laneFirst_.end(), -1);
     for (std::size_t k = order_.size(); k-- > 0;) laneFirst_[static_cast<std::size_t>(cars_[static_cast<std::size_t>(order_[k])].lane)] = static_cast<int>(k);
 
@@ -295,15 +313,21 @@ void AmbientTraffic::Step(float seconds, std::span<const AmbientObstacle> obstac
         const bool turning = car.s < 0 && car.fromLane >= 0 &&
                              lanes_[static_cast<std::size_t>(car.fromLane)].direction.Dot(lane.direction) < 0.9f;
         if (turning) top = rules_.turnSpeed;
+        // A speed from which `room` squared speed is left to brake in (no root where it cannot bind).
+        auto capTo = [&top](float room) {
+            if (room < top * top) top = std::sqrt(std::max(0.0f, room));
+        };
         if (car.s >= 0 && car.nextLane >= 0 && lanes_[static_cast<std::size_t>(car.nextLane)].direction.Dot(lane.direction) < 0.9f)
-            top = std::min(top, std::sqrt(rules_.turnSpeed * rules_.turnSpeed + rules_.braking * std::max(0.0f, lane.length - car.s)));
+            capTo(rules_.turnSpeed * rules_.turnSpeed + rules_.braking * std::max(0.0f, lane.length - car.s));
         const float gap = GapAhead(k, obstacles);
-        if (gap < std::numeric_limits<float>::max())
-            top = std::min(top, std::sqrt(2 * rules_.braking * std::max(0.0f, gap - rules_.gap)));
+        if (gap < std::numeric_limits<float>::max()) capTo(2 * rules_.braking * (gap - rules_.gap));
         limit_[static_cast<std::size_t>(order_[k])] = top;
     }
     for (std::size_t i = 0; i < cars_.size(); ++i) {
         Car& car = cars_[i];
+        car.lastPosition = car.position;
+        car.lastHeading = car.heading;
+        car.lastWheelRoll = car.wheelRoll;
         car.speed = std::min(car.speed + rules_.acceleration * seconds, limit_[i]);
         car.s += car.speed * seconds;
         const Lane* lane = &lanes_[static_cast<std::size_t>(car.lane)];
@@ -324,7 +348,8 @@ void AmbientTraffic::Step(float seconds, std::span<const AmbientObstacle> obstac
         const float radius = car.model >= 0 && static_cast<std::size_t>(car.model) < rules_.models.size()
                                  ? rules_.models[static_cast<std::size_t>(car.model)].wheelRadius
                                  : 0.35f;
-        car.wheelRoll = std::fmod(car.wheelRoll + car.speed * seconds / std::max(radius, 0.05f) * kRadToDeg, 360.0f);
+        car.wheelRoll += car.speed * seconds / std::max(radius, 0.05f) * kRadToDeg;
+        if (car.wheelRoll >= 360) car.wheelRoll = std::fmod(car.wheelRoll, 360.0f);
         Place(car);
     }
 }

@@ -46,6 +46,8 @@ public:
         float wheelRoll = 0;   // degrees
         engine::Vec3 position{};
         engine::Vec3 heading{0, 0, 1};  // unit, seen from above
+        engine::Vec3 lastPosition{}, lastHeading{0, 0, 1};  // before the last Step (for drawing between steps)
+        float lastWheelRoll = 0;
     };
 
     // Lays the lanes on `roads`, closes those through a zone of `keepClear` (each grown by
@@ -66,6 +68,8 @@ public:
 
 private:
     void Place(Car& car) const;
+    // Works out each node's green directions at the clock.
+    void SetSignals();
     float TurnLength(int from, int to) const;
     int ChooseExit(int lane, std::size_t car, int turns) const;
     // The gap (m, bumper to obstacle) ahead of car `k` of order_, and whether a turn follows soon.
@@ -76,6 +80,7 @@ private:
     double clock_ = 0;
     std::vector<Lane> lanes_;
     std::vector<float> signalOffset_;  // per node, s into the cycle
+    std::vector<std::uint8_t> nodeGreen_;  // per node: bit 0 green along x, bit 1 along z
     std::vector<Car> cars_;
     std::vector<int> order_;      // cars by lane, then by s
     std::vector<int> laneFirst_;  // per lane, its first car's place in order_, or -1
