@@ -13,7 +13,8 @@ namespace game {
 namespace {
 
 constexpr float kRadToDeg = 57.2957795f;
-constexpr int kMostStepsAFrame = 10;  // a longer frame drops the time past them
+constexpr int kMostStepsAFrame = 10;
+constexpr float kBehindCamera = 6;    // m behind the camera a member may stand and still be drawn  // a longer frame drops the time past them
 
 // The angle `share` of the way from `a` to `b` degrees, the short way round.
 float LerpDegrees(float a, float b, float share) { return a + std::remainder(b - a, 360.0f) * share; }
@@ -94,25 +95,38 @@ void AmbientLife::Advance(float seconds) {
     }
 }
 
-engine::Vec3 AmbientLife::Eye() const {
-    if (const auto view = platform::active_view::FindActiveView(world())) return view->pose.position;
-    return transform().position();
+void AmbientLife::View(engine::Vec3& eye, engine::Vec3& forward) const {
+    if (const auto view = platform::active_view::FindActiveView(world())) {
+        eye = view->pose.position;
+        forward = view->pose.rotation * engine::Vec3{0, 0, 1};
+        return;
+    }
+    eye = transform().position();
+    forward = {0, 0, 1};
+}
+
+template <class Members>
+void AmbientLife::Nearest(const Members& members, int most) {
+    const AmbientDensity& d = data.At(quality_);
+    engine::Vec3 eye, forward;
+    View(eye, forward);
+    nearest_.clear();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const engine::Vec3 r = members[i].position - eye;
+        const float d2 = r.Dot(r);
+        // Behind the camera (more than a car's length) nothing is seen; the draw budget goes ahead.
+        if (d2 <= d.drawRadius * d.drawRadius && r.Dot(forward) > -kBehindCamera) nearest_.emplace_back(d2, static_cast<int>(i));
+    }
+    const std::size_t n = std::min(nearest_.size(), static_cast<std::size_t>(std::max(most, 0)));
+    std::nth_element(nearest_.begin(), nearest_.begin() + static_cast<std::ptrdiff_t>(n), nearest_.end());
+    nearest_.resize(n);
 }
 
 void AmbientLife::GatherCars(std::vector<engine::ModelCrowd::Member>& out) {
-    const AmbientDensity& d = data.At(quality_);
-    const engine::Vec3 eye = Eye();
     const float share = std::clamp(pending_ / kStepSeconds, 0.0f, 1.0f);
-    nearest_.clear();
     const auto& cars = traffic_.cars();
-    for (std::size_t i = 0; i < cars.size(); ++i) {
-        const engine::Vec3 r = cars[i].position - eye;
-        const float d2 = r.Dot(r);
-        if (d2 <= d.drawRadius * d.drawRadius) nearest_.emplace_back(d2, static_cast<int>(i));
-    }
-    const std::size_t n = std::min(nearest_.size(), static_cast<std::size_t>(std::max(d.drawnCars, 0)));
-    std::nth_element(nearest_.begin(), nearest_.begin() + static_cast<std::ptrdiff_t>(n), nearest_.end());
-    for (std::size_t k = 0; k < n; ++k) {
+    Nearest(cars, data.At(quality_).drawnCars);
+    for (std::size_t k = 0; k < nearest_.size(); ++k) {
         const AmbientTraffic::Car& c = cars[static_cast<std::size_t>(nearest_[k].second)];
         engine::ModelCrowd::Member m;
         m.model = c.model;
@@ -126,19 +140,10 @@ void AmbientLife::GatherCars(std::vector<engine::ModelCrowd::Member>& out) {
 }
 
 void AmbientLife::GatherPeople(std::vector<engine::ModelCrowd::Member>& out) {
-    const AmbientDensity& d = data.At(quality_);
-    const engine::Vec3 eye = Eye();
     const float share = std::clamp(pending_ / kStepSeconds, 0.0f, 1.0f);
-    nearest_.clear();
     const auto& people = pedestrians_.people();
-    for (std::size_t i = 0; i < people.size(); ++i) {
-        const engine::Vec3 r = people[i].position - eye;
-        const float d2 = r.Dot(r);
-        if (d2 <= d.drawRadius * d.drawRadius) nearest_.emplace_back(d2, static_cast<int>(i));
-    }
-    const std::size_t n = std::min(nearest_.size(), static_cast<std::size_t>(std::max(d.drawnPeople, 0)));
-    std::nth_element(nearest_.begin(), nearest_.begin() + static_cast<std::ptrdiff_t>(n), nearest_.end());
-    for (std::size_t k = 0; k < n; ++k) {
+    Nearest(people, data.At(quality_).drawnPeople);
+    for (std::size_t k = 0; k < nearest_.size(); ++k) {
         const AmbientPedestrians::Person& p = people[static_cast<std::size_t>(nearest_[k].second)];
         engine::ModelCrowd::Member m;
         m.model = p.model;

@@ -61,7 +61,12 @@ private:
     void Populate(int quality);
     void GatherCars(std::vector<engine::ModelCrowd::Member>& out);
     void GatherPeople(std::vector<engine::ModelCrowd::Member>& out);
-    engine::Vec3 Eye() const;
+    // Where the camera stands and which way it looks (along +Z of its turn).
+    void View(engine::Vec3& eye, engine::Vec3& forward) const;
+    // Fills nearest_ with those of `members` the camera may see inside the draw radius,
+    // the nearest `most` first.
+    template <class Members>
+    void Nearest(const Members& members, int most);
 
     AmbientTraffic traffic_;
     AmbientPedestrians pedestrians_;
