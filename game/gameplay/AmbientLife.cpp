@@ -95,14 +95,16 @@ void AmbientLife::Advance(float seconds) {
     }
 }
 
-void AmbientLife::View(engine::Vec3& eye, engine::Vec3& forward) const {
+void AmbientLife::View(engine::Vec3& eye, engine::Vec3& forward) {
     if (const auto view = platform::active_view::FindActiveView(world())) {
-        eye = view->pose.position;
-        forward = view->pose.rotation * engine::Vec3{0, 0, 1};
-        return;
+        lastEye_ = view->pose.position;
+        lastForward_ = view->pose.rotation * engine::Vec3{0, 0, 1};
+        viewSeen_ = true;
+    } else if (!viewSeen_) {
+        lastEye_ = transform().position();
     }
-    eye = transform().position();
-    forward = {0, 0, 1};
+    eye = lastEye_;
+    forward = lastForward_;
 }
 
 template <class Members>

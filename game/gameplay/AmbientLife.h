@@ -61,8 +61,9 @@ private:
     void Populate(int quality);
     void GatherCars(std::vector<engine::ModelCrowd::Member>& out);
     void GatherPeople(std::vector<engine::ModelCrowd::Member>& out);
-    // Where the camera stands and which way it looks (along +Z of its turn).
-    void View(engine::Vec3& eye, engine::Vec3& forward) const;
+    // Where the camera stands and which way it looks (along +Z of its turn); while no camera is
+    // in charge (a moment between shots), the last one seen.
+    void View(engine::Vec3& eye, engine::Vec3& forward);
     // Fills nearest_ with those of `members` the camera may see inside the draw radius,
     // the nearest `most` first.
     template <class Members>
@@ -76,6 +77,8 @@ private:
     long long steps_ = 0;
     std::vector<AmbientObstacle> obstacles_;
     std::vector<std::pair<float, int>> nearest_;  // drawing's scratch: squared distance, index
+    engine::Vec3 lastEye_{}, lastForward_{0, 0, 1};
+    bool viewSeen_ = false;
 };
 
 }  // namespace game
