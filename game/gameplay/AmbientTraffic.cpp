@@ -136,21 +136,13 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
         }
     }
     // Exits: open lanes leaving the end node, straight on or to the right first; to the left
-    // only where neither is there; back the other way only at a dead end.
-    for (Lane& lane : lanes_) {
-        std::vector<int> ahead, left;
-        int back = -1;
-        for (std::size_t j = 0; j < lanes_.size(); ++j) {
-            const Lane& next = lanes_[j];
-            if (next.fromNode != lane.toNode || !next.open) continue;
-            if (next.segment == lane.segment) {
-                back = static_cast<int>(j);
-                continue;
-            }
-            const float cross = Cross2(lane.direction, next.direction);
-            (cross > 0.5f ? left : ahead).push_back(static_cast<int>(j));
-        }
-        lane.exits = !ahead.empty() ? ahead : !left.empty() ? left : back >= 0 ? std::vector<int>{back} : std::vector<int>{};
+    // only where neither is there; back the other way only at a dead end. A lane left with no
+    // way on is closed too (a queue would only grow on it), until every open lane has one.
+    for (bool closing = true; closing;) {
+        SetExits();
+        closing = false;
+        for (Lane& lane : lanes_)
+            if (lane.open && lane.exits.empty()) lane.open = false, closing = true;
     }
     const float cycle = 2 * (rules.greenSeconds + rules.clearSeconds);
     signalOffset_.assign(nodeCount, 0);
@@ -193,6 +185,24 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
     for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<int>(i);
     limit_.resize(n);
     laneFirst_.assign(lanes_.size(), -1);
+}
+
+void AmbientTraffic::SetExits() {
+    for (Lane& lane : lanes_) {
+        std::vector<int> ahead, left;
+        int back = -1;
+        for (std::size_t j = 0; j < lanes_.size(); ++j) {
+            const Lane& next = lanes_[j];
+            if (next.fromNode != lane.toNode || !next.open) continue;
+            if (next.segment == lane.segment) {
+                back = static_cast<int>(j);
+                continue;
+            }
+            const float cross = Cross2(lane.direction, next.direction);
+            (cross > 0.5f ? left : ahead).push_back(static_cast<int>(j));
+        }
+        lane.exits = !ahead.empty() ? ahead : !left.empty() ? left : back >= 0 ? std::vector<int>{back} : std::vector<int>{};
+    }
 }
 
 int AmbientTraffic::ChooseExit(int lane, std::size_t car, int turns) const {

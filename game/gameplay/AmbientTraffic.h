@@ -68,6 +68,8 @@ public:
 
 private:
     void Place(Car& car) const;
+    // Works out each lane's exits from the lanes open.
+    void SetExits();
     // Works out each node's green directions at the clock.
     void SetSignals();
     float TurnLength(int from, int to) const;

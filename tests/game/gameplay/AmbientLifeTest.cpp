@@ -196,7 +196,7 @@ TEST(AmbientLife, ACarStopsForTheHeroInFrontAndAPersonWaits) {
 }
 
 // Each level's pick-up and drop zones: no car or person is in one, its margin included, over a
-// minute of the level.
+// minute of the level; and no open lane is left without a way on (its queue would only grow).
 TEST(AmbientLife, NobodyEntersALevelsPickUpOrDropZone) {
     const float margin = ShippedAmbient().keepClearMargin;
     for (const LevelData& level : Shipped().levels) {
@@ -204,6 +204,7 @@ TEST(AmbientLife, NobodyEntersALevelsPickUpOrDropZone) {
         const std::vector<AmbientBox> zones = {Standing(level.pickUp.pose.position, level.pickUp.size),
                                                Standing(level.dropPoint.pose.position, level.dropPoint.size)};
         Town town(static_cast<std::uint64_t>(level.number), 1, zones);
+        for (const auto& lane : town.traffic.lanes()) EXPECT_TRUE(!lane.open || !lane.exits.empty());
         for (int second = 0; second < 60; ++second) {
             town.Step(60);
             for (const Vec3& p : town.Positions())
