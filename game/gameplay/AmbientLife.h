@@ -1,7 +1,7 @@
 // The town's ambient life: its cars (AmbientTraffic.h) and pedestrians (AmbientPedestrians.h),
 // as many as the quality level in force says (AmbientContent.h), placed from the run's seed and
 // moved on game time in fixed steps of kStepSeconds (so the same game time gives the same town
-// whatever the frames were, and a frame costs a sixth of a step's work at 60 fps); they are drawn
+// whatever the frames were, and a frame at 60 fps costs a twelfth of a step's work); they are drawn
 // where they were between their last two steps. They give way to the player: cars stop behind the hero or the
 // player's vehicle in their lane, people wait for the hero in their way and step aside; the
 // player's vehicle and the hero pass through them (they have no collider), so nothing of them
@@ -30,7 +30,7 @@ namespace game {
 
 class AmbientLife : public engine::Component {
 public:
-    static constexpr float kStepSeconds = 0.1f;
+    static constexpr float kStepSeconds = 0.2f;
 
     // Set before the component starts.
     AmbientData data;
