@@ -72,6 +72,21 @@ void AmbientPedestrians::Build(const RoadNetwork& roads, const AmbientPeopleRule
     }
     std::vector<std::vector<int>> leaving(nodeCount);
     for (std::size_t e = 0; e < edges.size(); ++e) leaving[static_cast<std::size_t>(edges[e].from)].push_back(static_cast<int>(e));
+    // A road that runs straight on through a node of two segments is one road: part of it
+    // over water makes all of it keep its footway on the deck (no step in the footway's line
+    // near a junction).
+    for (bool spread = true; spread;) {
+        spread = false;
+        for (const std::vector<int>& out : leaving) {
+            if (out.size() != 2) continue;
+            HalfEdge& a = edges[static_cast<std::size_t>(out[0])];
+            HalfEdge& b = edges[static_cast<std::size_t>(out[1])];
+            if (a.direction.Dot(b.direction) > -0.98f || a.deck == b.deck) continue;
+            for (HalfEdge& e : edges)
+                if (e.segment == a.segment || e.segment == b.segment) e.deck = true;
+            spread = true;
+        }
+    }
     // The way on from `e` keeping the block on the right: the sharpest right turn, back the
     // other way only at a dead end.
     auto next = [&](int e) {
@@ -98,15 +113,22 @@ void AmbientPedestrians::Build(const RoadNetwork& roads, const AmbientPeopleRule
             loop.push_back(e);
         }
         if (loop.size() < 2) continue;
+        // Start where a junction or a corner is, so the path opens on a corner's point.
+        auto straightOn = [&](int e) {
+            const auto& out = leaving[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].to)];
+            return out.size() == 2 && edges[static_cast<std::size_t>(out[0])].direction.Dot(edges[static_cast<std::size_t>(out[1])].direction) < -0.98f;
+        };
+        if (const auto at = std::find_if_not(loop.begin(), loop.end(), straightOn); at != loop.end()) std::rotate(loop.begin(), at, loop.end());
         for (const float lineOffset : {rules.pavementWidth / 2, -rules.pavementWidth / 2}) {
             auto offsetOf = [&](const HalfEdge& h) {
-                return h.deck ? h.halfWidth - rules.deckInset : h.halfWidth + rules.pavementOffset + lineOffset;
+                return h.deck ? h.halfWidth - rules.deckInset + lineOffset / 2 : h.halfWidth + rules.pavementOffset + lineOffset;
             };
             auto heightAt = [&](const HalfEdge& h, int node) {
                 return RoadEndHeight(roads, roads.segments[h.segment], node) + (h.deck ? 0.0f : heightAbove);
             };
             Path path;
             path.first = static_cast<int>(points_.size());
+            std::vector<char> straight;  // per point from path.first: made where the road runs straight on
             for (std::size_t k = 0; k < loop.size(); ++k) {
                 const HalfEdge& h1 = edges[static_cast<std::size_t>(loop[k])];
                 const HalfEdge& h2 = edges[static_cast<std::size_t>(loop[(k + 1) % loop.size()])];
@@ -115,20 +137,37 @@ void AmbientPedestrians::Build(const RoadNetwork& roads, const AmbientPeopleRule
                 Vec3 p1 = node + RightOf(h1.direction) * o1, p2 = node + RightOf(h2.direction) * o2;
                 p1.y = heightAt(h1, h1.to);
                 p2.y = heightAt(h2, h1.to);
+                // Adds a point reached along `along`: the points before it that lie beyond it
+                // (a short segment out of a junction) go, so the path never doubles back.
+                auto push = [&](Vec3 q, Vec3 along, bool straightOn) {
+                    while (static_cast<int>(points_.size()) > path.first && straight.back() && (points_.back() - q).Dot(along) > 0.01f)
+                        points_.pop_back(), straight.pop_back();
+                    const bool none = static_cast<int>(points_.size()) == path.first;
+                    if (!none && straightOn && (q - points_.back()).Dot(along) < -0.01f) return;  // behind a corner
+                    if (none || Vec3::Distance(q, points_.back()) > 0.05f) points_.push_back(q), straight.push_back(straightOn);
+                };
                 const float cross = Cross2(h1.direction, h2.direction);
                 const float t = std::fabs(cross) > 0.2f ? Cross2(p2 - p1, h2.direction) / cross : 0.0f;
                 if (std::fabs(cross) > 0.2f && std::fabs(t) < 3 * std::max(std::fabs(o1), std::fabs(o2)) + 5) {
                     Vec3 corner = p1 + h1.direction * t;
                     corner.y = std::max(p1.y, p2.y);
-                    points_.push_back(corner);
+                    push(corner, h1.direction, false);
                 } else if (h1.direction.Dot(h2.direction) > 0) {
-                    points_.push_back(p1);
-                    if (Vec3::Distance(p1, p2) > 0.05f) points_.push_back(p2);
+                    // Straight on: a point where the road's height may change, and a step where
+                    // the footway's offset does.
+                    push(p1, h1.direction, true);
+                    push(p2, h2.direction, true);
                 } else {  // round a dead end
-                    points_.push_back(p1 + h1.direction * std::fabs(o1));
+                    push(p1 + h1.direction * std::fabs(o1), h1.direction, false);
                     points_.push_back(p2 - h2.direction * std::fabs(o2));
+                    straight.push_back(false);
                 }
             }
+            // Round the end: straight-on points beyond the first corner go too.
+            const Vec3 lastWay = edges[static_cast<std::size_t>(loop.back())].direction;
+            while (static_cast<int>(points_.size()) > path.first + 1 && straight.back() &&
+                   (points_.back() - points_[static_cast<std::size_t>(path.first)]).Dot(lastWay) > 0.01f)
+                points_.pop_back(), straight.pop_back();
             path.count = static_cast<int>(points_.size()) - path.first;
             if (lineOffset < 0) std::reverse(points_.begin() + path.first, points_.end());
             float length = 0;

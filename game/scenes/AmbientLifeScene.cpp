@@ -16,6 +16,11 @@ AmbientBox StandingBox(engine::Vec3 position, engine::Vec3 size) {
     return {position + engine::Vec3{0, size.y / 2, 0}, {half, size.y / 2, half}};
 }
 
+// The box a volume standing on `position` fills; the town's volumes are not turned.
+AmbientBox VolumeBox(engine::Vec3 position, engine::Vec3 size) {
+    return {position + engine::Vec3{0, size.y / 2, 0}, size * 0.5f};
+}
+
 }  // namespace
 
 AmbientLife& BuildAmbientLife(engine::World& world, const GameContent& content, const std::filesystem::path& gameplayDir,
@@ -24,7 +29,7 @@ AmbientLife& BuildAmbientLife(engine::World& world, const GameContent& content, 
     auto* life = root.AddComponent<AmbientLife>();
     life->data = LoadAmbientData(gameplayDir / "ambient.json");
     life->roads = content.town.roads;
-    for (const WaterVolume& w : content.town.water) life->water.push_back(StandingBox(w.position, w.size));
+    for (const WaterVolume& w : content.town.water) life->water.push_back(VolumeBox(w.position, w.size));
     if (const LevelData* level = content.Level(levelNumber)) {
         life->keepClear.push_back(StandingBox(level->pickUp.pose.position, level->pickUp.size));
         life->keepClear.push_back(StandingBox(level->dropPoint.pose.position, level->dropPoint.size));

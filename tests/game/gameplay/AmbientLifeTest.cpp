@@ -5,6 +5,7 @@
 // zone. Then the reader's faults, each one line and the built-in value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ AmbientBox Standing(Vec3 position, Vec3 size) {
 
 std::vector<AmbientBox> Water() {
     std::vector<AmbientBox> out;
-    for (const WaterVolume& w : Shipped().town.water) out.push_back(Standing(w.position, w.size));
+    for (const WaterVolume& w : Shipped().town.water) out.push_back({w.position + Vec3{0, w.size.y / 2, 0}, w.size * 0.5f});
     return out;
 }
 
@@ -153,6 +154,67 @@ TEST(AmbientLife, CarsWaitAtRedSignals) {
         least = std::min(least, waiting);
     }
     EXPECT_GE(least, static_cast<int>(town.traffic.cars().size()) / 20);
+}
+
+// People keep to the pavements: off every carriageway on land, its edge and a margin clear, as
+// they walk round the blocks; on a road over water they keep to its deck.
+TEST(AmbientLife, PeopleWalkThePavementsBesideTheRoads) {
+    Town town(9, 2);
+    const RoadNetwork& roads = Shipped().town.roads;
+    const std::vector<AmbientBox> water = Water();
+    auto overWater = [&](Vec3 p) {
+        for (const AmbientBox& w : water)
+            if (w.Contains({p.x, w.centre.y, p.z})) return true;
+        return false;
+    };
+    // Bridges: a road over water anywhere, with the segments running on from it through nodes
+    // of two segments, up to the next junction.
+    std::vector<char> bridge(roads.segments.size(), 0);
+    std::vector<int> degree(roads.nodes.size(), 0);
+    for (std::size_t i = 0; i < roads.segments.size(); ++i) {
+        const RoadSegment& s = roads.segments[i];
+        ++degree[static_cast<std::size_t>(s.from)], ++degree[static_cast<std::size_t>(s.to)];
+        const Vec3 a = roads.nodes[static_cast<std::size_t>(s.from)].position;
+        const Vec3 b = roads.nodes[static_cast<std::size_t>(s.to)].position;
+        const Vec3 side = Vec3{b.z - a.z, 0, a.x - b.x} * (1 / Vec3::Distance(a, b));
+        bridge[i] = s.deckHeight > 0;
+        for (int k = 1; k < 10; ++k)
+            for (const float reach : {-s.width / 2 - 2, s.width / 2 + 2})
+                bridge[i] = bridge[i] || overWater(a + (b - a) * (static_cast<float>(k) / 10) + side * reach);
+    }
+    for (bool spread = true; spread;) {
+        spread = false;
+        for (std::size_t i = 0; i < roads.segments.size(); ++i)
+            for (std::size_t j = 0; j < roads.segments.size(); ++j) {
+                const RoadSegment &a = roads.segments[i], &b = roads.segments[j];
+                for (const int node : {a.from, a.to})
+                    if (bridge[i] && !bridge[j] && degree[static_cast<std::size_t>(node)] == 2 && (b.from == node || b.to == node))
+                        bridge[j] = 1, spread = true;
+            }
+    }
+    int onDecks = 0;
+    for (int second = 0; second < 40; ++second) {
+        town.Step(60);
+        for (const auto& person : town.people.people()) {
+            if (overWater(person.position)) {
+                ++onDecks;
+                continue;
+            }
+            for (std::size_t i = 0; i < roads.segments.size(); ++i) {
+                if (bridge[i]) continue;  // its footway is on the deck
+                const RoadSegment& s = roads.segments[i];
+                const Vec3 a = roads.nodes[static_cast<std::size_t>(s.from)].position;
+                const Vec3 b = roads.nodes[static_cast<std::size_t>(s.to)].position;
+                const Vec3 ab{b.x - a.x, 0, b.z - a.z}, ap{person.position.x - a.x, 0, person.position.z - a.z};
+                const float t = ap.Dot(ab) / ab.Dot(ab);
+                if (t < 0.02f || t > 0.98f) continue;
+                const float across = std::fabs(ap.x * ab.z - ap.z * ab.x) / ab.Length();
+                ASSERT_GE(across, s.width / 2 + 0.5f) << person.position.x << " " << person.position.z;
+            }
+        }
+    }
+    EXPECT_GT(onDecks, 0);  // the bridges have their walkers
+    EXPECT_GT(std::count(bridge.begin(), bridge.end(), 1), 2);
 }
 
 // One straight road 200 m long: the car stops short of the hero standing in its lane, its gap
