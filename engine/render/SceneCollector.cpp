@@ -48,34 +48,13 @@ bool Degenerate(const glm::mat4& m) {
     return false;
 }
 
-// A model's rest-pose box: its middle and size.
-struct RestBox {
-    glm::vec3 centre{0.0f}, size{0.0f};
-};
-
-RestBox RestBoxOf(const model::Model& m) {
-    glm::vec3 lo(1e9f), hi(-1e9f);
-    for (const model::Vertex& v : m.vertices) {
-        lo = glm::min(lo, v.position);
-        hi = glm::max(hi, v.position);
-    }
-    if (m.vertices.empty()) return {};
-    return {(lo + hi) * 0.5f, hi - lo};
-}
-
-// Every active crowd's members as model instances, and for each a stand-in that only casts
-// its shadow (a box for a car, a capsule for a person: whichever is taller than wide).
-void CollectCrowds(const World& world, ModelLibrary& library, std::vector<ModelInstance>& out,
-                   std::vector<std::pair<MeshKey, MeshInstance>>& shadows) {
+// Every active crowd's members as model instances (they cast their posed shadows as models do).
+void CollectCrowds(const World& world, ModelLibrary& library, std::vector<ModelInstance>& out) {
     std::vector<ModelCrowd::Member> members;
     for (const ModelCrowd* crowd : world.FindObjectsOfType<ModelCrowd>()) {
         if (!crowd->isActiveAndEnabled() || !crowd->gather) continue;
         std::vector<const model::Model*> found;
-        std::vector<RestBox> boxes;
-        for (const std::string& path : crowd->models) {
-            found.push_back(library.Find(path));
-            boxes.push_back(found.back() ? RestBoxOf(*found.back()) : RestBox{});
-        }
+        for (const std::string& path : crowd->models) found.push_back(library.Find(path));
         members.clear();
         crowd->gather(members);
         for (const ModelCrowd::Member& m : members) {
@@ -90,17 +69,6 @@ void CollectCrowds(const World& world, ModelLibrary& library, std::vector<ModelI
             instance.tintMaterial = crowd->tintMaterial;
             instance.tint = {m.tint.r, m.tint.g, m.tint.b, m.tint.a};
             PoseModel(instance);
-            const RestBox& box = boxes[static_cast<std::size_t>(m.model)];
-            if (box.size.x > 0 && box.size.y > 0 && box.size.z > 0) {
-                const Vec3 size{box.size.x, box.size.y, box.size.z};
-                const bool upright = size.y > 1.5f * std::max(size.x, size.z);
-                const MeshKey key{upright ? PrimitiveShape::Capsule : PrimitiveShape::Box, upright ? CapsuleRatio(size) : 0.0f};
-                MeshInstance shadow;
-                // The unit meshes stand on their middle: the box's middle is where it goes.
-                shadow.model = glm::translate(instance.world, box.centre) * SizeMatrix(key, size);
-                shadow.shadowOnly = true;
-                shadows.emplace_back(key, shadow);
-            }
             out.push_back(std::move(instance));
         }
     }
@@ -171,8 +139,7 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
             }
             list.models.push_back(std::move(instance));
         }
-    std::vector<std::pair<MeshKey, MeshInstance>> crowdShadows;
-    if (models) CollectCrowds(world, *models, list.models, crowdShadows);
+    if (models) CollectCrowds(world, *models, list.models);
     auto standsIn = [&](const Transform& t) {
         if (standIns.empty()) return false;
         for (const Transform* at = &t; at; at = at->parent())
@@ -180,19 +147,6 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
         return false;
     };
     bool first = true;
-    // Counts an instance into the list's box and number.
-    auto note = [&](const glm::mat4& model) {
-        const glm::vec3 at(model[3]);
-        const Vec3 p{at.x, at.y, at.z};
-        if (first) {
-            list.boundsMin = list.boundsMax = p;
-            first = false;
-        } else {
-            list.boundsMin = {std::min(list.boundsMin.x, p.x), std::min(list.boundsMin.y, p.y), std::min(list.boundsMin.z, p.z)};
-            list.boundsMax = {std::max(list.boundsMax.x, p.x), std::max(list.boundsMax.y, p.y), std::max(list.boundsMax.z, p.z)};
-        }
-        ++list.instanceCount;
-    };
     for (const MeshRenderer* mesh : world.FindObjectsOfType<MeshRenderer>()) {
         if (!mesh->isActiveAndEnabled()) continue;
         const Transform& t = mesh->gameObject().transform();
@@ -217,11 +171,16 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
         instance.shadowOnly = standsIn(t);
         if (instance.shadowOnly && !instance.castsShadow) continue;
         (water ? list.water : list.opaque)[key].push_back(instance);
-        note(instance.model);
-    }
-    for (const auto& [key, shadow] : crowdShadows) {
-        list.opaque[key].push_back(shadow);
-        note(shadow.model);
+        const glm::vec3 at(instance.model[3]);
+        const Vec3 p{at.x, at.y, at.z};
+        if (first) {
+            list.boundsMin = list.boundsMax = p;
+            first = false;
+        } else {
+            list.boundsMin = {std::min(list.boundsMin.x, p.x), std::min(list.boundsMin.y, p.y), std::min(list.boundsMin.z, p.z)};
+            list.boundsMax = {std::max(list.boundsMax.x, p.x), std::max(list.boundsMax.y, p.y), std::max(list.boundsMax.z, p.z)};
+        }
+        ++list.instanceCount;
     }
     return list;
 }

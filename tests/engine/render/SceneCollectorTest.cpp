@@ -288,14 +288,6 @@ TEST(SceneCollector, ACrowdsMembersAreModelInstancesWhereTheGatherPutsThem) {
     ASSERT_EQ(b.nodeTurns.count("root"), 1u);
     // The root rolled 90 degrees about x: the arm's vertex, off along +x, stays; one along +y turns to +z.
     ExpectNear(Apply(b.bones[0], {0, 1, 0}), {0, 0, 1});
-    // Each drawn member casts its shadow through a stand-in of its rest box, drawn only in the shadow.
-    int shadows = 0;
-    for (const auto& [key, instances] : list.opaque)
-        for (const auto& i : instances) {
-            EXPECT_TRUE(i.shadowOnly);
-            ++shadows;
-        }
-    EXPECT_EQ(shadows, 2);
 }
 
 }  // namespace
