@@ -6,8 +6,10 @@
 //                               the level's pick-up, on its autopilot
 //   BM_GamePlayFrame/Driving/L  after the pick-up, the level's vehicle, put on the main street,
 //                               drives to and fro along it on its autopilot
+//   BM_GamePlayFrame/FlyingWithoutLife/L  the same with the town's ambient life switched off
 // Counters: objects in the world, metres the player moved per game second while timed (it did
-// move), and legs of the to and fro finished.
+// move), legs of the to and fro finished, and the town's ambient life at the end: cars and
+// people in the town and how many of them were moving.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "apps/herorescue/GameHost.h"
 #include "apps/herorescue/PlayerSteering.h"
 #include "apps/herorescue/UiProbe.h"
+#include "game/gameplay/AmbientLife.h"
 #include "game/gameplay/GameController_.h"
 #include "game/gameplay/LevelManager.h"
 #include "platform/locomotion/HeroAutopilot.h"
@@ -93,6 +96,12 @@ void Report(benchmark::State& state, LevelInPlay& play, const Travel& travel, in
     state.counters["objects"] = static_cast<double>(play.world().objects().size());
     state.counters["m_per_s"] = travel.metres() / (static_cast<double>(state.iterations()) * kFrame);
     state.counters["legs"] = legs;
+    if (const auto* life = play.world().FindObjectOfType<game::AmbientLife>(); life && life->isActiveAndEnabled()) {
+        state.counters["cars"] = static_cast<double>(life->traffic().cars().size());
+        state.counters["people"] = static_cast<double>(life->pedestrians().people().size());
+        state.counters["cars_moving"] = life->MovingCars();
+        state.counters["people_moving"] = life->MovingPeople();
+    }
 }
 
 // Sends `pilot` on `mover` to and fro between the two points: 300 warm-up frames, then one frame
@@ -114,9 +123,11 @@ void ToAndFro(benchmark::State& state, LevelInPlay& play, GameObject& mover, Pil
     Report(state, play, travel, legs);
 }
 
-void BM_GamePlayFrame_Flying(benchmark::State& state) {
+void Flying(benchmark::State& state, bool life) {
     LevelInPlay play(static_cast<int>(state.range(0)));
     if (!play.error().empty()) return state.SkipWithError(play.error().c_str());
+    if (!life)
+        if (auto* ambient = play.world().FindObjectOfType<game::AmbientLife>()) ambient->SetEnabled(false);
     GameObject* hero = play.controller().currentPlayer.Get();
     GameObject* pickup = play.controller().levelManager->GetPickPoint();
     if (!hero || !pickup) return state.SkipWithError("no hero or no pick-up point");
@@ -124,6 +135,9 @@ void BM_GamePlayFrame_Flying(benchmark::State& state) {
     const Vec3 points[2] = {hero->transform().position() + Vec3{0, 6, 0}, pickup->transform().position() + Vec3{0, 12, 0}};
     ToAndFro(state, play, *hero, *pilot, points);
 }
+
+void BM_GamePlayFrame_Flying(benchmark::State& state) { Flying(state, true); }
+void BM_GamePlayFrame_FlyingWithoutLife(benchmark::State& state) { Flying(state, false); }
 
 void BM_GamePlayFrame_Driving(benchmark::State& state) {
     LevelInPlay play(static_cast<int>(state.range(0)));
@@ -149,6 +163,7 @@ void BM_GamePlayFrame_Driving(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GamePlayFrame_Flying)->Name("BM_GamePlayFrame/Flying")->Arg(1)->Arg(18)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GamePlayFrame_FlyingWithoutLife)->Name("BM_GamePlayFrame/FlyingWithoutLife")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GamePlayFrame_Driving)->Name("BM_GamePlayFrame/Driving")->Arg(1)->Arg(18)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

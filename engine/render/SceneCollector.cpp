@@ -49,6 +49,32 @@ bool Degenerate(const glm::mat4& m) {
     return false;
 }
 
+// Every active crowd's members as model instances (they cast their posed shadows as models do).
+void CollectCrowds(const World& world, ModelLibrary& library, std::vector<ModelInstance>& out) {
+    std::vector<ModelCrowd::Member> members;
+    for (const ModelCrowd* crowd : world.FindObjectsOfType<ModelCrowd>()) {
+        if (!crowd->isActiveAndEnabled() || !crowd->gather) continue;
+        std::vector<const model::Model*> found;
+        for (const std::string& path : crowd->models) found.push_back(library.Find(path));
+        members.clear();
+        crowd->gather(members);
+        for (const ModelCrowd::Member& m : members) {
+            if (m.model < 0 || static_cast<std::size_t>(m.model) >= found.size() || !found[static_cast<std::size_t>(m.model)]) continue;
+            ModelInstance instance;
+            instance.model = found[static_cast<std::size_t>(m.model)];
+            instance.world = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(m.position.x, m.position.y, m.position.z)),
+                                         glm::radians(m.yawDegrees), glm::vec3(0, 1, 0));
+            if (m.clip >= 0 && static_cast<std::size_t>(m.clip) < crowd->clips.size())
+                instance.current = {crowd->clips[static_cast<std::size_t>(m.clip)], m.clipTime, true};
+            for (const std::string& wheel : crowd->wheelNodes) instance.nodeTurns[wheel] = Quat::AngleAxis(m.wheelRoll, {1, 0, 0});
+            instance.tintMaterial = crowd->tintMaterial;
+            instance.tint = {m.tint.r, m.tint.g, m.tint.b, m.tint.a};
+            PoseModel(instance);
+            out.push_back(std::move(instance));
+        }
+    }
+}
+
 }  // namespace
 
 glm::mat4 WorldMatrix(const Transform& transform) { return MatrixCache().Of(transform); }
@@ -114,6 +140,7 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
             }
             list.models.push_back(std::move(instance));
         }
+    if (models) CollectCrowds(world, *models, list.models);
     auto standsIn = [&](const Transform& t) {
         if (standIns.empty()) return false;
         for (const Transform* at = &t; at; at = at->parent())

@@ -9,7 +9,7 @@
 // nothing (a folded jetpack) are left out.
 //
 // Given a model library, every active ModelRenderer whose model can be read becomes a model
-// instance posed by its clips; the renderers of its stand-ins then only cast shadows, and those
+// instance posed by its clips, and so does each member an active ModelCrowd gathers; the renderers of its stand-ins then only cast shadows, and those
 // of its attachments move with their bones.
 #pragma once
 
@@ -20,6 +20,7 @@
 
 #include "engine/core/World.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ModelCrowd.h"
 #include "engine/graphics/ModelRenderer.h"
 #include "engine/model/Model.h"
 #include "engine/ui/UI.h"
@@ -56,6 +57,9 @@ struct ModelInstance {
     std::vector<glm::mat4> bones;  // the pose: each bone's skinning matrix (Model.h)
     std::map<std::string, float, std::less<>> glowScale;  // the renderer's
     std::map<std::string, Quat, std::less<>> nodeTurns;   // the renderer's
+    // The material whose base colour `tint` multiplies (a crowd member's paint); empty: none.
+    std::string tintMaterial;
+    glm::vec4 tint{1.0f};
 };
 
 // The pose of `instance` for its clips (a looping clip wraps its time, one that does not holds

@@ -571,6 +571,7 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
         for (const model::Material& mat : m.materials) {
             const auto scale = in.glowScale.find(mat.name);
             p.glows.push_back(scale == in.glowScale.end() ? mat.emissive : mat.emissive * std::max(scale->second, 0.0f));
+            p.bases.push_back(!in.tintMaterial.empty() && mat.name == in.tintMaterial ? mat.baseColor * in.tint : mat.baseColor);
         }
         const float scale = std::max({glm::length(glm::vec3(in.world[0])), glm::length(glm::vec3(in.world[1])), glm::length(glm::vec3(in.world[2]))});
         auto rest = modelBounds_.find(&m);
@@ -683,7 +684,10 @@ void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view,
                                        glm::value_ptr(p->bones.front()));
                     bound = true;
                 }
-                glUniform4fv(base, 1, glm::value_ptr(mat.baseColor));
+                const glm::vec4 colour = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p->bases.size()
+                                             ? p->bases[static_cast<std::size_t>(prim.material)]
+                                             : mat.baseColor;
+                glUniform4fv(base, 1, glm::value_ptr(colour));
                 const glm::vec3 emissive = prim.material >= 0 && static_cast<std::size_t>(prim.material) < p->glows.size()
                                                ? p->glows[static_cast<std::size_t>(prim.material)]
                                                : mat.emissive;

@@ -172,6 +172,7 @@ private:
         std::vector<glm::mat4> bones;
         BoundingSphere bounds;
         std::vector<glm::vec3> glows;  // each material's emissive colour as drawn
+        std::vector<glm::vec4> bases;  // each material's base colour as drawn (its tint applied)
     };
 
     Mesh& MeshFor(const MeshKey& key, MeshDetail detail);

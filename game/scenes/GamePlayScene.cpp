@@ -47,6 +47,7 @@
 #include "game/menus/CutSceneMessages.h"
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/AdsScreens.h"
+#include "game/scenes/AmbientLifeScene.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/TownDecoration.h"
 #include "game/scenes/UiBuilder.h"
@@ -720,6 +721,7 @@ void SceneBuilder::BuildController() {
         controller->maxPikAndDrops = level->maxPikAndDrops;
     }
     levels_->currentLevel = n - 1;
+    BuildAmbientLife(world_, content_, contentDir_ / "gameplay", n);
 
     // The marker over the mission's target, moved by a component on the UI root (it hides the
     // marker's own object).

@@ -1,13 +1,14 @@
 // libFuzzer target for the JSON that reaches the game from outside: every input goes through
 // engine::ParseJson (which every such document passes), then through each content reader that
-// takes a text as it is: the four gameplay documents (with the completability check), the daily
-// prizes, the per-app settings and the particle effects. The downloaded configuration and cross-promotion documents
+// takes a text as it is: the four gameplay documents (with the completability check), the town's
+// ambient life, the daily prizes, the per-app settings and the particle effects. The downloaded configuration and cross-promotion documents
 // are parsed by ParseJson too; their walks over the parsed value are covered by their tests.
 //
 // Built and run by scripts/fuzz-json (clang++ -fsanitize=fuzzer,address,undefined).
 #include "engine/json/JsonParse.h"
 #include "engine/particles/ParticleLibrary.h"
 #include "game/boot/AppSettings.h"
+#include "game/gameplay/AmbientContent.h"
 #include "game/gameplay/LevelContent.h"
 #include "platform/daily_rewards/DailyPrizes.h"
 
@@ -75,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckParse(text);
     CheckContent(text);
     CheckParticles(text);
+    // The ambient life's document: every line names it, and what is read stays in its ranges.
+    const game::AmbientData ambient = game::ParseAmbientData(text);
+    for (const std::string& line : ambient.errors)
+        if (line.rfind("Content ambient.json: ", 0) != 0) __builtin_trap();
+    for (const game::AmbientDensity& d : ambient.levels)
+        if (d.cars < 0 || d.people < 0 || d.drawnCars < 0 || d.drawnPeople < 0 || !(d.drawRadius >= 0)) __builtin_trap();
+    if (ambient.cars.models.empty() || ambient.people.models.empty() || ambient.people.minSpeed > ambient.people.maxSpeed)
+        __builtin_trap();
     const auto prizes = platform::daily_rewards::ParseDailyPrizes(text, "fuzz.json");
     if (prizes.size() > static_cast<std::size_t>(platform::daily_rewards::kMaxPrizeDays)) __builtin_trap();
     std::string error;

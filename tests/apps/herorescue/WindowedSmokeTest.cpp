@@ -345,6 +345,14 @@ TEST_F(WindowedGame, LevelInFlightShowsTownHeroMinimapAndControls) {
     EXPECT_GT(frame.scene.instances + frame.scene.culled, 100);
     EXPECT_GT(frame.scene.instances, 40);
     EXPECT_GT(DistinctColours(picture), 40);
+    {
+        // The town's cars and people are drawn as models too; from here on they are switched
+        // off, so that only the hero and the person at the pick-up are.
+        engine::render::ModelLibrary library;
+        library.SetRoot(app::FindAssetsDir());
+        EXPECT_GT(engine::render::CollectScene(host->world(), -1, &library).models.size(), 10u);
+        Named("ambientLife").SetActive(false);
+    }
     // The hero is in the picture where the camera sees it: hiding the hero changes pixels
     // around the hero's projected place (the body and its shadow), and only there.
     engine::GameObject* hero = nullptr;
@@ -597,6 +605,7 @@ TEST_F(WindowedGame, LevelDrivingShowsTheAmbulanceAsItsModel) {
     const Pixels picture = front->CaptureFrame();
     Keep("level_driving", picture);
     EXPECT_EQ(front->lastFrame().camera, app::ActiveCamera::Source::Vehicle);
+    Named("ambientLife").SetActive(false);  // the town's cars are models with wheels too
     engine::GameObject& ambulance = Named("ambulance");
     auto* model = ambulance.GetComponent<engine::ModelRenderer>();
     ASSERT_TRUE(model);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/vec4.hpp>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/ModelCrowd.h"
 #include "engine/graphics/ModelRenderer.h"
 #include "engine/model/GltfModel.h"
 #include "engine/render/ModelLibrary.h"
@@ -279,6 +281,53 @@ TEST(SceneCollector, AModelThatReadsReplacesItsStandInAndABrokenOneDoesNot) {
     EXPECT_NE(errors[0].find("Model broken.glb: "), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("truncated"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Model missing.glb: cannot open the file"), std::string::npos) << errors[1];
+}
+
+// A crowd's members are model instances where the gather puts them: turned by their yaw,
+// posed by their clip at its time (the arm raised half way at 0.5 s), the named material
+// tinted, the wheel nodes rolled; a member of a model the crowd lacks, or one that cannot be
+// read, is left out. Without a library (headless) the gather is never called.
+TEST(SceneCollector, ACrowdsMembersAreModelInstancesWhereTheGatherPutsThem) {
+    hrtest::TempDir dir;
+    const auto good = engine::model::WriteGlb(testing_models::SmallRig());
+    hrtest::WriteFile(dir / "rig.glb", std::string(good.begin(), good.end()));
+    engine::render::ModelLibrary library;
+    library.SetRoot(dir.path().string());
+    engine::World world;
+    auto* crowd = world.CreateObject("crowd").AddComponent<engine::ModelCrowd>();
+    crowd->models = {"rig.glb", "missing.glb"};
+    crowd->clips = {"raise"};
+    crowd->wheelNodes = {"root"};
+    crowd->tintMaterial = "plate";
+    int asked = 0;
+    crowd->gather = [&](std::vector<engine::ModelCrowd::Member>& out) {
+        ++asked;
+        EXPECT_TRUE(out.empty());
+        out.push_back({0, 0, 0.5f, {5, 0, 0}, 90, 0, {0.5f, 1, 1, 1}});
+        out.push_back({0, -1, 0, {0, 0, 7}, 0, 90, {}});
+        out.push_back({1, 0, 0, {9, 9, 9}, 0, 0, {}});  // unreadable
+        out.push_back({2, 0, 0, {9, 9, 9}, 0, 0, {}});  // no such model
+    };
+    EXPECT_TRUE(CollectScene(world).models.empty());
+    EXPECT_EQ(asked, 0);
+    const auto list = CollectScene(world, -1, &library);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(list.models.size(), 2u);
+    const auto& a = list.models[0];
+    ExpectNear(glm::vec3(a.world[3]), {5, 0, 0});
+    ExpectNear(Apply(a.world, {0, 0, 1}), {6, 0, 0});  // 90 degrees of yaw: +z turns to +x
+    EXPECT_EQ(a.current.name, "raise");
+    EXPECT_FLOAT_EQ(a.current.time, 0.5f);
+    EXPECT_EQ(a.tintMaterial, "plate");
+    EXPECT_FLOAT_EQ(a.tint.r, 0.5f);
+    // The arm's vertex at x = 2 has swung 45 degrees up about the joint at x = 1.
+    ExpectNear(Apply(a.bones[1], {2, 0, 0}), {1 + std::sqrt(0.5f), std::sqrt(0.5f), 0});
+    const auto& b = list.models[1];
+    ExpectNear(glm::vec3(b.world[3]), {0, 0, 7});
+    EXPECT_TRUE(b.current.name.empty());
+    ASSERT_EQ(b.nodeTurns.count("root"), 1u);
+    // The root rolled 90 degrees about x: the arm's vertex, off along +x, stays; one along +y turns to +z.
+    ExpectNear(Apply(b.bones[0], {0, 1, 0}), {0, 0, 1});
 }
 
 }  // namespace

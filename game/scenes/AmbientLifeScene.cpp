@@ -1,0 +1,42 @@
+#include "game/scenes/AmbientLifeScene.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/graphics/ModelCrowd.h"
+
+namespace game {
+
+namespace {
+
+// The box a zone standing on `position` (its base's middle) with `size` fills, square seen
+// from above so that its turn does not matter.
+AmbientBox StandingBox(engine::Vec3 position, engine::Vec3 size) {
+    const float half = std::max(size.x, size.z) / 2;
+    return {position + engine::Vec3{0, size.y / 2, 0}, {half, size.y / 2, half}};
+}
+
+// The box a volume standing on `position` fills; the town's volumes are not turned.
+AmbientBox VolumeBox(engine::Vec3 position, engine::Vec3 size) {
+    return {position + engine::Vec3{0, size.y / 2, 0}, size * 0.5f};
+}
+
+}  // namespace
+
+AmbientLife& BuildAmbientLife(engine::World& world, const GameContent& content, const std::filesystem::path& gameplayDir,
+                              int levelNumber) {
+    engine::GameObject& root = world.CreateObject("ambientLife");
+    auto* life = root.AddComponent<AmbientLife>();
+    life->data = LoadAmbientData(gameplayDir / "ambient.json");
+    life->roads = content.town.roads;
+    for (const WaterVolume& w : content.town.water) life->water.push_back(VolumeBox(w.position, w.size));
+    if (const LevelData* level = content.Level(levelNumber)) {
+        life->keepClear.push_back(StandingBox(level->pickUp.pose.position, level->pickUp.size));
+        life->keepClear.push_back(StandingBox(level->dropPoint.pose.position, level->dropPoint.size));
+    }
+    life->carCrowd = engine::HandleOf(world.CreateObject("ambientCars", &root.transform()).AddComponent<engine::ModelCrowd>());
+    life->peopleCrowd = engine::HandleOf(world.CreateObject("ambientPeople", &root.transform()).AddComponent<engine::ModelCrowd>());
+    return *life;
+}
+
+}  // namespace game
