@@ -134,10 +134,10 @@ TEST(CrossPromoScene, EachSceneShowsTheIconWithItsLayoutAndTheBannerWhereTheCont
         engine::Vec2 iconPosition;  // the layout applied (unchanged where hidden)
     };
     const Case cases[] = {
-        {"MainMenu", 1, 0, {-40, -240}},
-        {"GamePlay", 0, 0, {-40, -240}},
+        {"MainMenu", 1, 0, {-40, -170}},
+        {"GamePlay", 0, 0, {-40, -170}},
         {"Loading", 1, 1, {-20, 20}},
-        {"MainMenu", 1, 0, {-40, -240}},
+        {"MainMenu", 1, 0, {-40, -170}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(world.LoadSceneNow(c.scene));
