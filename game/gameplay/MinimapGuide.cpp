@@ -53,8 +53,9 @@ MinimapPicture DrawMinimap(const platform::minimap::MapView& view, engine::Rect 
     MinimapPicture out;
     const float perMetre = view.halfHeight > 0 ? picture.height * 0.5f / view.halfHeight : 1.0f;
     const engine::Vec2 c = picture.center();
+    const platform::minimap::MapView::Turn turn = view.turn();
     const auto toPicture = [&](engine::Vec3 world) {
-        const engine::Vec2 o = view.Offset(world);
+        const engine::Vec2 o = turn.Offset(world);
         return engine::Vec2{c.x + o.x * perMetre, c.y + o.y * perMetre};
     };
     for (const MinimapRoad& road : roads) {
@@ -89,7 +90,7 @@ MinimapPicture DrawMinimap(const platform::minimap::MapView& view, engine::Rect 
         }
         out.roads.push_back(s);
     }
-    const engine::Vec2 heading = view.Direction(playerForward);
+    const engine::Vec2 heading = turn.Direction(playerForward);
     out.player.centre = toPicture(playerPosition);
     out.player.size = {iconPixels, iconPixels};
     if (std::fabs(heading.x) + std::fabs(heading.y) > 1e-6f) out.player.degrees = std::atan2(-heading.x, heading.y) * kDegreesPerRadian;
