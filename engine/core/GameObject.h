@@ -86,13 +86,13 @@ private:
     // Whether `c` is a T (or derived). The answer depends only on the component's dynamic type:
     // it is kept per type, so a lookup passes over a component of another type with one load
     // instead of a failing dynamic_cast (a walk of the class chain comparing type names).
-    static constexpr std::uint32_t kTypeVerdicts = 1024;  // dynamic types beyond: dynamic_cast each time
+    static constexpr std::uint32_t kTypeVerdicts = 1024;  // types beyond (or without a number): dynamic_cast
     template <class T>
     static bool IsA(const Component& c) {
         // 0 not asked yet, 1 a T, 2 not; a race between threads stores the same answer twice.
         static std::atomic<std::uint8_t> verdicts[kTypeVerdicts];
         const std::uint32_t type = c.typeId_;
-        if (type >= kTypeVerdicts) return dynamic_cast<const T*>(&c) != nullptr;
+        if (type == 0 || type >= kTypeVerdicts) return dynamic_cast<const T*>(&c) != nullptr;
         std::uint8_t verdict = verdicts[type].load(std::memory_order_relaxed);
         if (verdict == 0) {
             verdict = dynamic_cast<const T*>(&c) != nullptr ? 1 : 2;
