@@ -3,8 +3,11 @@
 // the end of the frame.
 #pragma once
 
+#include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +54,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (!c->destroyed_ && IsA<T>(*c)) return As<T>(c.get());
         return nullptr;
     }
     template <class T>
@@ -60,7 +63,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (!c->destroyed_ && IsA<T>(*c)) out.push_back(As<T>(c.get()));
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -79,6 +82,30 @@ private:
 
     void Attach(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
+
+    // Whether `c` is a T (or derived). The answer depends only on the component's dynamic type:
+    // it is kept per type, so a lookup passes over a component of another type with one load
+    // instead of a failing dynamic_cast (a walk of the class chain comparing type names).
+    static constexpr std::uint32_t kTypeVerdicts = 1024;  // types beyond (or without a number): dynamic_cast
+    template <class T>
+    static bool IsA(const Component& c) {
+        // 0 not asked yet, 1 a T, 2 not; a race between threads stores the same answer twice.
+        static std::atomic<std::uint8_t> verdicts[kTypeVerdicts];
+        const std::uint32_t type = c.typeId_;
+        if (type == 0 || type >= kTypeVerdicts) return dynamic_cast<const T*>(&c) != nullptr;
+        std::uint8_t verdict = verdicts[type].load(std::memory_order_relaxed);
+        if (verdict == 0) {
+            verdict = dynamic_cast<const T*>(&c) != nullptr ? 1 : 2;
+            verdicts[type].store(verdict, std::memory_order_relaxed);
+        }
+        return verdict == 1;
+    }
+    // `c`, known to be a T, as one.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c);
+    }
 
     World* world_;
     std::string name_;

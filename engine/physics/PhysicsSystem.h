@@ -97,17 +97,24 @@ public:
     bool GetIgnoreLayerCollision(int a, int b) const;
 
     // ---- Queries, against the world as of the last fixed step (plus colliders joined since).
-    // The nearest collider on `layers` along the ray; triggers count when asked to.
+    // A collider a query passes over when `skip` returns true for it.
+    using ColliderFilter = std::function<bool(const Collider&)>;
+    // The nearest collider on `layers` along the ray that `skip` (when given) does not refuse;
+    // triggers count when asked to. A collider the ray starts inside is not reported; a body
+    // casting from inside itself may still skip its own colliders, which spares Bullet the work
+    // of finding that out.
     bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                  LayerMask layers = kDefaultRaycastLayers,
-                 QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore, const ColliderFilter& skip = {});
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f, LayerMask layers = kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    // A filter that refuses the colliders on `object` itself (not its children's), for a query
+    // an object casts from inside its own collider.
+    static ColliderFilter CollidersOn(const GameObject& object);
     // A sphere of `radius` swept from `origin` along `direction`: the first collider on `layers`
     // it touches that `skip` (when given) does not refuse. `hit.distance` is how far the
     // sphere's centre got, `hit.point` the centre there. A collider the sphere starts inside is
     // not reported.
-    using ColliderFilter = std::function<bool(const Collider&)>;
     bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                     LayerMask layers = kDefaultRaycastLayers,
                     QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore, const ColliderFilter& skip = {});

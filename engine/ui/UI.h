@@ -380,7 +380,8 @@ public:
     const ClickObserver& clickObserver() const { return clickObserver_; }
 
 private:
-    // `asDrawn`: rectangles as drawn (held buttons shrunk); otherwise as laid out, for hits.
+    // `asDrawn`: every graphic with its rectangle as drawn (held buttons shrunk); otherwise the
+    // raycast targets alone, their rectangles as laid out, for hits (the looks left unresolved).
     std::vector<UIDrawItem> Collect(bool asDrawn) const;
 
     World* world_;

@@ -25,7 +25,9 @@ bool OverridesSorting(const GameObject& object) {
 // What one collection of the draw list shares.
 struct CollectContext {
     Screen screen;
-    bool asDrawn;  // apply the pressed look of held buttons
+    // The draw list: every graphic, with its looks resolved and the pressed look of held
+    // buttons; otherwise only the raycast targets where they are laid out, for hits.
+    bool asDrawn;
 };
 
 // The look of a held button's subtree: rectangles shrunk about `centre`, colours shaded.
@@ -88,6 +90,11 @@ void Collect(const GameObject& object, const detail::LayoutFrame& frame, Rect pa
     if (context.asDrawn && !press.on && HeldLook(object)) press = {true, laidOut.center()};
     for (const Graphic* graphic : object.GetComponents<Graphic>()) {
         if (!graphic->enabled()) continue;
+        if (!context.asDrawn) {
+            // For hits: where the raycast targets lie; nothing of how they look.
+            if (graphic->raycastTarget) out.push_back({.graphic = graphic, .canvas = &canvas, .rect = laidOut, .scale = frame.scale});
+            continue;
+        }
         UIDrawItem item;
         item.graphic = graphic;
         item.text = dynamic_cast<const Text*>(graphic);

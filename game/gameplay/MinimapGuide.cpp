@@ -32,6 +32,14 @@ bool Clip(engine::Vec2& a, engine::Vec2& b, engine::Vec2 lo, engine::Vec2 hi) {
     return true;
 }
 
+// The distance on the ground (x, z) from `p` to the segment a-b.
+float DistanceToSegment(engine::Vec2 p, engine::Vec2 a, engine::Vec2 b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float lengthSquared = dx * dx + dy * dy;
+    const float t = lengthSquared > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
+}
+
 void Place(engine::Image& image, const MinimapShape& shape, engine::Rect frame, float scale) {
     if (auto* rt = image.gameObject().GetComponent<engine::RectTransform>()) {
         rt->anchoredPosition = {(shape.centre.x - frame.x) / scale, (shape.centre.y - frame.y) / scale};
@@ -53,12 +61,19 @@ MinimapPicture DrawMinimap(const platform::minimap::MapView& view, engine::Rect 
     MinimapPicture out;
     const float perMetre = view.halfHeight > 0 ? picture.height * 0.5f / view.halfHeight : 1.0f;
     const engine::Vec2 c = picture.center();
+    const platform::minimap::MapView::Turn turn = view.turn();
     const auto toPicture = [&](engine::Vec3 world) {
-        const engine::Vec2 o = view.Offset(world);
+        const engine::Vec2 o = turn.Offset(world);
         return engine::Vec2{c.x + o.x * perMetre, c.y + o.y * perMetre};
     };
+    // Every point of the picture lies within `reach` metres of the view's centre: a road whose
+    // strip (each point within its width of the centre line) stays farther is cut away whole, and
+    // is passed over without working it out (with metres to spare for rounding).
+    const float reach = std::hypot(picture.width, picture.height) * 0.5f / perMetre;
+    const engine::Vec2 centre{view.centre.x, view.centre.z};
     for (const MinimapRoad& road : roads) {
         const float width = std::max(road.width * perMetre, minRoadPixels);
+        if (perMetre > 0 && DistanceToSegment(centre, road.from, road.to) > reach + width / perMetre + 5.0f) continue;
         engine::Vec2 a = toPicture({road.from.x, view.centre.y, road.from.y});
         engine::Vec2 b = toPicture({road.to.x, view.centre.y, road.to.y});
         const float length = std::hypot(b.x - a.x, b.y - a.y);
@@ -89,7 +104,7 @@ MinimapPicture DrawMinimap(const platform::minimap::MapView& view, engine::Rect 
         }
         out.roads.push_back(s);
     }
-    const engine::Vec2 heading = view.Direction(playerForward);
+    const engine::Vec2 heading = turn.Direction(playerForward);
     out.player.centre = toPicture(playerPosition);
     out.player.size = {iconPixels, iconPixels};
     if (std::fabs(heading.x) + std::fabs(heading.y) > 1e-6f) out.player.degrees = std::atan2(-heading.x, heading.y) * kDegreesPerRadian;

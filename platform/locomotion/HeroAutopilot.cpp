@@ -87,10 +87,12 @@ bool HeroAutopilot::Blocked(Vec3 direction, float horizontalDistance) const {
     // bridge deck is 0.2 m thick), so nothing the body would run into slips between them.
     const float span = 2 * half - 0.1f;
     const int rays = std::max(2, static_cast<int>(std::ceil(span / kRaySpacing)) + 1);
+    const engine::PhysicsSystem::ColliderFilter self = engine::PhysicsSystem::CollidersOn(gameObject());
     for (int i = 0; i < rays; ++i) {
         const float h = -half + 0.05f + span * static_cast<float>(i) / static_cast<float>(rays - 1);
         engine::RaycastHit hit;
-        if (!physics->Raycast(centre + kUp * h, direction, hit, reach, obstacleLayers)) continue;
+        if (!physics->Raycast(centre + kUp * h, direction, hit, reach, obstacleLayers, engine::QueryTriggerInteraction::Ignore, self))
+            continue;
         // What stands at the point itself is the goal, not in the way.
         const Vec3 d = hit.point - target_;
         if (std::sqrt(d.x * d.x + d.z * d.z) <= arrivalRadius + 1.0f) continue;

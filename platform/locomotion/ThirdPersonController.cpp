@@ -121,7 +121,10 @@ void ThirdPersonController::CheckGround() {
     if (rb->velocity.y > 0.5f) return;  // rising: just jumped
     const Vec3 centre = transform().position() + (capsule_ ? capsule_->center : Vec3{});
     engine::PhysicsSystem* physics = engine::PhysicsSystem::Of(world());
-    grounded_ = physics && physics->Raycast(centre, {0, -1, 0}, HalfHeight() + groundCheckDistance, groundLayers);
+    engine::RaycastHit hit;
+    grounded_ = physics && physics->Raycast(centre, {0, -1, 0}, hit, HalfHeight() + groundCheckDistance, groundLayers,
+                                            engine::QueryTriggerInteraction::Ignore,
+                                            engine::PhysicsSystem::CollidersOn(gameObject()));
 }
 
 void ThirdPersonController::FixedUpdate() {

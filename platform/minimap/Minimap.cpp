@@ -11,9 +11,9 @@ namespace {
 constexpr float kDegreesPerRadian = 57.29577951f;
 }
 
-engine::Vec2 MapView::Direction(Vec3 d) const {
-    const float a = yawDegrees / kDegreesPerRadian, c = std::cos(a), s = std::sin(a);
-    return {d.x * c - d.z * s, d.x * s + d.z * c};
+MapView::Turn MapView::turn() const {
+    const float a = yawDegrees / kDegreesPerRadian;
+    return {centre, std::cos(a), std::sin(a)};
 }
 
 MapView Minimap::view() const {

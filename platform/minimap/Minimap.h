@@ -18,10 +18,20 @@ struct MapView {
     float yawDegrees = 0;
     float halfHeight = 40;
 
+    // The turn from the world's x, z to the picture's right and up, worked out once for many
+    // points (Offset and Direction work it out at each call).
+    struct Turn {
+        engine::Vec3 centre{};
+        float cos = 1, sin = 0;
+        engine::Vec2 Direction(engine::Vec3 d) const { return {d.x * cos - d.z * sin, d.x * sin + d.z * cos}; }
+        engine::Vec2 Offset(engine::Vec3 world) const { return Direction(world - centre); }
+    };
+    Turn turn() const;
+
     // How far `world` lies from the centre along the picture's right and up, in world units.
-    engine::Vec2 Offset(engine::Vec3 world) const { return Direction(world - centre); }
+    engine::Vec2 Offset(engine::Vec3 world) const { return turn().Offset(world); }
     // A world direction turned into the picture's right and up (its height ignored).
-    engine::Vec2 Direction(engine::Vec3 d) const;
+    engine::Vec2 Direction(engine::Vec3 d) const { return turn().Direction(d); }
 };
 
 class Minimap : public engine::Component {

@@ -107,6 +107,7 @@ void VehicleController::FixedUpdate() {
     if (!physics) return;  // the body takes no part in physics either
     const float reach = suspensionRestLength + wheelRadius;
     const int wheels = static_cast<int>(wheelPositions.size());
+    const engine::PhysicsSystem::ColliderFilter self = engine::PhysicsSystem::CollidersOn(gameObject());
     float lift = 0, frontZ = -1e9f, rearZ = 1e9f;
     Vec3 normalSum{};
     int grounded = 0;
@@ -115,7 +116,7 @@ void VehicleController::FixedUpdate() {
         rearZ = std::min(rearZ, local.z);
         const Vec3 origin = transform().TransformPoint(local);
         engine::RaycastHit hit;
-        if (!physics->Raycast(origin, -up, hit, reach, groundLayers)) continue;
+        if (!physics->Raycast(origin, -up, hit, reach, groundLayers, engine::QueryTriggerInteraction::Ignore, self)) continue;
         ++grounded;
         normalSum += hit.normal;
         const float compression = reach - hit.distance;

@@ -185,6 +185,44 @@ TEST(ComponentAccess, TransformIsItsObjectsAcrossReparentingAndMovesWithIt) {
     EXPECT_FLOAT_EQ(object.transform().localPosition.y, 2.0f);
 }
 
+// Lookups by type on objects holding components of several related types: the answers hold
+// when asked again (the second pass meets each type's verdict already kept) and on an object
+// whose components come in another order.
+struct Shape : Component {};
+struct Round : Shape {};
+struct Ball final : Round {};
+struct Sound : Component {};
+struct Speaker {  // not a component: found by a cross-cast
+    virtual ~Speaker() = default;
+};
+struct Loudspeaker final : Component, Speaker {};
+
+TEST(ComponentAccess, LookupsByTypeFindTheFirstComponentOfThatTypeOrDerived) {
+    World world;
+    GameObject& first = world.CreateObject("first");
+    Sound* sound = first.AddComponent<Sound>();
+    Round* round = first.AddComponent<Round>();
+    Ball* ball = first.AddComponent<Ball>();
+    Loudspeaker* speaker = first.AddComponent<Loudspeaker>();
+    GameObject& second = world.CreateObject("second");
+    Ball* secondBall = second.AddComponent<Ball>();
+    Shape* secondShape = second.AddComponent<Shape>();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(first.GetComponent<Shape>(), round);
+        EXPECT_EQ(first.GetComponent<Round>(), round);
+        EXPECT_EQ(first.GetComponent<Ball>(), ball);
+        EXPECT_EQ(first.GetComponent<Sound>(), sound);
+        EXPECT_EQ(first.GetComponent<Speaker>(), static_cast<Speaker*>(speaker));
+        EXPECT_EQ(first.GetComponents<Shape>(), (std::vector<Shape*>{round, ball}));
+        EXPECT_EQ(second.GetComponent<Shape>(), secondBall);
+        EXPECT_EQ(second.GetComponent<Round>(), secondBall);
+        EXPECT_EQ(second.GetComponent<Sound>(), nullptr);
+        EXPECT_EQ(second.GetComponent<Speaker>(), nullptr);
+        EXPECT_EQ(second.GetComponents<Shape>(), (std::vector<Shape*>{secondBall, secondShape}));
+    }
+}
+
 TEST(ComponentInvoke, RunsOnceAfterScaledSeconds) {
     struct Case {
         float timeScale;

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "tests/engine/physics/PhysicsFixtures.h"
 
@@ -97,6 +99,39 @@ TEST(PhysicsQueries, ARayNamesTheChildColliderOfACompoundAndItsBody) {
     ASSERT_TRUE(t.physics.Raycast({0, 10, 2}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider.Get(), front);
     EXPECT_FALSE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}));
+}
+
+// A ray straight down through a body of two boxes above the ground: a refused part of a
+// compound leaves the ray to the body's other part, not past the whole body.
+TEST(PhysicsQueries, ARayPassesOverTheCollidersItsFilterRefuses) {
+    PhysicsWorldTest t;
+    BoxCollider& ground = t.StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& car = t.Object("Car", {0, 0, 0});
+    car.AddComponent<Rigidbody>()->isKinematic = true;
+    auto* upper = t.Object("Upper", {0, 4, 0}, &car.transform()).AddComponent<BoxCollider>();
+    auto* lower = t.Object("Lower", {0, 2, 0}, &car.transform()).AddComponent<BoxCollider>();
+    const auto refuse = [](std::vector<const Collider*> refused) -> PhysicsSystem::ColliderFilter {
+        return [refused](const Collider& c) { return std::find(refused.begin(), refused.end(), &c) != refused.end(); };
+    };
+    struct Case {
+        const char* what;
+        PhysicsSystem::ColliderFilter skip;
+        const Collider* expected;
+        float distance;
+    } cases[] = {
+        {"nothing refused", {}, upper, 5.5f},
+        {"the nearer part refused", refuse({upper}), lower, 7.5f},
+        {"both parts refused", refuse({upper, lower}), &ground, 10},
+        {"the colliders on the body's own object: it has none", PhysicsSystem::CollidersOn(car), upper, 5.5f},
+        {"the colliders on the upper part's object", PhysicsSystem::CollidersOn(upper->gameObject()), lower, 7.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        ASSERT_TRUE(t.physics.Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, kDefaultRaycastLayers, QueryTriggerInteraction::Ignore, c.skip));
+        EXPECT_EQ(hit.collider.Get(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
 }
 
 TEST(PhysicsQueries, ARaySeesCollidersAsSoonAsTheyAreEnabledAndNotAfterTheyLeave) {

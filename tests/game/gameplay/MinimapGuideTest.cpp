@@ -55,6 +55,28 @@ TEST(MinimapGuide, RoadsAreCutToThePictureAndKeepTheirWidth) {
     EXPECT_NEAR(edge.roads[0].size.y, 14, 0.01f);  // 586 to the picture's top at 600
 }
 
+// Roads the picture shows only in a corner or in passing, with the map turned 45 degrees so
+// the corners (70.7 m from the centre) point along the world's axes: each is drawn, however far
+// its ends lie; a road wholly beyond the corners is not.
+TEST(MinimapGuide, RoadsReachingOnlyACornerOrPassingThroughAreDrawn) {
+    struct Case {
+        const char* what;
+        MinimapRoad road;
+        bool drawn;
+    } cases[] = {
+        {"a short road in the corner ahead, 65 to 68 m out", {{0, 65}, {0, 68}, 2}, true},
+        {"a road crossing the corner at the side", {{-20, 66}, {20, 66}, 2}, true},
+        {"a long road through the centre, its ends 400 m out", {{-400, 0}, {400, 0}, 10}, true},
+        {"a long road along the corner's tip, its ends 400 m out", {{-400, -400}, {400, 400}, 4}, true},
+        {"a road past the corner", {{-20, 80}, {20, 80}, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto picture = DrawMinimap(View({0, 0, 0}, 45), kPicture, {c.road}, {0, 0, 0}, {0, 0, 1}, std::nullopt, 20);
+        EXPECT_EQ(picture.roads.size(), c.drawn ? 1u : 0u);
+    }
+}
+
 TEST(MinimapGuide, ThePlayersArrowFollowsItsHeadingAndTheMapsTurn) {
     struct Case {
         const char* what;
