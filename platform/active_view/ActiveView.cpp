@@ -11,10 +11,11 @@ namespace {
 
 bool InPlay(const engine::GameObject* target) { return target && target->activeInHierarchy(); }
 
-ActiveView ViewOf(const engine::GameObject& camera, ViewSource source) {
+ActiveView ViewOf(const engine::GameObject& camera, ViewSource source, float verticalFovDegrees) {
     ActiveView v;
     v.pose.position = camera.transform().position();
     v.pose.rotation = camera.transform().rotation();
+    v.pose.verticalFovDegrees = verticalFovDegrees;
     v.source = source;
     return v;
 }
@@ -23,11 +24,11 @@ ActiveView ViewOf(const engine::GameObject& camera, ViewSource source) {
 
 std::optional<ActiveView> FindActiveView(const engine::World& world) {
     for (const auto* brain : world.FindObjectsOfType<camera_rig::CameraBrain>())
-        if (brain->isActiveAndEnabled() && brain->live()) return ViewOf(brain->gameObject(), ViewSource::Brain);
+        if (brain->isActiveAndEnabled() && brain->live()) return ViewOf(brain->gameObject(), ViewSource::Brain, CameraPose{}.verticalFovDegrees);
     for (const auto* orbit : world.FindObjectsOfType<locomotion::OrbitCamera>())
-        if (orbit->isActiveAndEnabled() && InPlay(orbit->target())) return ViewOf(orbit->gameObject(), ViewSource::Orbit);
+        if (orbit->isActiveAndEnabled() && InPlay(orbit->target())) return ViewOf(orbit->gameObject(), ViewSource::Orbit, orbit->fieldOfView());
     for (const auto* car : world.FindObjectsOfType<vehicle::VehicleCamera>())
-        if (car->isActiveAndEnabled() && InPlay(car->target())) return ViewOf(car->gameObject(), ViewSource::Vehicle);
+        if (car->isActiveAndEnabled() && InPlay(car->target())) return ViewOf(car->gameObject(), ViewSource::Vehicle, car->fieldOfView());
     return std::nullopt;
 }
 

@@ -1,8 +1,10 @@
 // Which camera the player is looking through, chosen the way the game scene sets its cameras:
 // a camera rig's brain following a live virtual camera (cut scenes, dialogs) first; else the
 // hero's orbit camera while its rig is shown and its target is in play; else the vehicle camera
-// following a vehicle in play; else none. The windowed renderer draws the scene from this view
-// and game code projects points with it, so both agree in every mode.
+// following a vehicle in play; else none. The pose carries the chosen camera's field of view
+// (the orbit and vehicle cameras widen theirs in flight and with speed; a rig's shots use the
+// default). The windowed renderer draws the scene from this view and game code projects points
+// with it, so both agree in every mode.
 #pragma once
 
 #include <optional>
