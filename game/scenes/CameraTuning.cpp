@@ -46,6 +46,7 @@ void ApplyCameraTuning(UiBuilder& reader, const nlohmann::json& cameras, OrbitCa
                         {"pivotHeight", &OrbitCamera::pivotHeight, 0, 10},
                         {"pitch", &OrbitCamera::pitch, -20, 70},
                         {"verticalFovDegrees", &OrbitCamera::verticalFovDegrees, 20, 100},
+                        {"minHorizontalFovDegrees", &OrbitCamera::minHorizontalFovDegrees, 0, 150},
                         {"lookAheadTime", &OrbitCamera::lookAheadTime, 0, 5},
                         {"maxLookAhead", &OrbitCamera::maxLookAhead, 0, 10},
                         {"lookAheadSharpness", &OrbitCamera::lookAheadSharpness, 0, kMaxSharpness},
@@ -54,6 +55,7 @@ void ApplyCameraTuning(UiBuilder& reader, const nlohmann::json& cameras, OrbitCa
                        {{"distance", &OrbitCamera::flyingDistance, 1, 50},
                         {"pivotHeight", &OrbitCamera::flyingPivotHeight, 0, 10},
                         {"verticalFovDegrees", &OrbitCamera::flyingVerticalFovDegrees, 20, 100},
+                        {"maxLookAhead", &OrbitCamera::flyingMaxLookAhead, 0, 10},
                         {"framingSharpness", &OrbitCamera::framingSharpness, 0, kMaxSharpness}});
     Apply<VehicleCamera>(reader, cameras, "vehicle", vehicle,
                          {{"distance", &VehicleCamera::distance, 1, 50},
@@ -63,6 +65,7 @@ void ApplyCameraTuning(UiBuilder& reader, const nlohmann::json& cameras, OrbitCa
                           {"fastLookAhead", &VehicleCamera::fastLookAhead, 0, 50},
                           {"verticalFovDegrees", &VehicleCamera::verticalFovDegrees, 20, 100},
                           {"fastVerticalFovDegrees", &VehicleCamera::fastVerticalFovDegrees, 20, 100},
+                          {"minHorizontalFovDegrees", &VehicleCamera::minHorizontalFovDegrees, 0, 150},
                           {"fastSpeed", &VehicleCamera::fastSpeed, 0.1, 200},
                           {"speedSharpness", &VehicleCamera::speedSharpness, 0, kMaxSharpness},
                           {"positionSharpness", &VehicleCamera::positionSharpness, 0, kMaxSharpness},

@@ -3,12 +3,14 @@
 // VehicleCamera.h; distances in metres, angles in degrees, sharpness in 1 / s):
 //
 //   "cameras": {
-//     "onFoot":  {"distance", "pivotHeight", "pitch", "verticalFovDegrees", "lookAheadTime",
-//                 "maxLookAhead", "lookAheadSharpness", "followSharpness"},
-//     "flying":  {"distance", "pivotHeight", "verticalFovDegrees", "framingSharpness"},
+//     "onFoot":  {"distance", "pivotHeight", "pitch", "verticalFovDegrees",
+//                 "minHorizontalFovDegrees" (flying too), "lookAheadTime", "maxLookAhead",
+//                 "lookAheadSharpness", "followSharpness"},
+//     "flying":  {"distance", "pivotHeight", "verticalFovDegrees", "maxLookAhead",
+//                 "framingSharpness"},
 //     "vehicle": {"distance", "height", "lookAtHeight", "lookAhead", "fastLookAhead",
-//                 "verticalFovDegrees", "fastVerticalFovDegrees", "fastSpeed", "speedSharpness",
-//                 "positionSharpness", "rotationSharpness"}
+//                 "verticalFovDegrees", "fastVerticalFovDegrees", "minHorizontalFovDegrees",
+//                 "fastSpeed", "speedSharpness", "positionSharpness", "rotationSharpness"}
 //   }
 //
 // Every group and key may be left out: what is left out keeps the camera's own value. A value

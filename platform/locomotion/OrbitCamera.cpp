@@ -58,9 +58,10 @@ void OrbitCamera::LateUpdate() {
 
     const Quat view = Quat::Euler(pitch, yaw, 0);
     const Vec3 ahead = view * Vec3{0, 0, 1};
-    const Vec3 velocity = motion_.Sample(*target, dt);
-    const Vec3 across = velocity - ahead * velocity.Dot(ahead);
-    const Vec3 lead = lookAheadTime > 0 ? ClampLength(across * lookAheadTime, maxLookAhead) : Vec3{};
+    const Vec3 right = Quat::Euler(0, yaw, 0) * Vec3{1, 0, 0};
+    const Vec3 across = right * motion_.Sample(*target, dt).Dot(right);
+    const float most = std::lerp(maxLookAhead, flyingMaxLookAhead, flying_);
+    const Vec3 lead = lookAheadTime > 0 ? ClampLength(across * lookAheadTime, most) : Vec3{};
     lead_ = snap_ ? lead : engine::Lerp(lead_, lead, EaseStep(lookAheadSharpness, dt));
     snap_ = false;
 

@@ -5,12 +5,13 @@
 // stays within minPitch..maxPitch.
 //
 // While the target flies (its ThirdPersonController's isFlying()) the camera frames it with the
-// flying values instead (`flyingDistance`, `flyingPivotHeight`, `flyingVerticalFovDegrees`),
-// easing between the two framings with `framingSharpness` (1 / s; 0 switches at once). Lead
-// room: the pivot moves ahead of the target by the part of its velocity across the view (what is
-// not along the line of sight) times `lookAheadTime` seconds, at most `maxLookAhead` away, eased
-// with `lookAheadSharpness`, and never through a wall; so the hero sits back from where it is
-// heading. Neither changes how the camera is turned, so the stick's directions stay the same.
+// flying values instead (`flyingDistance`, `flyingPivotHeight`, `flyingVerticalFovDegrees`,
+// `flyingMaxLookAhead`), easing between the two framings with `framingSharpness` (1 / s; 0
+// switches at once). Lead room: the pivot moves sideways ahead of the target by its velocity
+// across the view (along the view's horizontal right) times `lookAheadTime` seconds, at most
+// `maxLookAhead` away, eased with `lookAheadSharpness`, and never through a wall; so the hero
+// sits back from where it is heading. Neither changes how the camera is turned, so the stick's
+// directions stay the same.
 //
 // It works in LateUpdate, after the target moved: the pivot follows the target's position with
 // `followSharpness` (1 / s; 0 follows exactly), and `clearance` keeps the camera out of what
@@ -34,9 +35,12 @@ public:
     float distance = 5.0f;
     float pivotHeight = 1.5f;
     float verticalFovDegrees = 60.0f;
+    // The view is kept at least this wide across on narrow screens (0: no floor; ActiveView).
+    float minHorizontalFovDegrees = 0;
     float flyingDistance = 5.0f;
     float flyingPivotHeight = 1.5f;
     float flyingVerticalFovDegrees = 60.0f;
+    float flyingMaxLookAhead = 2.0f;
     float framingSharpness = 3.0f;
     float lookAheadTime = 0;  // seconds; 0: no lead
     float maxLookAhead = 2.0f;

@@ -32,6 +32,8 @@ public:
     float fastLookAhead = 0;
     float verticalFovDegrees = 60.0f;
     float fastVerticalFovDegrees = 60.0f;
+    // The view is kept at least this wide across on narrow screens (0: no floor; ActiveView).
+    float minHorizontalFovDegrees = 0;
     float fastSpeed = 25.0f;
     float speedSharpness = 2.0f;
     float positionSharpness = 6.0f;

@@ -156,7 +156,8 @@ TEST(OrbitCamera, LeadsItsTargetAcrossTheViewWithoutTurningAndStopsShortOfAWall)
     // The camera looks along +Z (yaw 0, pitch 0); a lead of 0.5 s, at most 1.5 m.
     const Case cases[] = {
         {"sideways, slowly", {2, 0, 0}, 0, {1, 0, 0}},
-        {"sideways and up, fast: held to its longest", {6, 8, 0}, 0, {0.9f, 1.2f, 0}},
+        {"sideways and up, fast: only sideways, held to its longest", {6, 8, 0}, 0, {1.5f, 0, 0}},
+        {"to the left", {-2, 0, 0}, 0, {-1, 0, 0}},
         {"away from the camera: along the view, no lead", {0, 0, 6}, 0, {0, 0, 0}},
         {"sideways towards a wall 1 m away", {6, 0, 0}, 1, {1 - 0.25f, 0, 0}},
     };
