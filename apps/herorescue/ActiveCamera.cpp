@@ -33,7 +33,9 @@ engine::render::ViewSetup ActiveCamera::Pick(const engine::World& world, const e
         engine::render::ViewSetup v;
         v.position = active->pose.position;
         v.rotation = active->pose.rotation;
-        v.verticalFovDegrees = active->pose.verticalFovDegrees;
+        const engine::Screen screen = engine::ScreenOf(world);
+        v.verticalFovDegrees = platform::active_view::VerticalFovOn(active->pose, static_cast<float>(screen.width),
+                                                                     static_cast<float>(screen.height));
         last_ = v;
         return *last_;
     }

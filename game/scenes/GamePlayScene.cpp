@@ -48,6 +48,7 @@
 #include "game/menus/UITextTypeWriter.h"
 #include "game/scenes/AdsScreens.h"
 #include "game/scenes/AmbientLifeScene.h"
+#include "game/scenes/CameraTuning.h"
 #include "game/scenes/SceneContent.h"
 #include "game/scenes/TownDecoration.h"
 #include "game/scenes/UiBuilder.h"
@@ -140,6 +141,7 @@ private:
     SoundController* sound_ = nullptr;
     platform::locomotion::OrbitCamera* orbit_ = nullptr;
     float fallFloorHeight_ = kDefaultFallFloorHeight;  // from the scene's content, read with the UI
+    std::optional<nlohmann::json> cameras_;             // the content's camera framing, read with the UI
     std::vector<GameObject*> heroes_, vehicles_, respawns_;
 };
 
@@ -281,6 +283,7 @@ void SceneBuilder::BuildUi() {
             ui_.ReadNumber(*document, "", "fallFloorHeight", kDefaultFallFloorHeight, -10000, -10));
         // Half the height of the ground the minimap shows, in metres.
         miniMapViewSize_ = static_cast<float>(ui_.ReadNumber(*document, "", "miniMapViewSize", miniMapViewSize_, 5, 1000));
+        if (const auto it = document->find("cameras"); it != document->end()) cameras_ = *it;
         if (const auto it = document->find("ui"); it != document->end())
             root = ui_.Build(*it);
         else
@@ -685,6 +688,7 @@ void SceneBuilder::BuildController() {
         vehicleCamera->clearance.ignored.push_back(person);
     }
     for (GameObject* h : heroes_) vehicleCamera->clearance.ignored.push_back(HandleOf(h));
+    if (cameras_) ApplyCameraTuning(ui_, *cameras_, *orbit_, *vehicleCamera);
     Make("soundListener").AddComponent<SoundListener>();
     auto* minimap = Make("miniMapCamera").AddComponent<platform::minimap::Minimap>();
     minimap->viewSize = miniMapViewSize_;

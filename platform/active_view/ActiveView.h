@@ -1,8 +1,10 @@
 // Which camera the player is looking through, chosen the way the game scene sets its cameras:
 // a camera rig's brain following a live virtual camera (cut scenes, dialogs) first; else the
 // hero's orbit camera while its rig is shown and its target is in play; else the vehicle camera
-// following a vehicle in play; else none. The windowed renderer draws the scene from this view
-// and game code projects points with it, so both agree in every mode.
+// following a vehicle in play; else none. The pose carries the chosen camera's field of view
+// (the orbit and vehicle cameras widen theirs in flight and with speed, and keep a view wide
+// enough across on narrow screens; a rig's shots use the default). The windowed renderer draws the scene from this view and game code projects points
+// with it, so both agree in every mode.
 #pragma once
 
 #include <optional>
@@ -19,7 +21,15 @@ struct CameraPose {
     engine::Vec3 position{};
     engine::Quat rotation{};
     float verticalFovDegrees = 60;
+    // The view is at least this wide across on any screen (0: no floor); see VerticalFovOn.
+    float minHorizontalFovDegrees = 0;
 };
+
+// The vertical field of view `pose` is drawn with on a screen of `width` x `height` pixels: its
+// own, widened on a screen too narrow for it to span `minHorizontalFovDegrees` across (a 4:3
+// screen shows as much to the sides as a wide one, and more above and below). The renderer and
+// ProjectToScreen both use it.
+float VerticalFovOn(const CameraPose& pose, float width, float height);
 
 struct ActiveView {
     CameraPose pose;

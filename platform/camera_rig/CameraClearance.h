@@ -27,6 +27,10 @@ public:
     // to be `wanted` away: the nearer of the clear reach and where the easing out has got to.
     float Reach(engine::PhysicsSystem* physics, engine::Vec3 pivot, engine::Vec3 back, float wanted,
                 const engine::GameObject* followed, float dt);
+    // How far from `from` along `direction` (unit length) the sphere gets before the first
+    // collider in the way (the same colliders as Reach), at most `wanted`; no easing, no floor.
+    float ClearDistance(engine::PhysicsSystem* physics, engine::Vec3 from, engine::Vec3 direction, float wanted,
+                        const engine::GameObject* followed) const;
     // The next Reach starts afresh (a new target: no easing out from the old place).
     void Reset() { reach_ = -1; }
     // Whether the last Reach was held in by something in the way.

@@ -3,6 +3,7 @@
 #include "apps/herorescue/ActiveCamera.h"
 #include "engine/core/World.h"
 #include "engine/ui/UI.h"
+#include "platform/active_view/ActiveView.h"
 #include "platform/camera_rig/CameraRig.h"
 #include "platform/locomotion/OrbitCamera.h"
 #include "platform/minimap/Minimap.h"
@@ -97,6 +98,36 @@ TEST_F(ActiveCameraTest, ABrainWithALiveVirtualCameraComesFirst) {
     EXPECT_EQ(camera.source(), ActiveCamera::Source::Brain);
     ExpectAt(view, main);
     EXPECT_NEAR(view.position.z, 3, 1e-4f);
+}
+
+TEST_F(ActiveCameraTest, ANarrowWindowWidensTheViewToItsMinimumAcrossAndTheProjectionAgrees) {
+    orbit->verticalFovDegrees = 60;
+    orbit->minHorizontalFovDegrees = 84;
+    auto& ui = world.AddSystem<engine::UISystem>(world);
+    struct Case {
+        int width, height;
+        float vertical;  // the field of view drawn with
+    };
+    // 16:9 already spans more than 84 degrees across; 4:3 and a portrait screen are widened.
+    for (const Case& c : {Case{1280, 720, 60}, Case{800, 600, 68.06f}, Case{600, 800, 100.41f}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        ui.SetScreen({c.width, c.height});
+        world.Tick(1.0 / 60);
+        const auto view = camera.Pick(world, none);
+        EXPECT_NEAR(view.verticalFovDegrees, c.vertical, 0.01f);
+        // A point 42 degrees (half the minimum) right of the view lands on or inside the
+        // right edge, on the edge where the view was widened, as the renderer draws it.
+        const auto active = platform::active_view::FindActiveView(world);
+        ASSERT_TRUE(active);
+        const Vec3 aside = active->pose.rotation * engine::Quat::Euler(0, 42, 0) * Vec3{0, 0, 10};
+        const auto shown = platform::active_view::ProjectToScreen(active->pose, active->pose.position + aside,
+                                                                  static_cast<float>(c.width), static_cast<float>(c.height));
+        if (c.vertical > 60) {
+            EXPECT_NEAR(shown.point.x, static_cast<float>(c.width), 0.5f);
+        } else {
+            EXPECT_LT(shown.point.x, static_cast<float>(c.width));
+        }
+    }
 }
 
 class MinimapPlaceTest : public ::testing::Test {

@@ -1,5 +1,5 @@
 // The orbit camera: its place about the target, following, orbiting from the pad, pitch
-// limits, a new target, and walls between it and the hero.
+// limits, a new target, walls between it and the hero, the flying framing and the lead.
 #include "platform/locomotion/OrbitCamera.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +119,70 @@ TEST(OrbitCamera, AWallEdgeBesideTheSightLineStillPullsTheCameraIn) {
     r.w.Box("Wall", {5.1f, 2, -3}, {10, 6, 1});
     r.w.Frames(2);
     EXPECT_NEAR(r.cam->transform().position().z, -2.5f + r.cam->clearance.radius, 0.05f);
+}
+
+TEST(OrbitCamera, FramesAFlyingHeroWithTheFlyingValuesAndEasesBack) {
+    Rig r;
+    r.cam->flyingDistance = 9;
+    r.cam->flyingPivotHeight = 1;
+    r.cam->flyingVerticalFovDegrees = 70;
+    r.w.Frames(2);
+    EXPECT_NEAR((r.cam->transform().position() - r.cam->pivot()).Length(), r.cam->distance, 1e-3f);
+    EXPECT_NEAR(r.cam->fieldOfView(), r.cam->verticalFovDegrees, 1e-3f);
+    r.w.hero->SetFlying(true);
+    r.w.Frames(3);
+    // Eased, not cut: on its way out.
+    const float early = (r.cam->transform().position() - r.cam->pivot()).Length();
+    EXPECT_GT(early, r.cam->distance);
+    EXPECT_LT(early, 8.0f);
+    r.w.Seconds(4);
+    EXPECT_NEAR((r.cam->transform().position() - r.cam->pivot()).Length(), 9, 0.01f);
+    EXPECT_NEAR(r.cam->pivot().y - r.w.position().y, 1, 0.01f);
+    EXPECT_NEAR(r.cam->fieldOfView(), 70, 0.01f);
+    ExpectNear(r.cam->transform().forward(), Quat::Euler(r.cam->pitch, r.cam->yaw, 0) * Vec3{0, 0, 1}, 1e-4f);
+    r.w.hero->SetFlying(false);
+    r.w.Seconds(5);
+    EXPECT_NEAR((r.cam->transform().position() - r.cam->pivot()).Length(), r.cam->distance, 0.01f);
+    EXPECT_NEAR(r.cam->fieldOfView(), r.cam->verticalFovDegrees, 0.01f);
+}
+
+TEST(OrbitCamera, LeadsItsTargetAcrossTheViewWithoutTurningAndStopsShortOfAWall) {
+    struct Case {
+        const char* what;
+        Vec3 velocity;
+        float wallFace;  // x of a wall's near face beside the pivot; 0: none
+        Vec3 lead;       // where the pivot settles from the point above the target
+    };
+    // The camera looks along +Z (yaw 0, pitch 0); a lead of 0.5 s, at most 1.5 m.
+    const Case cases[] = {
+        {"sideways, slowly", {2, 0, 0}, 0, {1, 0, 0}},
+        {"sideways and up, fast: only sideways, held to its longest", {6, 8, 0}, 0, {1.5f, 0, 0}},
+        {"to the left", {-2, 0, 0}, 0, {-1, 0, 0}},
+        {"away from the camera: along the view, no lead", {0, 0, 6}, 0, {0, 0, 0}},
+        {"sideways towards a wall 1 m away", {6, 0, 0}, 1, {1 - 0.25f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeroWorld w;
+        // A kinematic target stays where it is while its body reports the velocity.
+        GameObject& target = w.world.CreateObject("Target");
+        target.transform().localPosition = {0, 1, -50};
+        auto* body = target.AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        body->velocity = c.velocity;
+        auto* cam = w.world.CreateObject("Camera").AddComponent<OrbitCamera>();
+        cam->pitch = 0;
+        cam->lookAheadTime = 0.5f;
+        cam->maxLookAhead = 1.5f;
+        cam->lookAheadSharpness = 4;
+        cam->SetTarget(target);
+        if (c.wallFace > 0) w.Box("Wall", {c.wallFace + 0.5f, 2, -50}, {1, 6, 2});
+        w.Seconds(3);
+        ExpectNear(cam->pivot() - (target.transform().position() + Vec3{0, cam->pivotHeight, 0}), c.lead, 0.02f);
+        ExpectNear(cam->transform().forward(), Vec3{0, 0, 1}, 1e-4f);
+        // In the open it stands its distance behind the pivot (the wall's touch pulls it in).
+        if (c.wallFace == 0) ExpectNear(cam->transform().position(), cam->pivot() - Vec3{0, 0, cam->distance}, 1e-3f);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The vehicle camera: behind and above its target, easing after it, turning with it, and
-// cutting to a new target.
+// The vehicle camera: behind and above its target, easing after it, turning with it, cutting to
+// a new target, and looking ahead and widening its view with speed.
 #include "platform/vehicle/VehicleCamera.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +75,71 @@ TEST(VehicleCamera, FollowsANewTargetFromTheFrameAfterSetTarget) {
     c.w.world.Destroy(other.gameObject());
     c.w.Frames(2);
     EXPECT_EQ(c.cam->target(), nullptr);
+}
+
+// A target without a body, moved by the test each frame along its heading at a steady speed.
+struct Glide {
+    World world;
+    GameObject& target = world.CreateObject("Car");
+    VehicleCamera* cam = world.CreateObject("rccCamera").AddComponent<VehicleCamera>();
+    Glide(float heading) {
+        target.transform().localRotation = Quat::Euler(0, heading, 0);
+        cam->lookAhead = 4;
+        cam->fastLookAhead = 10;
+        cam->verticalFovDegrees = 58;
+        cam->fastVerticalFovDegrees = 70;
+        cam->fastSpeed = 20;
+        cam->speedSharpness = 4;
+        cam->SetTarget(target);
+    }
+    void Seconds(double seconds, float speed) {
+        const Vec3 along = target.transform().rotation() * Vec3{0, 0, speed};
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
+            target.transform().localPosition = target.transform().localPosition + along * static_cast<float>(1.0 / 60);
+            world.Tick(1.0 / 60);
+        }
+    }
+};
+
+TEST(VehicleCamera, LooksFurtherAheadAndWidensWithSpeedUpToFastSpeed) {
+    struct Case {
+        float heading, speed;
+        float ahead, fov;  // how far in front of the target it looks, and its field of view
+    };
+    for (const Case& c : {Case{0, 0, 4, 58}, Case{90, 10, 7, 64}, Case{180, 20, 10, 70}, Case{-45, 35, 10, 70}}) {
+        SCOPED_TRACE(testing::Message() << "heading " << c.heading << ", speed " << c.speed);
+        Glide g(c.heading);
+        g.Seconds(5, c.speed);
+        const Vec3 front = Quat::Euler(0, c.heading, 0) * Vec3{0, 0, 1};
+        ExpectNear(g.cam->lookAtPoint(), g.target.transform().position() + Vec3{0, g.cam->lookAtHeight, 0} + front * c.ahead, 0.02f);
+        EXPECT_NEAR(g.cam->fieldOfView(), c.fov, 0.02f);
+        // Looking at that point from behind the target.
+        ExpectNear(g.cam->transform().forward(), (g.cam->lookAtPoint() - g.cam->transform().position()).Normalized(), 1e-3f);
+    }
+}
+
+TEST(VehicleCamera, LooksIntoABendBeforeItHasSwungRound) {
+    Glide g(0);
+    g.Seconds(3, 10);
+    g.target.transform().localRotation = Quat::Euler(0, 90, 0);
+    g.Seconds(0.1, 10);
+    // The looked-at point is already ahead along the new heading (+X) while the camera still
+    // stands mostly behind the old one (-Z of the target).
+    const Vec3 target = g.target.transform().position();
+    EXPECT_GT(g.cam->lookAtPoint().x - target.x, 5.0f);
+    EXPECT_LT(g.cam->transform().position().z - target.z, -g.cam->distance * 0.5f);
+    EXPECT_LT(g.cam->transform().position().x - target.x, 0.0f);
+}
+
+TEST(VehicleCamera, ANewTargetStartsAtRestWithTheNarrowView) {
+    Glide g(0);
+    g.Seconds(4, 20);
+    ASSERT_GT(g.cam->fieldOfView(), 69.0f);
+    GameObject& other = g.world.CreateObject("Ambulance");
+    other.transform().localPosition = {40, 0, 0};
+    g.cam->SetTarget(other);
+    g.world.Tick(1.0 / 60);
+    EXPECT_NEAR(g.cam->fieldOfView(), g.cam->verticalFovDegrees, 1e-3f);
 }
 
 }  // namespace
