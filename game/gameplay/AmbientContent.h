@@ -10,8 +10,8 @@
 //               "clearSeconds": 2, "spacing": 14, "tintMaterial": "paint",
 //               "models": [ { "model": "models/vehicles/robot_pickup.glb", "wheelRadius": 0.4,
 //                             "colors": [[0.2, 0.4, 0.8], …] }, … ] },
-//     "people": { "minSpeed": 1.1, "maxSpeed": 1.5, "pavementOffset": 1.6, "pavementWidth": 1.2,
-//                 "pavementHeight": 0.15, "deckInset": 0.8, "spacing": 7, "clipSpeed": 1.3,
+//     "people": { "minSpeed": 1.1, "maxSpeed": 1.5, "pavementOffset": 1.9, "pavementWidth": 1.2,
+//                 "deckInset": 0.8, "spacing": 7, "clipSpeed": 1.3,
 //                 "waitDistance": 2.2, "sideStep": 0.9, "walkClip": "walk", "idleClip": "person_idle",
 //                 "tintMaterial": "cloth", "models": [ { "model": "models/people/man.glb", "colors": […] }, … ] } }
 //
@@ -67,9 +67,11 @@ struct AmbientCarRules {
 
 struct AmbientPeopleRules {
     float minSpeed = 1.1f, maxSpeed = 1.5f;  // m/s
-    float pavementOffset = 1.6f;  // m past the carriageway's edge: the middle of the pavement
+    float pavementOffset = 1.9f;  // m past the carriageway's edge: the middle of the two walking lines
     float pavementWidth = 1.2f;   // m between the two walking directions' lines
-    float pavementHeight = 0.15f; // m above the road's surface
+    // m above the road's surface: not read here but from the drawn pavement's top
+    // (towndecor.json's streets.pavementHeight, LoadTownAmbientData), so feet meet it.
+    float pavementHeight = 0.06f;
     float deckInset = 0.8f;       // m inside the edge of a road over water (a bridge's footway)
     float spacing = 7;            // m between people walking one way along one pavement
     float clipSpeed = 1.3f;       // m/s the walk clip is made for

@@ -177,7 +177,6 @@ AmbientData ParseAmbientData(const std::optional<std::string>& text) {
             }
             ReadNumber(report, o, "people", "pavementOffset", p.pavementOffset, 0, 20);
             ReadNumber(report, o, "people", "pavementWidth", p.pavementWidth, 0, 10);
-            ReadNumber(report, o, "people", "pavementHeight", p.pavementHeight, 0, 2);
             ReadNumber(report, o, "people", "deckInset", p.deckInset, 0, 10);
             ReadNumber(report, o, "people", "spacing", p.spacing, 1, 200);
             ReadNumber(report, o, "people", "clipSpeed", p.clipSpeed, 0.1, 10);

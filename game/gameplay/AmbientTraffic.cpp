@@ -119,6 +119,7 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
             lane.segment = static_cast<int>(i);
             lane.signalled = arms[static_cast<std::size_t>(to)].size() >= 3;
             lane.axis = std::fabs(dir.x) >= std::fabs(dir.z) ? 0 : 1;
+            lane.edge = s.width / 2 - offset;
             for (float d = 0; d <= lane.length && lane.open; d += 1.0f) {
                 const Vec3 p = lane.start + (lane.end - lane.start) * (d / lane.length);
                 for (const AmbientBox& z : keepClear)
@@ -147,7 +148,7 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
     const float cycle = 2 * (rules.greenSeconds + rules.clearSeconds);
     signalOffset_.assign(nodeCount, 0);
     for (std::size_t n = 0; n < nodeCount; ++n) signalOffset_[n] = AmbientUnit(seed, 101, n) * cycle;
-    nodeGreen_.assign(nodeCount, 0);
+    nodeLight_.assign(nodeCount * 2, Light::Red);
     SetSignals();
 
     // Places: every `spacing` metres of each open lane, in an order shuffled by the seed.
@@ -245,17 +246,26 @@ void AmbientTraffic::Place(Car& car) const {
 }
 
 void AmbientTraffic::SetSignals() {
-    const double green = rules_.greenSeconds, clear = rules_.clearSeconds;
+    const double green = rules_.greenSeconds, clear = rules_.clearSeconds, half = green + clear;
     for (std::size_t n = 0; n < signalOffset_.size(); ++n) {
-        const double t = std::fmod(clock_ + signalOffset_[n], 2 * (green + clear));
-        nodeGreen_[n] = static_cast<std::uint8_t>((t < green ? 1 : 0) | (t >= green + clear && t < 2 * green + clear ? 2 : 0));
+        // Along x for the first half of the cycle, along z for the second: green, then amber.
+        const double t = std::fmod(clock_ + signalOffset_[n], 2 * half);
+        const int axis = t < half ? 0 : 1;
+        nodeLight_[n * 2 + static_cast<std::size_t>(axis)] = t - axis * half < green ? Light::Green : Light::Amber;
+        nodeLight_[n * 2 + static_cast<std::size_t>(1 - axis)] = Light::Red;
     }
 }
 
-bool AmbientTraffic::Green(int lane) const {
-    const Lane& l = lanes_[static_cast<std::size_t>(lane)];
-    return !l.signalled || (nodeGreen_[static_cast<std::size_t>(l.toNode)] & (1 << l.axis)) != 0;
+AmbientTraffic::Light AmbientTraffic::SignalLight(int node, int axis) const {
+    return nodeLight_[static_cast<std::size_t>(node) * 2 + static_cast<std::size_t>(axis != 0)];
 }
+
+AmbientTraffic::Light AmbientTraffic::LightOf(int lane) const {
+    const Lane& l = lanes_[static_cast<std::size_t>(lane)];
+    return l.signalled ? SignalLight(l.toNode, l.axis) : Light::Green;
+}
+
+bool AmbientTraffic::Green(int lane) const { return LightOf(lane) == Light::Green; }
 
 int AmbientTraffic::MovingCount() const {
     return static_cast<int>(std::count_if(cars_.begin(), cars_.end(), [](const Car& c) { return c.speed > kMovingSpeed; }));
