@@ -149,6 +149,7 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
     signalOffset_.assign(nodeCount, 0);
     for (std::size_t n = 0; n < nodeCount; ++n) signalOffset_[n] = AmbientUnit(seed, 101, n) * cycle;
     nodeLight_.assign(nodeCount * 2, Light::Red);
+    held_.assign(lanes_.size(), 0);
     SetSignals();
 
     // Places: every `spacing` metres of each open lane, in an order shuffled by the seed.
@@ -260,6 +261,18 @@ AmbientTraffic::Light AmbientTraffic::SignalLight(int node, int axis) const {
     return nodeLight_[static_cast<std::size_t>(node) * 2 + static_cast<std::size_t>(axis != 0)];
 }
 
+void AmbientTraffic::Hold(int lane, bool held) {
+    if (lane >= 0 && static_cast<std::size_t>(lane) < held_.size()) held_[static_cast<std::size_t>(lane)] = held;
+}
+
+float AmbientTraffic::RedSecondsLeft(int node, int axis) const {
+    if (SignalLight(node, axis) != Light::Red) return 0;
+    const double half = rules_.greenSeconds + rules_.clearSeconds;
+    const double t = std::fmod(clock_ + signalOffset_[static_cast<std::size_t>(node)], 2 * half);
+    // Red along x in the second half of the cycle, along z in the first.
+    return static_cast<float>(axis == 0 ? 2 * half - t : half - t);
+}
+
 AmbientTraffic::Light AmbientTraffic::LightOf(int lane) const {
     const Lane& l = lanes_[static_cast<std::size_t>(lane)];
     return l.signalled ? SignalLight(l.toNode, l.axis) : Light::Green;
@@ -290,7 +303,8 @@ float AmbientTraffic::GapAhead(std::size_t k, std::span<const AmbientObstacle> o
         const float toEnd = lane.length - car.s - rules_.length / 2;
         // Too near to stop is through already; a car that stopped at the line stays there.
         const bool canStop = toEnd > -0.5f && toEnd >= car.speed * car.speed / (3 * rules_.braking) - 0.5f;
-        const bool red = !Green(car.lane) && canStop;
+        const bool held = car.nextLane >= 0 && held_[static_cast<std::size_t>(car.nextLane)];
+        const bool red = (!Green(car.lane) || held) && canStop;
         if (red || car.nextLane < 0) gap = std::min(gap, toEnd + rules_.gap);
     }
     // The hero and the player's vehicle in the car's way.

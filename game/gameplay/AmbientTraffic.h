@@ -69,8 +69,13 @@ public:
     bool Green(int lane) const;
     // What the signal at `node` shows traffic along `axis` (0 x, 1 z) now.
     Light SignalLight(int node, int axis) const;
+    // Seconds until the signal at `node` stops showing red along `axis` (0 while it is not red).
+    float RedSecondsLeft(int node, int axis) const;
     // What the signal at the end of `lane` shows it (Green for a lane without one).
     Light LightOf(int lane) const;
+    // Holds the cars about to turn into `lane` at their stop line, as if on red (people on a
+    // crossing at its start), or lets them go again.
+    void Hold(int lane, bool held);
     // The point `s` metres along `lane` (its middle line).
     engine::Vec3 PointOn(int lane, float s) const;
 
@@ -90,6 +95,7 @@ private:
     double clock_ = 0;
     std::vector<Lane> lanes_;
     std::vector<float> signalOffset_;  // per node, s into the cycle
+    std::vector<char> held_;           // per lane: cars must not turn into it now
     std::vector<Light> nodeLight_;     // per node and axis (node * 2 + axis)
     std::vector<Car> cars_;
     std::vector<int> order_;      // cars by lane, then by s

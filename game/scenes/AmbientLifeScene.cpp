@@ -37,7 +37,10 @@ AmbientData LoadTownAmbientData(const std::filesystem::path& gameplayDir) {
         text = s.str();
     }
     std::vector<std::string> errors;  // the decoration reports them
-    data.people.pavementHeight = ParseTownDecorStyle(text, errors).pavementHeight;
+    const TownDecorStyle style = ParseTownDecorStyle(text, errors);
+    data.people.pavementHeight = style.pavementHeight;
+    data.people.drawnPavementWidth = style.pavementWidth;
+    data.people.crossingDepth = style.crossingDepth;
     return data;
 }
 

@@ -1,7 +1,9 @@
 // The town's life on the town's drawn streets, from the shipped content: a traffic light stands
 // on the pavement at every lane's stop line where cars wait, its lit lamp the light the cars
 // obey, cycling through all three, never green both ways at a junction; and people walk on the
-// drawn pavements (never the kerb or the carriageway), their feet at the pavement's top.
+// drawn pavements (never the kerb or the carriageway), their feet at the pavement's top; those
+// crossing the roads cross on the zebras, only while the cars' light there is red, never into a
+// car, and none near a level's pick-up or drop.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/gameplay/AmbientCrossers.h"
 #include "game/gameplay/AmbientPedestrians.h"
 #include "game/gameplay/AmbientTraffic.h"
 #include "game/gameplay/StreetLayout.h"
@@ -139,6 +142,59 @@ TEST(TownStreetLife, PeopleWalkOnTheDrawnPavementsWithTheirFeetOnItsTop) {
             ++checked;
         }
     EXPECT_GT(checked, 1000);
+}
+
+TEST(TownStreetLife, PeopleCrossOnTheZebrasOnlyOnRedAndNeverIntoACar) {
+    const AmbientData data = LoadTownAmbientData(kGameplay);
+    const AmbientCarRules& cars = data.cars;
+    AmbientTraffic traffic;
+    traffic.Build(Shipped().town.roads, cars, 150, {}, 0, 11);
+    AmbientCrossers crossers;
+    crossers.Build(Layout(), traffic, data.people, 60, {}, 0, 11);
+    ASSERT_EQ(crossers.people().size(), 60u);
+    std::vector<int> sideChanges(crossers.people().size(), 0);
+    std::vector<Vec3> last(crossers.people().size());
+    for (std::size_t i = 0; i < last.size(); ++i) last[i] = crossers.people()[i].position;
+    int onRoad = 0;
+    std::vector<AmbientObstacle> obstacles;
+    for (int step = 0; step < 400; ++step) {
+        obstacles.clear();
+        crossers.Obstacles(obstacles);
+        traffic.Step(0.2f, obstacles);
+        crossers.Step(0.2f, traffic);
+        for (std::size_t i = 0; i < crossers.people().size(); ++i) {
+            const Vec3 p = crossers.people()[i].position;
+            const auto& c = crossers.crossings()[static_cast<std::size_t>(crossers.CrossingOf(i))];
+            sideChanges[i] += Vec3::Distance(p, last[i]) > c.length / 2;
+            last[i] = p;
+            if (!crossers.OnRoad(i)) continue;
+            ++onRoad;
+            EXPECT_EQ(traffic.SignalLight(c.node, c.axis), Light::Red) << "crossing on " << c.node << " against the light";
+            // On the zebra's stripes.
+            EXPECT_LE(std::fabs((p - c.centre).Dot(c.along)), Style().crossingDepth / 2);
+            for (const AmbientTraffic::Car& car : traffic.cars()) {
+                const Vec3 r = p - car.position;
+                const float ahead = r.x * car.heading.x + r.z * car.heading.z, side = r.x * car.heading.z - r.z * car.heading.x;
+                ASSERT_FALSE(std::fabs(ahead) < cars.length / 2 + 0.2f && std::fabs(side) < 1.2f) << "a car ran into a crosser: step " << step << " car s " << car.s << " speed " << car.speed << " lane " << car.lane << " at " << car.position.x << "," << car.position.z << " person " << p.x << "," << p.z;
+            }
+        }
+    }
+    EXPECT_GT(onRoad, 100);
+    int crossedOver = 0;  // kerb to kerb at least twice (there and back)
+    for (int n : sideChanges) crossedOver += n == 0;  // no jumps: they walk
+    EXPECT_EQ(crossedOver, static_cast<int>(sideChanges.size()));
+
+    // None near a level's pick-up or drop.
+    for (int number = 1; number <= 20; ++number) {
+        const LevelData* level = Shipped().Level(number);
+        if (!level) continue;
+        const std::vector<AmbientBox> zones = {{level->pickUp.pose.position + Vec3{0, level->pickUp.size.y / 2, 0}, level->pickUp.size * 0.5f},
+                                               {level->dropPoint.pose.position, level->dropPoint.size * 0.5f}};
+        AmbientCrossers kept;
+        kept.Build(Layout(), traffic, data.people, 60, zones, data.keepClearMargin, 11);
+        for (const auto& person : kept.people())
+            for (const AmbientBox& z : zones) EXPECT_FALSE(z.Contains({person.position.x, z.centre.y, person.position.z}, data.keepClearMargin));
+    }
 }
 
 }  // namespace
