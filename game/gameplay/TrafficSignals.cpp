@@ -56,12 +56,18 @@ std::vector<SignalHead> PlaceSignalHeads(const AmbientTraffic& traffic, std::spa
 
 std::vector<Piece> SignalPostPieces(std::span<const SignalHead> heads) {
     std::vector<Piece> out;
-    out.reserve(heads.size() * 2);
+    out.reserve(heads.size() * 6);
     for (const SignalHead& h : heads) {
         // The pole reaches a little below the road so no gap shows at a kerb's foot.
         out.push_back(Turned(h.foot + Vec3{0, kPoleHeight / 2 - 0.1f, 0}, h.facing, {0.14f, kPoleHeight + 0.2f, 0.14f}, kPole, true));
         out.push_back(Turned(h.foot + h.facing * 0.12f + Vec3{0, kPoleHeight + kLampPitch * 1.5f, 0}, h.facing,
                              {0.44f, kLampPitch * 3 + 0.12f, 0.3f}, kHousing, true));
+        // A backboard round the housing, and a hood over each lamp.
+        out.push_back(Turned(h.foot + h.facing * -0.05f + Vec3{0, kPoleHeight + kLampPitch * 1.5f, 0}, h.facing,
+                             {0.7f, kLampPitch * 3 + 0.3f, 0.03f}, kPole, false));
+        for (int k = 0; k < 3; ++k)
+            out.push_back(Turned(h.foot + h.facing * 0.37f + Vec3{0, kPoleHeight + kLampPitch * (2.5f - k) + kLampSize / 2 + 0.02f, 0},
+                                 h.facing, {kLampSize + 0.06f, 0.03f, 0.16f}, kHousing, false));
     }
     return out;
 }

@@ -33,7 +33,7 @@ struct SignalHead {
 std::vector<SignalHead> PlaceSignalHeads(const AmbientTraffic& traffic, std::span<const AmbientBox> keepClear, float margin,
                                          float kerbGap = 0.45f);
 
-// The posts' pieces (pole and housing) and the heads' (three lamps each, in the order red,
+// The posts' pieces (pole, housing, backboard and hoods) and the heads' (three lamps each, in the order red,
 // amber, green, the one `traffic` shows lit).
 std::vector<engine::MeshBatch::Piece> SignalPostPieces(std::span<const SignalHead> heads);
 std::vector<engine::MeshBatch::Piece> SignalLampPieces(std::span<const SignalHead> heads, const AmbientTraffic& traffic);
