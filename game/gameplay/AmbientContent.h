@@ -6,13 +6,14 @@
 //   { "levels": [ { "cars": 100, "people": 130, "drawRadius": 110, "drawnCars": 40, "drawnPeople": 50 }, … ],
 //     "keepClearMargin": 5,
 //     "cars": { "speed": 9, "turnSpeed": 5, "acceleration": 3, "braking": 7, "length": 4.6, "gap": 2.5,
-//               "laneOffset": 0.5, "junctionMargin": 1.5, "lookAhead": 25, "greenSeconds": 9,
+//               "laneOffset": 0.5, "junctionMargin": 4, "lookAhead": 25, "greenSeconds": 9,
 //               "clearSeconds": 2, "spacing": 14, "tintMaterial": "paint",
 //               "models": [ { "model": "models/vehicles/robot_pickup.glb", "wheelRadius": 0.4,
 //                             "colors": [[0.2, 0.4, 0.8], …] }, … ] },
-//     "people": { "minSpeed": 1.1, "maxSpeed": 1.5, "pavementOffset": 1.6, "pavementWidth": 1.2,
-//                 "pavementHeight": 0.15, "deckInset": 0.8, "spacing": 7, "clipSpeed": 1.3,
-//                 "waitDistance": 2.2, "sideStep": 0.9, "walkClip": "walk", "idleClip": "person_idle",
+//     "people": { "minSpeed": 1.1, "maxSpeed": 1.5, "pavementOffset": 1.9, "pavementWidth": 1.2,
+//                 "deckInset": 0.8, "spacing": 7, "clipSpeed": 1.3,
+//                 "waitDistance": 2.2, "sideStep": 0.9, "crossingShare": 0.12, "crossingSpeed": 1.7,
+//                 "walkClip": "walk", "idleClip": "person_idle",
 //                 "tintMaterial": "cloth", "models": [ { "model": "models/people/man.glb", "colors": […] }, … ] } }
 //
 // A bad file, or a bad member, is one error line ("Content ambient.json: …") and the built-in
@@ -55,7 +56,7 @@ struct AmbientCarRules {
     float length = 4.6f;      // m, bumper to bumper
     float gap = 2.5f;         // m left to the car (or the hero) ahead when stopped
     float laneOffset = 0.5f;  // of the carriageway's half width, right of its middle
-    float junctionMargin = 1.5f;  // m a lane stops short of the crossing road's edge
+    float junctionMargin = 4.0f;  // m a lane stops short of the crossing road's edge (behind the zebra)
     float lookAhead = 25;     // m ahead the hero and the player's vehicle are seen
     float greenSeconds = 9;   // a signal's green for one direction
     float clearSeconds = 2;   // all red between the two directions
@@ -67,14 +68,21 @@ struct AmbientCarRules {
 
 struct AmbientPeopleRules {
     float minSpeed = 1.1f, maxSpeed = 1.5f;  // m/s
-    float pavementOffset = 1.6f;  // m past the carriageway's edge: the middle of the pavement
+    float pavementOffset = 1.9f;  // m past the carriageway's edge: the middle of the two walking lines
     float pavementWidth = 1.2f;   // m between the two walking directions' lines
-    float pavementHeight = 0.15f; // m above the road's surface
+    // m above the road's surface: not read here but from the drawn pavement's top
+    // (towndecor.json's streets.pavementHeight, LoadTownAmbientData), so feet meet it.
+    float pavementHeight = 0.06f;
     float deckInset = 0.8f;       // m inside the edge of a road over water (a bridge's footway)
     float spacing = 7;            // m between people walking one way along one pavement
     float clipSpeed = 1.3f;       // m/s the walk clip is made for
     float waitDistance = 2.2f;    // m: a person waits for the hero this close ahead
     float sideStep = 0.9f;        // m a person steps aside for the hero passing by
+    float crossingShare = 0.12f;  // of the people, those crossing the roads at the zebras
+    float crossingSpeed = 1.7f;   // m/s they cross at
+    // The drawn streets' (towndecor.json's streets, set by LoadTownAmbientData, not read here):
+    // where the zebras lie.
+    float drawnPavementWidth = 3.5f, crossingDepth = 3.2f;
     std::string walkClip = "walk", idleClip = "person_idle";
     std::string tintMaterial = "cloth";
     std::vector<AmbientModel> models;

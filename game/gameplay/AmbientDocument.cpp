@@ -177,12 +177,13 @@ AmbientData ParseAmbientData(const std::optional<std::string>& text) {
             }
             ReadNumber(report, o, "people", "pavementOffset", p.pavementOffset, 0, 20);
             ReadNumber(report, o, "people", "pavementWidth", p.pavementWidth, 0, 10);
-            ReadNumber(report, o, "people", "pavementHeight", p.pavementHeight, 0, 2);
             ReadNumber(report, o, "people", "deckInset", p.deckInset, 0, 10);
             ReadNumber(report, o, "people", "spacing", p.spacing, 1, 200);
             ReadNumber(report, o, "people", "clipSpeed", p.clipSpeed, 0.1, 10);
             ReadNumber(report, o, "people", "waitDistance", p.waitDistance, 0, 20);
             ReadNumber(report, o, "people", "sideStep", p.sideStep, 0, 5);
+            ReadNumber(report, o, "people", "crossingShare", p.crossingShare, 0, 1);
+            ReadNumber(report, o, "people", "crossingSpeed", p.crossingSpeed, 0.1, 10);
             ReadText(report, o, "people", "walkClip", p.walkClip);
             ReadText(report, o, "people", "idleClip", p.idleClip);
             ReadText(report, o, "people", "tintMaterial", p.tintMaterial);

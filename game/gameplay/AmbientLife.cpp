@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/gameplay/StreetLayout.h"
 #include "game/gameplay/GameController_.h"
 #include "platform/active_view/ActiveView.h"
 
@@ -64,7 +65,11 @@ void AmbientLife::Populate(int quality) {
     steps_ = 0;
     const AmbientDensity& d = data.At(quality);
     traffic_.Build(roads, data.cars, d.cars, keepClear, data.keepClearMargin, seed_);
-    pedestrians_.Build(roads, data.people, d.people, keepClear, data.keepClearMargin, water, seed_ ^ 0x5EEDull);
+    const int crossing = static_cast<int>(static_cast<float>(d.people) * std::clamp(data.people.crossingShare, 0.0f, 1.0f));
+    crossers_.Build(LayOutStreets(roads, data.people.drawnPavementWidth, data.people.crossingDepth), traffic_, data.people, crossing,
+                    keepClear, data.keepClearMargin, seed_ ^ 0xC505ull);
+    const int walking = d.people - static_cast<int>(crossers_.people().size());
+    pedestrians_.Build(roads, data.people, walking, keepClear, data.keepClearMargin, water, seed_ ^ 0x5EEDull);
 }
 
 void AmbientLife::Update() {
@@ -88,7 +93,10 @@ void AmbientLife::Advance(float seconds) {
             pending_ = 0;
             break;
         }
-        traffic_.Step(kStepSeconds, obstacles_);
+        carObstacles_.assign(obstacles_.begin(), obstacles_.end());
+        crossers_.Obstacles(carObstacles_);
+        traffic_.Step(kStepSeconds, carObstacles_);
+        crossers_.Step(kStepSeconds, traffic_);
         pedestrians_.Step(kStepSeconds, obstacles_);
         pending_ -= kStepSeconds;
         ++steps_;
@@ -107,18 +115,22 @@ void AmbientLife::View(engine::Vec3& eye, engine::Vec3& forward) {
     forward = lastForward_;
 }
 
-template <class Members>
-void AmbientLife::Nearest(const Members& members, int most) {
+template <class Members, class More>
+void AmbientLife::Nearest(const Members& members, int most, const More* more) {
     const AmbientDensity& d = data.At(quality_);
     engine::Vec3 eye, forward;
     View(eye, forward);
     nearest_.clear();
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const engine::Vec3 r = members[i].position - eye;
-        const float d2 = r.Dot(r);
-        // Behind the camera (more than a car's length) nothing is seen; the draw budget goes ahead.
-        if (d2 <= d.drawRadius * d.drawRadius && r.Dot(forward) > -kBehindCamera) nearest_.emplace_back(d2, static_cast<int>(i));
-    }
+    auto consider = [&](const auto& list, std::size_t first) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const engine::Vec3 r = list[i].position - eye;
+            const float d2 = r.Dot(r);
+            // Behind the camera (more than a car's length) nothing is seen; the draw budget goes ahead.
+            if (d2 <= d.drawRadius * d.drawRadius && r.Dot(forward) > -kBehindCamera) nearest_.emplace_back(d2, static_cast<int>(first + i));
+        }
+    };
+    consider(members, 0);
+    if (more) consider(*more, members.size());
     const std::size_t n = std::min(nearest_.size(), static_cast<std::size_t>(std::max(most, 0)));
     std::nth_element(nearest_.begin(), nearest_.begin() + static_cast<std::ptrdiff_t>(n), nearest_.end());
     nearest_.resize(n);
@@ -144,9 +156,11 @@ void AmbientLife::GatherCars(std::vector<engine::ModelCrowd::Member>& out) {
 void AmbientLife::GatherPeople(std::vector<engine::ModelCrowd::Member>& out) {
     const float share = std::clamp(pending_ / kStepSeconds, 0.0f, 1.0f);
     const auto& people = pedestrians_.people();
-    Nearest(people, data.At(quality_).drawnPeople);
+    const auto& crossing = crossers_.people();
+    Nearest(people, data.At(quality_).drawnPeople, &crossing);
     for (std::size_t k = 0; k < nearest_.size(); ++k) {
-        const AmbientPedestrians::Person& p = people[static_cast<std::size_t>(nearest_[k].second)];
+        const std::size_t i = static_cast<std::size_t>(nearest_[k].second);
+        const AmbientPedestrians::Person& p = i < people.size() ? people[i] : crossing[i - people.size()];
         engine::ModelCrowd::Member m;
         m.model = p.model;
         m.clip = p.waiting ? 1 : 0;

@@ -7,7 +7,8 @@
 // player's vehicle and the hero pass through them (they have no collider), so nothing of them
 // blocks a route, a trigger or a check of the level. Nobody enters the keep-clear zones (the
 // level's pick-up and drop, where its cut scenes look). A change of quality level places the
-// town's life anew for the new level.
+// town's life anew for the new level. A share of the people cross the roads at the zebras on red
+// (AmbientCrossers.h); the cars give way to them too.
 //
 // Drawn by two crowds (engine::ModelCrowd) on child objects, each asking only for the members
 // nearest the camera inside the level's draw radius; headless they are never asked, and no model
@@ -21,6 +22,7 @@
 #include "engine/core/Object.h"
 #include "engine/graphics/ModelCrowd.h"
 #include "game/gameplay/AmbientContent.h"
+#include "game/gameplay/AmbientCrossers.h"
 #include "game/gameplay/AmbientGeometry.h"
 #include "game/gameplay/AmbientPedestrians.h"
 #include "game/gameplay/AmbientTraffic.h"
@@ -47,6 +49,7 @@ public:
 
     const AmbientTraffic& traffic() const { return traffic_; }
     const AmbientPedestrians& pedestrians() const { return pedestrians_; }
+    const AmbientCrossers& crossers() const { return crossers_; }
     // The quality level the life was placed for (-1 before Start).
     int quality() const { return quality_; }
     int MovingCars() const { return traffic_.MovingCount(); }
@@ -64,13 +67,15 @@ private:
     // Where the camera stands and which way it looks (along +Z of its turn); while no camera is
     // in charge (a moment between shots), the last one seen.
     void View(engine::Vec3& eye, engine::Vec3& forward);
-    // Fills nearest_ with those of `members` the camera may see inside the draw radius,
-    // the nearest `most` first.
-    template <class Members>
-    void Nearest(const Members& members, int most);
+    // Fills nearest_ with those of `members` the camera may see inside the draw radius (and,
+    // their indices after those, of `more`), the nearest `most` first.
+    template <class Members, class More = Members>
+    void Nearest(const Members& members, int most, const More* more = nullptr);
 
     AmbientTraffic traffic_;
     AmbientPedestrians pedestrians_;
+    AmbientCrossers crossers_;
+    std::vector<AmbientObstacle> carObstacles_;  // obstacles_ and the people on the crossings
     std::uint64_t seed_ = 0;
     int quality_ = -1;
     float pending_ = 0;  // s of game time not stepped yet, below kStepSeconds

@@ -157,9 +157,9 @@ void AmbientPedestrians::Build(const RoadNetwork& roads, const AmbientPeopleRule
                     // the footway's offset does.
                     push(p1, h1.direction, true);
                     push(p2, h2.direction, true);
-                } else {  // round a dead end
-                    push(p1 + h1.direction * std::fabs(o1), h1.direction, false);
-                    points_.push_back(p2 - h2.direction * std::fabs(o2));
+                } else {  // round a dead end, as far past its end as beside the road
+                    push(p1 + h1.direction * std::max(std::fabs(o1) - h1.halfWidth, 0.3f), h1.direction, false);
+                    points_.push_back(p2 - h2.direction * std::max(std::fabs(o2) - h2.halfWidth, 0.3f));
                     straight.push_back(false);
                 }
             }

@@ -119,6 +119,7 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
             lane.segment = static_cast<int>(i);
             lane.signalled = arms[static_cast<std::size_t>(to)].size() >= 3;
             lane.axis = std::fabs(dir.x) >= std::fabs(dir.z) ? 0 : 1;
+            lane.edge = s.width / 2 - offset;
             for (float d = 0; d <= lane.length && lane.open; d += 1.0f) {
                 const Vec3 p = lane.start + (lane.end - lane.start) * (d / lane.length);
                 for (const AmbientBox& z : keepClear)
@@ -147,7 +148,8 @@ void AmbientTraffic::Build(const RoadNetwork& roads, const AmbientCarRules& rule
     const float cycle = 2 * (rules.greenSeconds + rules.clearSeconds);
     signalOffset_.assign(nodeCount, 0);
     for (std::size_t n = 0; n < nodeCount; ++n) signalOffset_[n] = AmbientUnit(seed, 101, n) * cycle;
-    nodeGreen_.assign(nodeCount, 0);
+    nodeLight_.assign(nodeCount * 2, Light::Red);
+    held_.assign(lanes_.size(), 0);
     SetSignals();
 
     // Places: every `spacing` metres of each open lane, in an order shuffled by the seed.
@@ -245,17 +247,38 @@ void AmbientTraffic::Place(Car& car) const {
 }
 
 void AmbientTraffic::SetSignals() {
-    const double green = rules_.greenSeconds, clear = rules_.clearSeconds;
+    const double green = rules_.greenSeconds, clear = rules_.clearSeconds, half = green + clear;
     for (std::size_t n = 0; n < signalOffset_.size(); ++n) {
-        const double t = std::fmod(clock_ + signalOffset_[n], 2 * (green + clear));
-        nodeGreen_[n] = static_cast<std::uint8_t>((t < green ? 1 : 0) | (t >= green + clear && t < 2 * green + clear ? 2 : 0));
+        // Along x for the first half of the cycle, along z for the second: green, then amber.
+        const double t = std::fmod(clock_ + signalOffset_[n], 2 * half);
+        const int axis = t < half ? 0 : 1;
+        nodeLight_[n * 2 + static_cast<std::size_t>(axis)] = t - axis * half < green ? Light::Green : Light::Amber;
+        nodeLight_[n * 2 + static_cast<std::size_t>(1 - axis)] = Light::Red;
     }
 }
 
-bool AmbientTraffic::Green(int lane) const {
-    const Lane& l = lanes_[static_cast<std::size_t>(lane)];
-    return !l.signalled || (nodeGreen_[static_cast<std::size_t>(l.toNode)] & (1 << l.axis)) != 0;
+AmbientTraffic::Light AmbientTraffic::SignalLight(int node, int axis) const {
+    return nodeLight_[static_cast<std::size_t>(node) * 2 + static_cast<std::size_t>(axis != 0)];
 }
+
+void AmbientTraffic::Hold(int lane, bool held) {
+    if (lane >= 0 && static_cast<std::size_t>(lane) < held_.size()) held_[static_cast<std::size_t>(lane)] = held;
+}
+
+float AmbientTraffic::RedSecondsLeft(int node, int axis) const {
+    if (SignalLight(node, axis) != Light::Red) return 0;
+    const double half = rules_.greenSeconds + rules_.clearSeconds;
+    const double t = std::fmod(clock_ + signalOffset_[static_cast<std::size_t>(node)], 2 * half);
+    // Red along x in the second half of the cycle, along z in the first.
+    return static_cast<float>(axis == 0 ? 2 * half - t : half - t);
+}
+
+AmbientTraffic::Light AmbientTraffic::LightOf(int lane) const {
+    const Lane& l = lanes_[static_cast<std::size_t>(lane)];
+    return l.signalled ? SignalLight(l.toNode, l.axis) : Light::Green;
+}
+
+bool AmbientTraffic::Green(int lane) const { return LightOf(lane) == Light::Green; }
 
 int AmbientTraffic::MovingCount() const {
     return static_cast<int>(std::count_if(cars_.begin(), cars_.end(), [](const Car& c) { return c.speed > kMovingSpeed; }));
@@ -280,7 +303,8 @@ float AmbientTraffic::GapAhead(std::size_t k, std::span<const AmbientObstacle> o
         const float toEnd = lane.length - car.s - rules_.length / 2;
         // Too near to stop is through already; a car that stopped at the line stays there.
         const bool canStop = toEnd > -0.5f && toEnd >= car.speed * car.speed / (3 * rules_.braking) - 0.5f;
-        const bool red = !Green(car.lane) && canStop;
+        const bool held = car.nextLane >= 0 && held_[static_cast<std::size_t>(car.nextLane)];
+        const bool red = (!Green(car.lane) || held) && canStop;
         if (red || car.nextLane < 0) gap = std::min(gap, toEnd + rules_.gap);
     }
     // The hero and the player's vehicle in the car's way.

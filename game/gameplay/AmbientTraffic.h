@@ -25,6 +25,9 @@ namespace game {
 
 class AmbientTraffic {
 public:
+    // What a signal shows: each node's two directions take turns, green then amber; the other
+    // is red meanwhile. A car goes on green only (amber: it stops unless too near to).
+    enum class Light : std::uint8_t { Red, Amber, Green };
     struct Lane {
         engine::Vec3 start{}, end{};  // its middle line, driven from start to end
         engine::Vec3 direction{};     // unit, seen from above
@@ -34,6 +37,7 @@ public:
         bool open = true;             // false: it passes a keep-clear zone
         bool signalled = false;       // a signal stands at its end
         int axis = 0;                 // the green it takes: 0 along x, 1 along z
+        float edge = 0;               // m from its middle line to the road's edge on its right
         std::vector<int> exits;       // the lanes a car may take at its end (straight or right first)
     };
     struct Car {
@@ -63,6 +67,15 @@ public:
     int MovingCount() const;
     // Whether the signal at the end of `lane` lets it through now (a lane without one: always).
     bool Green(int lane) const;
+    // What the signal at `node` shows traffic along `axis` (0 x, 1 z) now.
+    Light SignalLight(int node, int axis) const;
+    // Seconds until the signal at `node` stops showing red along `axis` (0 while it is not red).
+    float RedSecondsLeft(int node, int axis) const;
+    // What the signal at the end of `lane` shows it (Green for a lane without one).
+    Light LightOf(int lane) const;
+    // Holds the cars about to turn into `lane` at their stop line, as if on red (people on a
+    // crossing at its start), or lets them go again.
+    void Hold(int lane, bool held);
     // The point `s` metres along `lane` (its middle line).
     engine::Vec3 PointOn(int lane, float s) const;
 
@@ -82,7 +95,8 @@ private:
     double clock_ = 0;
     std::vector<Lane> lanes_;
     std::vector<float> signalOffset_;  // per node, s into the cycle
-    std::vector<std::uint8_t> nodeGreen_;  // per node: bit 0 green along x, bit 1 along z
+    std::vector<char> held_;           // per lane: cars must not turn into it now
+    std::vector<Light> nodeLight_;     // per node and axis (node * 2 + axis)
     std::vector<Car> cars_;
     std::vector<int> order_;      // cars by lane, then by s
     std::vector<int> laneFirst_;  // per lane, its first car's place in order_, or -1

@@ -25,14 +25,16 @@ Vec3 Leaving(const RoadNetwork& roads, const RoadSegment& s, int node, float& le
 }
 
 // The half width of the widest segment at `node` that crosses `dir` (not parallel to it): how far
-// from the node a road leaving along `dir` is clear of the junction.
-float CrossingHalfWidth(const RoadNetwork& roads, int node, Vec3 dir) {
+// from the node a road leaving along `dir` is clear of the junction. With `side` given (not
+// zero), only the segments leaving towards that side count.
+float CrossingHalfWidth(const RoadNetwork& roads, int node, Vec3 dir, Vec3 side = {}) {
     float half = 0;
     for (const RoadSegment& o : roads.segments) {
         if ((o.from != node && o.to != node) || !ValidNode(roads, o.from) || !ValidNode(roads, o.to)) continue;
         float length = 0;
         const Vec3 od = Leaving(roads, o, node, length);
-        if (length > 0 && std::fabs(Dot2(od, dir)) < 0.7f) half = std::max(half, o.width / 2);
+        const bool towards = Dot2(side, side) == 0 || Dot2(od, side) > 0.3f;
+        if (length > 0 && std::fabs(Dot2(od, dir)) < 0.7f && towards) half = std::max(half, o.width / 2);
     }
     return half;
 }
@@ -100,46 +102,88 @@ StreetLayout LayOutStreets(const RoadNetwork& roads, float pavementWidth, float 
             }
         }
         if (!OnGround(roads, s)) continue;
-        const float run = length - trim[0] - trim[1];
-        if (run <= 0) continue;
+        // A dead end's pavement closes across the road's end.
+        for (int end = 0; end < 2; ++end) {
+            const int node = end == 0 ? s.from : s.to;
+            if (Degree(roads, node) != 1) continue;
+            const Vec3 away = end == 0 ? dir : dir * -1.0f;
+            StreetRect cap;
+            cap.along = away;
+            cap.length = pavementWidth;
+            cap.width = s.width;
+            cap.centre = (end == 0 ? c.from : c.to) - away * (pavementWidth / 2);
+            out.corners.push_back(cap);
+        }
         for (float side : {-1.0f, 1.0f}) {
+            // A side no road leaves towards at an end (the straight side of a T, the outside of a
+            // bend) runs on to the node, meeting the next segment's pavement there.
+            float cut[2];
+            for (int end = 0; end < 2; ++end) {
+                const int node = end == 0 ? s.from : s.to;
+                const Vec3 away = end == 0 ? dir : dir * -1.0f;
+                const Vec3 towards = c.rect.across() * side;
+                if (CrossingHalfWidth(roads, node, away, towards) > 0) {
+                    cut[end] = trim[end];
+                } else {
+                    // On past the node to the crossing road's far edge, unless a road runs straight on.
+                    bool straightOn = false;
+                    for (const RoadSegment& o : roads.segments) {
+                        if (&o == &s || (o.from != node && o.to != node) || !ValidNode(roads, o.from) || !ValidNode(roads, o.to)) continue;
+                        float l = 0;
+                        straightOn = straightOn || (Dot2(Leaving(roads, o, node, l), away) < -0.7f && l > 0);
+                    }
+                    cut[end] = straightOn ? 0 : -CrossingHalfWidth(roads, node, away, towards * -1.0f);
+                }
+                if (Degree(roads, node) == 1) cut[end] = -pavementWidth;  // round the end of a dead end
+            }
+            const float run = length - cut[0] - cut[1];
+            if (run <= 0) continue;
             StreetRect p;
             p.along = dir * -side;  // across() then points back to the road
             p.length = run;
             p.width = pavementWidth;
-            p.centre = c.from + dir * (trim[0] + run / 2) + c.rect.across() * (side * (s.width + pavementWidth) / 2);
+            p.centre = c.from + dir * (cut[0] + run / 2) + c.rect.across() * (side * (s.width + pavementWidth) / 2);
             out.pavements.push_back(p);
         }
     }
     // Corner squares: between each pair of crossing (not parallel) ground-level segments at a node.
     for (std::size_t n = 0; n < roads.nodes.size(); ++n) {
         const int node = static_cast<int>(n);
-        std::vector<std::pair<Vec3, float>> legs;  // direction, half width
+        struct Leg {
+            Vec3 direction;
+            float half;
+            bool ground;
+        };
+        std::vector<Leg> legs;
         for (const RoadSegment& s : roads.segments) {
-            if ((s.from != node && s.to != node) || !ValidNode(roads, s.from) || !ValidNode(roads, s.to) || !OnGround(roads, s))
-                continue;
+            if ((s.from != node && s.to != node) || !ValidNode(roads, s.from) || !ValidNode(roads, s.to)) continue;
             float length = 0;
             const Vec3 d = Leaving(roads, s, node, length);
-            if (length > 0) legs.emplace_back(d, s.width / 2);
+            if (length > 0) legs.push_back({d, s.width / 2, OnGround(roads, s)});
         }
         const Vec3 at = roads.nodes[n].position;
         std::vector<Vec3> placed;
         for (std::size_t i = 0; i < legs.size(); ++i)
             for (std::size_t k = i + 1; k < legs.size(); ++k) {
-                const auto& [da, ha] = legs[i];
-                const auto& [db, hb] = legs[k];
-                if (std::fabs(Dot2(da, db)) >= 0.7f) continue;
-                StreetRect corner;
-                corner.along = da;
-                corner.length = pavementWidth;
-                corner.width = pavementWidth;
-                corner.centre = Vec3{at.x, 0, at.z} + da * (hb + pavementWidth / 2) + db * (ha + pavementWidth / 2);
-                const bool twice = std::any_of(placed.begin(), placed.end(), [&](Vec3 p) {
-                    return std::fabs(p.x - corner.centre.x) < 0.01f && std::fabs(p.z - corner.centre.z) < 0.01f;
-                });
-                if (twice) continue;
-                placed.push_back(corner.centre);
-                out.corners.push_back(corner);
+                const auto& [da, ha, groundA] = legs[i];
+                const auto& [db, hb, groundB] = legs[k];
+                // A ramp's corner with a ground road still closes that road's pavement.
+                if (std::fabs(Dot2(da, db)) >= 0.7f || !(groundA || groundB)) continue;
+                // Inside the angle; and, where only these two meet (a bend), outside it too.
+                for (float sign : {1.0f, -1.0f}) {
+                    if (sign < 0 && legs.size() != 2) continue;
+                    StreetRect corner;
+                    corner.along = da;
+                    corner.length = pavementWidth;
+                    corner.width = pavementWidth;
+                    corner.centre = Vec3{at.x, 0, at.z} + (da * (hb + pavementWidth / 2) + db * (ha + pavementWidth / 2)) * sign;
+                    const bool twice = std::any_of(placed.begin(), placed.end(), [&](Vec3 p) {
+                        return std::fabs(p.x - corner.centre.x) < 0.01f && std::fabs(p.z - corner.centre.z) < 0.01f;
+                    });
+                    if (twice) continue;
+                    placed.push_back(corner.centre);
+                    out.corners.push_back(corner);
+                }
             }
     }
     return out;

@@ -111,7 +111,6 @@ public:
         for (const BoxVolume& b : town_.buildings) Building(b);
         Streets();
         Bridges();
-        TrafficLights();
         Greenery();
         Cars();
         Hospital();
@@ -549,32 +548,6 @@ private:
         }
     }
 
-    void TrafficLights() {
-        const Color pole{0.2f, 0.22f, 0.25f, 1}, red{0.95f, 0.15f, 0.1f, 1}, amber{1, 0.7f, 0.1f, 1}, green{0.2f, 0.9f, 0.35f, 1};
-        for (const std::string& id : style_.trafficLights) {
-            auto node = std::find_if(town_.roads.nodes.begin(), town_.roads.nodes.end(), [&](const RoadNode& n) { return n.id == id; });
-            if (node == town_.roads.nodes.end()) continue;
-            const int index = static_cast<int>(node - town_.roads.nodes.begin());
-            float alongX = 0, alongZ = 0;  // half widths of the roads running along x and along z
-            for (const RoadSegment& s : town_.roads.segments) {
-                if (s.from != index && s.to != index) continue;
-                const Vec3 d = town_.roads.nodes[static_cast<std::size_t>(s.from == index ? s.to : s.from)].position - node->position;
-                (std::fabs(d.x) > std::fabs(d.z) ? alongX : alongZ) = std::max(std::fabs(d.x) > std::fabs(d.z) ? alongX : alongZ, s.width / 2);
-            }
-            for (float sx : {-1.0f, 1.0f})
-                for (float sz : {-1.0f, 1.0f}) {
-                    const Vec3 foot = node->position + Vec3{sx * (alongZ + 0.9f), 0, sz * (alongX + 0.9f)};
-                    if (NearClear(foot, 0.5f)) continue;
-                    const Vec3 in = Vec3{-sx, 0, -sz}.Normalized();
-                    out_.furniture.push_back(Box(foot + Vec3{0, (4.0f - kFooting) / 2, 0}, {0.16f, 4.0f + kFooting, 0.16f}, pole));
-                    out_.furniture.push_back(Strip(foot + Vec3{0, 4.4f, 0}, in, {0.45f, 1.3f, 0.4f}, pole, 0, true));
-                    int k = 0;
-                    for (const Color& lamp : {red, amber, green})
-                        out_.furniture.push_back(Box(foot + in * 0.22f + Vec3{0, 4.8f - 0.4f * k++, 0}, {0.26f, 0.26f, 0.26f}, lamp, false));
-                }
-        }
-    }
-
     // ---- Parks and furniture
     void Greenery() {
         const TownDecorStyle& s = style_;
@@ -835,14 +808,6 @@ TownDecorStyle ParseTownDecorStyle(const std::optional<std::string>& text, std::
         detail::ContentEntry e(report, kDecorFile, "bridge: ");
         ReadColor(e, *b, "railingColor", st.railingColor) && ReadColor(e, *b, "pillarColor", st.pillarColor) &&
             e.Number(*b, "", "pillarSpacing", st.pillarSpacing, 2, 200, false);
-    }
-    if (auto it = doc->find("trafficLights"); it != doc->end()) {
-        if (it->is_array()) {
-            for (const json& id : *it)
-                if (id.is_string()) st.trafficLights.push_back(id.get<std::string>());
-        } else {
-            report.Line(kDecorFile, "trafficLights: expected a list of road node ids");
-        }
     }
     return st;
 }

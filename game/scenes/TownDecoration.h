@@ -3,9 +3,9 @@
 // clutter on every building (a style per building, details varied by a seed); pavements, kerbs,
 // lane markings and zebra crossings laid out from the road graph (StreetLayout.h); street lamps,
 // trees of three kinds, benches and parked cars; and the places missions name: the hospital's
-// red crosses and ambulance bay, the bridges' railings and pillars, traffic lights at the named
-// junctions. Decoration only: no colliders, nothing the rules read. The same content always
-// gives the same pieces.
+// red crosses and ambulance bay, the bridges' railings and pillars (the traffic lights are the
+// ambient traffic's own, TrafficSignals.h). Decoration only: no colliders, nothing the rules
+// read. The same content always gives the same pieces.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,6 @@ struct TownDecorStyle {
     Color crossColor{0.84f, 0.16f, 0.16f, 1}, bayColor{0.98f, 0.82f, 0.1f, 1}, apronColor{0.62f, 0.63f, 0.65f, 1};
     Color railingColor{0.9f, 0.9f, 0.92f, 1}, pillarColor{0.62f, 0.6f, 0.58f, 1};
     float pillarSpacing = 12;
-    std::vector<std::string> trafficLights;  // road node ids
     float keepClear = 3.5f;  // nothing stands within this of a pick-up or drop point
 };
 

@@ -42,8 +42,9 @@ LifeSeen Play(std::uint64_t seed, std::optional<int> quality, int frames) {
     if (!life) return run;
     for (const auto& c : life->traffic().cars()) run.positions.push_back(c.position);
     for (const auto& p : life->pedestrians().people()) run.positions.push_back(p.position);
+    for (const auto& p : life->crossers().people()) run.positions.push_back(p.position);
     run.cars = static_cast<int>(life->traffic().cars().size());
-    run.people = static_cast<int>(life->pedestrians().people().size());
+    run.people = static_cast<int>(life->pedestrians().people().size() + life->crossers().people().size());
     run.quality = life->quality();
     return run;
 }

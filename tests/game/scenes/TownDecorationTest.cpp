@@ -75,7 +75,7 @@ TEST_F(TownDecorationTest, TheSameContentGivesTheSamePiecesAndTheSeedVariesThem)
     EXPECT_FALSE(Same(one.facades, game::DecorateTown(content, other).facades));
 }
 
-// Lamps, trees, benches, parked cars, traffic lights, railings and what hangs off the walls:
+// Lamps, trees, benches, parked cars, railings and what hangs off the walls:
 // nothing that stands within a person's height of the ground is on a carriageway (junction squares
 // included), and nothing at all covers a level's pick-up or drop point.
 TEST_F(TownDecorationTest, NothingStandsOnARoadOrOnAPickUpOrDropPoint) {
