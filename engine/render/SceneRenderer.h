@@ -143,10 +143,21 @@ private:
         bool Empty() const { return x1 <= x0 || y1 <= y0; }
         TexelRect Union(const TexelRect& o) const;
     };
+    // The depth texture holds one square of shadowSize_ texels for each cascade, side by side.
     struct ShadowTarget {
         GLuint fbo = 0, texture = 0;
-        std::uint64_t drawnFrom = 0;
-        TexelRect touched;  // where the moving casters were drawn last
+    };
+    // One square of the shadow maps: how much of the town it covers and where it stands.
+    struct Cascade {
+        float reach = 0;  // half its side, in world units
+        float lead = 0;   // how far ahead of the camera the point it follows lies
+        float slack = 0;  // how far (in the light's view) that point may stray before the square moves
+        bool squareSet = false;
+        glm::vec3 square{0.0f};  // its middle (and the depth range's) in the light's view
+        glm::mat4 lightViewProj{1.0f};
+        int x0 = 0;  // its first texel column in the maps
+        std::uint64_t settledFrom = 0, movingFrom = 0;  // what its squares were last drawn from
+        TexelRect touched;  // where the moving casters were drawn last (its own texels)
     };
 
     using ItemList = std::vector<const Item*>;
@@ -187,11 +198,19 @@ private:
     using ModelList = std::vector<const PosedModel*>;
     // Draws `casters` and `models` (posed) into `target`: over a cleared map, or over `base`'s
     // depth copied in `copy`.
-    void DrawCasters(ShadowTarget& target, const ItemList& casters, const ModelList& models, const ShadowTarget* base,
-                     TexelRect copy, DrawStats& stats);
+    void DrawCasters(ShadowTarget& target, const Cascade& cascade, const ItemList& casters, const ModelList& models,
+                     const ShadowTarget* base, TexelRect copy, DrawStats& stats);
+    // Moves `cascade`'s square after a point ahead of the camera; its depth range is `depthMiddle`'s.
+    void PlaceCascade(Cascade& cascade, const ViewSetup& view, const glm::mat4& lightView, float depthMiddle) const;
+    // Sets what the shadow-reading programs need to find a point in the shadow maps.
+    void SetShadowLookup(const ShaderProgram& p) const;
+    // (Re)builds the programs that read the shadow maps for `taps` lookups a pixel.
+    bool BuildShadowReaders(int taps, std::string& error);
     // The texels of the shadow map a caster inside `sphere` can darken.
     TexelRect TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const;
     bool MakeShadowTarget(ShadowTarget& target);
+    // Makes both maps anew for `cascades` squares of `size` texels, to be drawn from scratch.
+    bool MakeShadowMaps(int size, int cascades);
     static void DeleteShadowTarget(ShadowTarget& target);
 
     ShaderProgram lit_, faded_, water_, sky_, depth_, plain_, skinned_, skinnedDepth_;
@@ -210,9 +229,12 @@ private:
     ShadowTarget settledShadow_, shadow_;
     GLuint shadowShown_ = 0;
     GLuint unshadowed_ = 0;  // what the lit shader reads for a view drawn without shadows
-    bool shadowSquareSet_ = false;
-    glm::vec3 shadowSquare_{0.0f};  // the middle of the map's square (and its depth) in the light's view
-    glm::mat4 lightViewProj_{1.0f};
+    // The far cascade (the whole shadowed square, read where the near one does not reach) and
+    // the near one (finer, over the view's first metres); cascadeCount_ of them are drawn.
+    std::array<Cascade, 2> cascades_;
+    int cascadeCount_ = 1;
+    int shadowTaps_ = 1;  // of the shadow-reading programs as built
+    glm::mat4 lightViewProj_{1.0f};  // the far cascade's
     SettledInstances settled_;
     std::vector<Item> opaqueItems_, waterItems_;
     std::vector<GLfloat> uploadScratch_;
