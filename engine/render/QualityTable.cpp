@@ -10,7 +10,7 @@
 namespace engine::render {
 
 std::array<QualitySettings, QualityTable::kLevels> QualityTable::Defaults() {
-    return {QualitySettings{512, 0.0032f, 48, 0, 0.5f, 12, 0.5f, 1, 1}, QualitySettings{1024, 0.0019f, 28, 0, 1.0f, 30},
+    return {QualitySettings{512, 0.0032f, 48, 0, 0.5f, 12, 0.5f, 2, 1}, QualitySettings{1024, 0.0019f, 28, 0, 1.0f, 30},
             QualitySettings{2048, 0.0014f, 16, 4, 1.0f, 60}};
 }
 

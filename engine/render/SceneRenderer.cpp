@@ -76,8 +76,8 @@ vec3 WorldNormal(mat4 model) {
 // it there is hidden by the ground around. The tone curve: the colour as lit up to 0.75, then a
 // shoulder that nears 1 without clipping, and a little more saturation so bright faces keep
 // their hue. Toned per vertex, as the sun's share and the shadowed colour both: the fragment
-// stage mixes the two by its shadow lookup, which is the toned colour where the lookup is 0 or
-// 1, and costs the pixels nothing.
+// stage mixes the two by its shadow lookup (Sunlit), which is the toned colour where the
+// lookup is 1, and costs the pixels nothing.
 const char* kLighting = R"(
 uniform mat4 uLightViewProj;
 uniform vec2 uShadowBias;  // of the map's depth: constant, and more as the face turns from the sun
@@ -103,7 +103,7 @@ vec3 Tone(vec3 c) {
 
 // The lit vertex stage does the lighting that is the same across a face (the meshes' faces are
 // flat, or smooth enough at their vertex count): the ambient and the sun's share of the colour,
-// and where the point falls in the shadow map with its bias. The fragment stage is left one
+// and where the point falls in the shadow map with its bias. The fragment stage is left the
 // shadow lookup and the fog, which llvmpipe pays for per pixel.
 const char* kLitVertex = R"(
 uniform mat4 uViewProj;
@@ -507,6 +507,14 @@ void SceneRenderer::DeleteShadowTarget(ShadowTarget& target) {
     target = {};
 }
 
+int SceneRenderer::CascadesFitting(int size, int cascades) {
+    // The squares lie side by side: a texture too wide for the driver keeps the far one only.
+    GLint widest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &widest);
+    cascades = std::clamp(cascades, 1, 2);
+    return size * cascades > widest ? 1 : cascades;
+}
+
 bool SceneRenderer::BuildShadowReaders(int taps, std::string& error) {
     const std::string define = "#define SHADOW_TAPS " + std::to_string(taps) + "\n";
     const std::string lit = define + kFogAndShadow + kLitFragment;
@@ -542,7 +550,7 @@ bool SceneRenderer::MakeShadowMaps(int size, int cascades) {
 
 bool SceneRenderer::ApplyQuality(const QualitySettings& settings) {
     const int size = std::clamp(settings.shadowMapSize, 256, 4096);
-    const int cascades = std::clamp(settings.shadowCascades, 1, 2);
+    const int cascades = CascadesFitting(size, settings.shadowCascades);
     quality_ = settings;
     quality_.shadowMapSize = size;
     quality_.shadowCascades = cascades;
@@ -565,7 +573,7 @@ bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
     quality_.shadowMapSize = std::clamp(shadowMapSize, 256, 4096);
-    if (!MakeShadowMaps(quality_.shadowMapSize, std::clamp(quality_.shadowCascades, 1, 2))) {
+    if (!MakeShadowMaps(quality_.shadowMapSize, CascadesFitting(quality_.shadowMapSize, quality_.shadowCascades))) {
         error = "the shadow map's framebuffer is incomplete";
         return false;
     }

@@ -16,12 +16,16 @@
 // (SettledInstances.h) are drawn into a map of their own, again only when that set changes or
 // the map's square moves; the square follows a point ahead of the camera but moves only once
 // that point has left its middle, in whole texels. The moving casters are drawn each frame
-// onto a copy of it, and not at all while nothing moved. Casters are drawn with coarse meshes:
+// onto a copy of it, and not at all while nothing moved. Each map holds one or two squares
+// (cascades, the quality level's shadowCascades) side by side in one depth texture: the far one
+// over 140 m and, finer, the near one over the view's first metres, each kept as above; the lit
+// shaders read the near one where it holds the point. The sun's view is turned about its rays
+// so the town's straight edges lie across the texel grid, where the filters blend their steps. Casters are drawn with coarse meshes:
 // at the map's texel size only their outline counts, and a software rasteriser sets up every
 // triangle on the drawing thread. For the same reason an upright instance that is small on the
 // screen (the quality level's coarseBelowPixels) is drawn coarse too. Lighting is worked out per vertex and
-// the fragments are left one shadow lookup and the fog: the per-pixel work is what a software
-// rasteriser pays for most.
+// the fragments are left the shadow lookup (one or four hardware-filtered taps, shadowTaps) and
+// the fog: the per-pixel work is what a software rasteriser pays for most.
 //
 // A frame: Prepare() once with the frame's draw list, then Draw() for each view (the main
 // camera, the minimap) into the framebuffer bound at the call. Needs the GL context current
@@ -211,6 +215,8 @@ private:
     bool MakeShadowTarget(ShadowTarget& target);
     // Makes both maps anew for `cascades` squares of `size` texels, to be drawn from scratch.
     bool MakeShadowMaps(int size, int cascades);
+    // How many of `cascades` squares of `size` texels fit side by side in one of the driver's textures.
+    static int CascadesFitting(int size, int cascades);
     static void DeleteShadowTarget(ShadowTarget& target);
 
     ShaderProgram lit_, faded_, water_, sky_, depth_, plain_, skinned_, skinnedDepth_;

@@ -464,3 +464,25 @@ TEST_F(SceneRendererTest, AShadowsEdgeNearTheCameraIsSoftAndStraight) {
     EXPECT_GE(static_cast<float>(narrowest) * kMetresPerPixel, 0.04f) << "from the shadow to the light, in metres";
     EXPECT_LT((highest - lowest) * kMetresPerPixel, 0.05f) << "the edge's wander, in metres";
 }
+
+// A renderer switched from level to level (its shadow map's size, cascades and taps changing
+// with them) draws what a renderer made at that level draws; the levels' pictures differ.
+TEST_F(SceneRendererTest, AQualityLevelAppliedLaterDrawsAsOneMadeAtThatLevel) {
+    std::string error;
+    SceneRenderer switched;
+    ASSERT_TRUE(switched.Initialise(error, 1024)) << error;
+    const Pixels first = Frame(switched, Town(0));
+    const auto levels = engine::render::QualityTable::Defaults();
+    for (const int level : {0, 2, 1}) {
+        const engine::render::QualitySettings& settings = levels[static_cast<std::size_t>(level)];
+        ASSERT_TRUE(switched.ApplyQuality(settings)) << level;
+        SceneRenderer fresh;
+        fresh.ApplyQuality(settings);
+        ASSERT_TRUE(fresh.Initialise(error, settings.shadowMapSize)) << error;
+        const Pixels shown = Frame(switched, Town(0));
+        EXPECT_EQ(Differing(shown, Frame(fresh, Town(0))), 0) << "level " << level;
+        if (level == 0) {
+            EXPECT_GT(Differing(shown, first), 100) << "low against medium";
+        }
+    }
+}
