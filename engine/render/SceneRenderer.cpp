@@ -36,8 +36,9 @@ constexpr float kNearReach = 24.0f, kNearLead = 16.0f;
 // edge's width, in world units, that SHADOW_TAPS 4 softens a shadow over (in texels: 1 to 2).
 constexpr int kShadowRim = 4;
 constexpr float kShadowSoftness = 0.06f;
-// The share of the sun's light that a shadow keeps, per channel: the sky ambient's, at half.
-constexpr glm::vec3 kShadowTint{0.24f, 0.33f, 0.49f};
+// The share of the sun's light that a shadow keeps, per channel: the sky's light scattered into
+// it, cool (more blue than red), on top of the hemisphere's ambient that the shadow has already.
+constexpr glm::vec3 kShadowTint{0.28f, 0.33f, 0.42f};
 // How much nearer the sun a receiver is taken to be than it is, in world units: enough that a
 // caster's lit faces do not shadow themselves (their depth in the map is pushed back by a
 // polygon offset too), little enough that a shadow starts at the foot that casts it. The ground
@@ -542,6 +543,7 @@ bool SceneRenderer::MakeShadowMaps(int size, int cascades) {
     cascades_[1].reach = kNearReach;
     cascades_[1].lead = kNearLead;
     cascades_[1].slack = kNearSlack;
+    cascades_[1].onGround = true;
     cascades_[0].x0 = (cascades - 1) * size;
     const bool complete = MakeShadowTarget(settledShadow_) && MakeShadowTarget(shadow_);
     shadowShown_ = settledShadow_.texture;
@@ -925,8 +927,17 @@ void SceneRenderer::PlaceCascade(Cascade& cascade, const ViewSetup& view, const 
     // The square follows a point ahead of the camera, in whole texels so the shadows' edges do
     // not crawl, and only once that point has left its middle.
     const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
-    glm::vec3 focus = ToGlm(view.position) + q * glm::vec3(0, 0, 1) * cascade.lead;
+    const glm::vec3 forward = q * glm::vec3(0, 0, 1);
+    glm::vec3 focus = ToGlm(view.position) + forward * cascade.lead;
     focus.y = std::clamp(focus.y, boundsMin_.y, std::max(boundsMin_.y, boundsMax_.y));
+    if (cascade.onGround) {
+        // On the ground ahead, where the near shadows fall: a point up in the air would shift
+        // the square along the sun's rays, away from the ground under a high camera.
+        const glm::vec2 ahead(forward.x, forward.z);
+        const float length = glm::length(ahead);
+        const glm::vec2 at = glm::vec2(view.position.x, view.position.z) + (length > 1e-3f ? ahead / length * cascade.lead : glm::vec2(0));
+        focus = {at.x, boundsMin_.y, at.y};
+    }
     const float texel = 2 * cascade.reach / static_cast<float>(shadowSize_);
     const glm::vec4 f = lightView * glm::vec4(focus, 1);
     if (!cascade.squareSet || std::max(std::fabs(f.x - cascade.square.x), std::fabs(f.y - cascade.square.y)) > cascade.slack) {

@@ -156,6 +156,7 @@ private:
         float reach = 0;  // half its side, in world units
         float lead = 0;   // how far ahead of the camera the point it follows lies
         float slack = 0;  // how far (in the light's view) that point may stray before the square moves
+        bool onGround = false;  // the point taken down to the ground's height, ahead of the camera on it
         bool squareSet = false;
         glm::vec3 square{0.0f};  // its middle (and the depth range's) in the light's view
         glm::mat4 lightViewProj{1.0f};
