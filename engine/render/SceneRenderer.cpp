@@ -196,8 +196,8 @@ void main() {
 // near cascade's square holds it (and its taps) it is read there instead, finer. Each square's
 // outer rim of texels is never drawn into, so a point outside the far square (held on its rim)
 // is lit. Each tap is the hardware's 2x2 comparison; SHADOW_TAPS 4 takes four of them on a
-// rotated grid about a twentieth of a metre apart (at least a texel), for a soft edge the same
-// width in both squares. Fog: exp(-(distance * density)^2) towards the horizon's colour, from
+// rotated grid a few centimetres apart (a texel or two), for a soft edge about as wide in both
+// squares. Fog: exp(-(distance * density)^2) towards the horizon's colour, from
 // the squared distance.
 const char* kFogAndShadow = R"(
 uniform vec3 uSkyHorizon;

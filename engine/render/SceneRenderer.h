@@ -20,7 +20,8 @@
 // (cascades, the quality level's shadowCascades) side by side in one depth texture: the far one
 // over 140 m and, finer, the near one over the view's first metres, each kept as above; the lit
 // shaders read the near one where it holds the point. The sun's view is turned about its rays
-// so the town's straight edges lie across the texel grid, where the filters blend their steps. Casters are drawn with coarse meshes:
+// so the town's straight edges lie across the texel grid, where the filters blend their steps.
+// Casters are drawn with coarse meshes:
 // at the map's texel size only their outline counts, and a software rasteriser sets up every
 // triangle on the drawing thread. For the same reason an upright instance that is small on the
 // screen (the quality level's coarseBelowPixels) is drawn coarse too. Lighting is worked out per vertex and
@@ -205,7 +206,8 @@ private:
     // depth copied in `copy`.
     void DrawCasters(ShadowTarget& target, const Cascade& cascade, const ItemList& casters, const ModelList& models,
                      const ShadowTarget* base, TexelRect copy, DrawStats& stats);
-    // Moves `cascade`'s square after a point ahead of the camera; its depth range is `depthMiddle`'s.
+    // Moves `cascade`'s square after a point ahead of the camera; its depth range is around
+    // `depthMiddle` (NaN: its own square's).
     void PlaceCascade(Cascade& cascade, const ViewSetup& view, const glm::mat4& lightView, float depthMiddle) const;
     // Sets what the shadow-reading programs need to find a point in the shadow maps.
     void SetShadowLookup(const ShaderProgram& p) const;
