@@ -3,11 +3,14 @@
 // instances are drawn at all), below what size on the screen a round shape is drawn with its
 // coarse mesh, the main view's anti-aliasing samples, the share of the window's resolution it
 // is drawn at (SceneTarget.h), from how far away a model is drawn with its low-detail mesh
-// (ModelLibrary.h) and the share of each particle emitter's rate and count that is kept. The
+// (ModelLibrary.h), the share of each particle emitter's rate and count that is kept, and how the
+// shadows are drawn: with a second, finer map over the near view or not, and how many taps each
+// lookup takes (1: the hardware's 2x2 comparison, 4: four of them for a softer edge). The
 // table is content (assets/render/quality.json):
 //   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
 //                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 12, "particleShare": 0.5 }, … ] }
-// ("lowDetailBeyond" and "particleShare" may be left out: the built-in value of that level).
+// ("lowDetailBeyond", "particleShare", "shadowCascades" and "shadowTaps" may be left out: the
+// built-in value of that level).
 // with exactly one entry per level. A bad file, or a bad entry, is one error line and the
 // built-in values for what it would have set.
 #pragma once
@@ -28,6 +31,8 @@ struct QualitySettings {
     float renderScale = 1;          // 0.25..1 of the window's pixels; only without samples
     float lowDetailBeyond = 30;     // metres (0..10000) from the eye on which models are drawn low-detail (0: always)
     float particleShare = 1;        // 0.05..1 of each emitter's rate and max count
+    int shadowCascades = 2;         // 1: one map over the whole shadowed square; 2: and a finer one over the near view
+    int shadowTaps = 4;             // 1 or 4 hardware-filtered lookups per shadowed pixel
     bool operator==(const QualitySettings&) const = default;
 };
 

@@ -29,15 +29,26 @@ constexpr glm::vec3 kGroundAmbient{0.31f, 0.36f, 0.23f};
 // depth along the sun's rays (the town's tallest roofs and the ground beyond them fit).
 constexpr float kShadowReach = 70.0f;
 constexpr float kShadowDepth = 200.0f;
+// The near cascade: half the side of its square, which follows a point this far ahead of the
+// camera (the far one's: half its reach ahead).
+constexpr float kNearReach = 24.0f, kNearLead = 16.0f;
+// Texels along each edge of a cascade's square that are never drawn into (its rim), and the
+// edge's width, in world units, that SHADOW_TAPS 4 softens a shadow over (in texels: 1 to 2).
+constexpr int kShadowRim = 4;
+constexpr float kShadowSoftness = 0.06f;
+// The share of the sun's light that a shadow keeps, per channel: the sky's light scattered into
+// it, cool (more blue than red), on top of the hemisphere's ambient that the shadow has already.
+constexpr glm::vec3 kShadowTint{0.28f, 0.33f, 0.42f};
 // How much nearer the sun a receiver is taken to be than it is, in world units: enough that a
 // caster's lit faces do not shadow themselves (their depth in the map is pushed back by a
 // polygon offset too), little enough that a shadow starts at the foot that casts it. The ground
 // casts none, so it needs none.
 constexpr float kShadowBias = 0.05f, kShadowBiasTurned = 0.25f;
-// How far (in the light's view) the focus may stray from the middle of the map's square before
+// How far (in the light's view) the focus may stray from the middle of a cascade's square before
 // the square moves to it: far enough that the settled casters' map is drawn again only every
-// few seconds of running, near enough that the shadows ahead of the camera stay in the map.
-constexpr float kShadowSlack = 8.0f;
+// few seconds of running (the near one's every few metres), near enough that the shadows ahead
+// of the camera stay in the square.
+constexpr float kShadowSlack = 8.0f, kNearSlack = 3.0f;
 // An opaque instance whose alpha is below this is faded: drawn dithered, by a program of its own.
 constexpr float kWhole = 0.999f;
 
@@ -66,8 +77,8 @@ vec3 WorldNormal(mat4 model) {
 // it there is hidden by the ground around. The tone curve: the colour as lit up to 0.75, then a
 // shoulder that nears 1 without clipping, and a little more saturation so bright faces keep
 // their hue. Toned per vertex, as the sun's share and the shadowed colour both: the fragment
-// stage mixes the two by its shadow lookup, which is the toned colour where the lookup is 0 or
-// 1, and costs the pixels nothing.
+// stage mixes the two by its shadow lookup (Sunlit), which is the toned colour where the
+// lookup is 1, and costs the pixels nothing.
 const char* kLighting = R"(
 uniform mat4 uLightViewProj;
 uniform vec2 uShadowBias;  // of the map's depth: constant, and more as the face turns from the sun
@@ -93,7 +104,7 @@ vec3 Tone(vec3 c) {
 
 // The lit vertex stage does the lighting that is the same across a face (the meshes' faces are
 // flat, or smooth enough at their vertex count): the ambient and the sun's share of the colour,
-// and where the point falls in the shadow map with its bias. The fragment stage is left one
+// and where the point falls in the shadow map with its bias. The fragment stage is left the
 // shadow lookup and the fog, which llvmpipe pays for per pixel.
 const char* kLitVertex = R"(
 uniform mat4 uViewProj;
@@ -181,14 +192,38 @@ void main() {
 }
 )";
 
-// The shadow lookup: the map's outermost ring of texels is never drawn into, so a point outside
-// the map (which the lookup clamps to that ring) is lit. Fog: exp(-(distance * density)^2)
-// towards the horizon's colour, from the squared distance.
+// The shadow lookup. The vertex stage gives the point in the far cascade's square; where the
+// near cascade's square holds it (and its taps) it is read there instead, finer. Each square's
+// outer rim of texels is never drawn into, so a point outside the far square (held on its rim)
+// is lit. Each tap is the hardware's 2x2 comparison; SHADOW_TAPS 4 takes four of them on a
+// rotated grid a few centimetres apart (a texel or two), for a soft edge about as wide in both
+// squares. Fog: exp(-(distance * density)^2) towards the horizon's colour, from
+// the squared distance.
 const char* kFogAndShadow = R"(
 uniform vec3 uSkyHorizon;
 uniform float uFogDensitySquared;
 uniform sampler2DShadow uShadowMap;
-float Shadow(vec3 light) { return texture(uShadowMap, light); }
+uniform vec4 uNearMap;      // the near square's coordinates from the far one's: scale, then offset
+uniform float uNearInside;  // how far from its middle the near square is read (below 0: not at all)
+uniform vec2 uFarClamp;     // the range the far square's coordinates are held in: its rim
+uniform vec3 uAtlas;        // the texture's x from a square's: the scale, the near and the far square's offsets
+uniform vec4 uTaps;         // a tap's step in the texture in the near square (xy) and in the far one (zw)
+uniform vec3 uShadowTint;   // the share of the sun's light that reaches into a shadow: the sky's, cool
+float Shadow(vec3 light) {
+    vec2 n = light.xy * uNearMap.xy + uNearMap.zw;
+    bool near = max(abs(n.x - 0.5), abs(n.y - 0.5)) < uNearInside;
+    vec2 square = near ? n : clamp(light.xy, uFarClamp.x, uFarClamp.y);
+    vec3 p = vec3(square.x * uAtlas.x + (near ? uAtlas.y : uAtlas.z), square.y, light.z);
+#if SHADOW_TAPS == 4
+    vec2 s = near ? uTaps.xy : uTaps.zw;
+    return 0.25 * (texture(uShadowMap, p + vec3(s * vec2(-0.25, -0.75), 0.0)) + texture(uShadowMap, p + vec3(s * vec2(0.75, -0.25), 0.0)) +
+                   texture(uShadowMap, p + vec3(s * vec2(0.25, 0.75), 0.0)) + texture(uShadowMap, p + vec3(s * vec2(-0.75, 0.25), 0.0)));
+#else
+    return texture(uShadowMap, p);
+#endif
+}
+// The lit colour: in shadow the sun's share is not all gone, the sky's blue fills some of it.
+vec3 Sunlit(vec3 base, vec3 sun, float shadow) { return base + sun * mix(uShadowTint, vec3(1.0), shadow); }
 vec3 Fog(vec3 colour, vec3 fromEye) {
     return mix(colour, uSkyHorizon, 1.0 - exp(-dot(fromEye, fromEye) * uFogDensitySquared));
 }
@@ -201,7 +236,7 @@ in vec3 vSun;
 in vec3 vLight;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), vBase.a);
+    fragColor = vec4(Fog(Sunlit(vBase.rgb, vSun, Shadow(vLight)), vEye), vBase.a);
 }
 )";
 
@@ -218,7 +253,7 @@ const float kOrder[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.
 void main() {
     ivec2 q = ivec2(gl_FragCoord.xy) & 3;
     if (vBase.a * 16.0 <= kOrder[q.x + 4 * q.y]) discard;
-    fragColor = vec4(Fog(vBase.rgb + vSun * Shadow(vLight), vEye), 1.0);
+    fragColor = vec4(Fog(Sunlit(vBase.rgb, vSun, Shadow(vLight)), vEye), 1.0);
 }
 )";
 
@@ -363,6 +398,20 @@ void UseOpaqueState() {
     glDisable(GL_BLEND);
 }
 
+// The sun's view, turned about its rays so that none of the town's edges runs along the shadow
+// map's texel rows or columns: a shadow edge along a row steps a whole texel at once every few
+// metres, which no filter smooths, while one across the grid steps every texel or two, which the
+// filters blend. The world's x and z axes (walls, kerbs) and the vertical (corners, posts) all
+// come out at least 23 degrees off the grid, at 67 degrees of turn from keeping the world's up
+// upright in it.
+glm::mat4 LightView() {
+    const glm::vec3 toSun = glm::normalize(kToSun);
+    const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), -toSun));
+    const glm::vec3 upright = glm::cross(-toSun, side);
+    const float turn = glm::radians(67.0f);
+    return glm::lookAtLH(toSun * 300.0f, glm::vec3(0), std::cos(turn) * upright - std::sin(turn) * side);
+}
+
 glm::mat4 ViewMatrix(const ViewSetup& view) {
     const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
     const glm::vec3 eye = ToGlm(view.position);
@@ -433,7 +482,8 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::MakeShadowTarget(ShadowTarget& target) {
     glGenTextures(1, &target.texture);
     glBindTexture(GL_TEXTURE_2D, target.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_ * cascadeCount_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -458,43 +508,77 @@ void SceneRenderer::DeleteShadowTarget(ShadowTarget& target) {
     target = {};
 }
 
-bool SceneRenderer::ApplyQuality(const QualitySettings& settings) {
-    const int size = std::clamp(settings.shadowMapSize, 256, 4096);
-    quality_ = settings;
-    quality_.shadowMapSize = size;
-    if (size == shadowSize_ || !settledShadow_.fbo) return true;
+int SceneRenderer::CascadesFitting(int size, int cascades) {
+    // The squares lie side by side: a texture too wide for the driver keeps the far one only.
+    GLint widest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &widest);
+    cascades = std::clamp(cascades, 1, 2);
+    return size * cascades > widest ? 1 : cascades;
+}
+
+bool SceneRenderer::BuildShadowReaders(int taps, std::string& error) {
+    const std::string define = "#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+    const std::string lit = define + kFogAndShadow + kLitFragment;
+    const std::string faded = define + kFogAndShadow + kFadedFragment;
+    const std::string water = define + kFogAndShadow + kWaterFragment;
+    const std::string litVertex = std::string(kInstanceInputs) + kLighting + kLitVertex;
+    if (!lit_.Build("lit", litVertex, lit, error) || !faded_.Build("faded", litVertex, faded, error) ||
+        !skinned_.Build("skinned", std::string(kSkinInputs) + kLighting + kSkinnedVertex, lit, error) ||
+        !water_.Build("water", litVertex, water, error))
+        return false;
+    shadowTaps_ = taps;
+    return true;
+}
+
+bool SceneRenderer::MakeShadowMaps(int size, int cascades) {
     DeleteShadowTarget(settledShadow_);
     DeleteShadowTarget(shadow_);
     shadowSize_ = size;
-    // Both maps are drawn again from scratch, on the new texel grid.
-    shadowSquareSet_ = false;
+    cascadeCount_ = cascades;
+    // Both maps are drawn again from scratch, on the new texel grid: the near square first, the far one last.
+    cascades_ = {};
+    cascades_[0].reach = kShadowReach;
+    cascades_[0].lead = kShadowReach * 0.5f;
+    cascades_[0].slack = kShadowSlack;
+    cascades_[1].reach = kNearReach;
+    cascades_[1].lead = kNearLead;
+    cascades_[1].slack = kNearSlack;
+    cascades_[1].onGround = true;
+    cascades_[0].x0 = (cascades - 1) * size;
     const bool complete = MakeShadowTarget(settledShadow_) && MakeShadowTarget(shadow_);
     shadowShown_ = settledShadow_.texture;
     return complete;
 }
 
+bool SceneRenderer::ApplyQuality(const QualitySettings& settings) {
+    const int size = std::clamp(settings.shadowMapSize, 256, 4096);
+    const int cascades = CascadesFitting(size, settings.shadowCascades);
+    quality_ = settings;
+    quality_.shadowMapSize = size;
+    quality_.shadowCascades = cascades;
+    if (!settledShadow_.fbo) return true;
+    // The programs as they were stay in use if the others do not build (they did once).
+    std::string error;
+    if (const int taps = settings.shadowTaps == 4 ? 4 : 1; taps != shadowTaps_ && !BuildShadowReaders(taps, error)) return false;
+    if (size == shadowSize_ && cascades == cascadeCount_) return true;
+    return MakeShadowMaps(size, cascades);
+}
+
 bool SceneRenderer::Initialise(std::string& error, int shadowMapSize) {
-    const std::string lit = std::string(kFogAndShadow) + kLitFragment;
-    const std::string faded = std::string(kFogAndShadow) + kFadedFragment;
-    const std::string water = std::string(kFogAndShadow) + kWaterFragment;
     const std::string inputs = kInstanceInputs;
-    const std::string litVertex = inputs + kLighting + kLitVertex;
     const std::string skin = kSkinInputs;
-    if (!lit_.Build("lit", litVertex, lit, error) || !faded_.Build("faded", litVertex, faded, error) ||
-        !skinned_.Build("skinned", skin + kLighting + kSkinnedVertex, lit, error) || !water_.Build("water", litVertex, water, error) ||
-        !sky_.Build("sky", kSkyVertex, kSkyFragment, error) || !depth_.Build("depth", inputs + kDepthVertex, kDepthFragment, error) ||
+    if (!BuildShadowReaders(quality_.shadowTaps == 4 ? 4 : 1, error) || !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+        !depth_.Build("depth", inputs + kDepthVertex, kDepthFragment, error) ||
         !skinnedDepth_.Build("skinned depth", skin + kSkinnedDepthVertex, kDepthFragment, error) ||
         !plain_.Build("plain", inputs + kPlainVertex, kPlainFragment, error))
         return false;
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
-    shadowSize_ = std::clamp(shadowMapSize, 256, 4096);
-    quality_.shadowMapSize = shadowSize_;
-    if (!MakeShadowTarget(settledShadow_) || !MakeShadowTarget(shadow_)) {
+    quality_.shadowMapSize = std::clamp(shadowMapSize, 256, 4096);
+    if (!MakeShadowMaps(quality_.shadowMapSize, CascadesFitting(quality_.shadowMapSize, quality_.shadowCascades))) {
         error = "the shadow map's framebuffer is incomplete";
         return false;
     }
-    shadowShown_ = settledShadow_.texture;
     // A one-texel map at the far depth: every lookup in it is lit.
     const GLuint farthest = 0xFFFFFFFFu;
     glGenTextures(1, &unshadowed_);
@@ -640,6 +724,7 @@ void SceneRenderer::DrawModels(const glm::mat4& viewProj, const ViewSetup& view,
     glUniformMatrix4fv(skinned_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(skinned_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     SetLighting(skinned_, view);
+    SetShadowLookup(skinned_);
     glUniform1f(skinned_.Uniform("uFogDensitySquared"), fog ? quality_.fogDensity * quality_.fogDensity : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowShown_ : unshadowed_);
@@ -787,19 +872,24 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     return out;
 }
 
-void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, const ModelList& models, const ShadowTarget* base,
-                                TexelRect copy, DrawStats& stats) {
+void SceneRenderer::DrawCasters(ShadowTarget& target, const Cascade& cascade, const ItemList& casters, const ModelList& models,
+                                const ShadowTarget* base, TexelRect copy, DrawStats& stats) {
     const auto batches = Upload({{&casters, MeshDetail::Coarse}});
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glDisable(GL_SCISSOR_TEST);
     if (base && !copy.Empty()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, base->fbo);
-        glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1, copy.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(cascade.x0 + copy.x0, copy.y0, cascade.x0 + copy.x1, copy.y1, cascade.x0 + copy.x0, copy.y0,
+                          cascade.x0 + copy.x1, copy.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     }
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    if (!base) glClear(GL_DEPTH_BUFFER_BIT);
-    // The outermost ring stays clear: the lit shader's lookups outside the map land on it.
+    glViewport(cascade.x0, 0, shadowSize_, shadowSize_);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
+    if (!base) {
+        glScissor(cascade.x0, 0, shadowSize_, shadowSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    // The rim stays clear: the lit shader's lookups outside the square land on it.
+    glScissor(cascade.x0 + kShadowRim, kShadowRim, shadowSize_ - 2 * kShadowRim, shadowSize_ - 2 * kShadowRim);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
@@ -807,11 +897,11 @@ void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, c
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     depth_.Use();
-    glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(cascade.lightViewProj));
     DrawBatches(batches.front(), stats);
     if (!models.empty()) {
         skinnedDepth_.Use();
-        glUniformMatrix4fv(skinnedDepth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        glUniformMatrix4fv(skinnedDepth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(cascade.lightViewProj));
         const GLint bones = skinnedDepth_.Uniform("uBones"), modelAt = skinnedDepth_.Uniform("uModel");
         for (const PosedModel* p : models) {
             // Every material at once, the glass too: one draw of the whole index list, of the
@@ -833,71 +923,115 @@ void SceneRenderer::DrawCasters(ShadowTarget& target, const ItemList& casters, c
     glDisable(GL_SCISSOR_TEST);
 }
 
+void SceneRenderer::PlaceCascade(Cascade& cascade, const ViewSetup& view, const glm::mat4& lightView, float depthMiddle) const {
+    // The square follows a point ahead of the camera, in whole texels so the shadows' edges do
+    // not crawl, and only once that point has left its middle.
+    const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
+    const glm::vec3 forward = q * glm::vec3(0, 0, 1);
+    glm::vec3 focus = ToGlm(view.position) + forward * cascade.lead;
+    focus.y = std::clamp(focus.y, boundsMin_.y, std::max(boundsMin_.y, boundsMax_.y));
+    if (cascade.onGround) {
+        // On the ground ahead, where the near shadows fall: a point up in the air would shift
+        // the square along the sun's rays, away from the ground under a high camera.
+        const glm::vec2 ahead(forward.x, forward.z);
+        const float length = glm::length(ahead);
+        const glm::vec2 at = glm::vec2(view.position.x, view.position.z) + (length > 1e-3f ? ahead / length * cascade.lead : glm::vec2(0));
+        focus = {at.x, boundsMin_.y, at.y};
+    }
+    const float texel = 2 * cascade.reach / static_cast<float>(shadowSize_);
+    const glm::vec4 f = lightView * glm::vec4(focus, 1);
+    if (!cascade.squareSet || std::max(std::fabs(f.x - cascade.square.x), std::fabs(f.y - cascade.square.y)) > cascade.slack) {
+        // The depth range moves with the square (not with the camera), so the matrix, and with
+        // it the settled casters' map, stays as it is until the square moves.
+        cascade.square = {std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel, f.z};
+        cascade.squareSet = true;
+    }
+    if (std::isnan(depthMiddle)) depthMiddle = cascade.square.z;
+    const glm::vec3 c = cascade.square;
+    cascade.lightViewProj = glm::orthoLH_NO(c.x - cascade.reach, c.x + cascade.reach, c.y - cascade.reach, c.y + cascade.reach,
+                                            depthMiddle - kShadowDepth, depthMiddle + kShadowDepth) *
+                            lightView;
+}
+
 void SceneRenderer::RenderShadowMap(const ViewSetup& view, DrawStats& stats) {
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    // The square the map covers follows a point ahead of the camera, in whole texels so the
-    // shadows' edges do not crawl, and only once that point has left its middle.
-    const glm::quat q(view.rotation.w, view.rotation.x, view.rotation.y, view.rotation.z);
-    glm::vec3 focus = ToGlm(view.position) + q * glm::vec3(0, 0, 1) * (kShadowReach * 0.5f);
-    focus.y = std::clamp(focus.y, boundsMin_.y, std::max(boundsMin_.y, boundsMax_.y));
-    const glm::vec3 toSun = glm::normalize(kToSun);
-    const float texel = 2 * kShadowReach / static_cast<float>(shadowSize_);
-    const glm::mat4 lightView = glm::lookAtLH(toSun * 300.0f, glm::vec3(0), glm::vec3(0, 1, 0));
-    const glm::vec4 f = lightView * glm::vec4(focus, 1);
-    if (!shadowSquareSet_ || std::max(std::fabs(f.x - shadowSquare_.x), std::fabs(f.y - shadowSquare_.y)) > kShadowSlack) {
-        // The depth range moves with the square (not with the camera), so the matrix, and with
-        // it the settled casters' map, stays as it is until the square moves.
-        shadowSquare_ = {std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel, f.z};
-        shadowSquareSet_ = true;
-    }
-    const glm::mat4 projection = glm::orthoLH_NO(shadowSquare_.x - kShadowReach, shadowSquare_.x + kShadowReach,
-                                                 shadowSquare_.y - kShadowReach, shadowSquare_.y + kShadowReach,
-                                                 shadowSquare_.z - kShadowDepth, shadowSquare_.z + kShadowDepth);
-    const glm::mat4 lightViewProj = projection * lightView;
+    const glm::mat4 lightView = LightView();
+    // The near square shares the far one's depth range: a point's depth is the same in both.
+    PlaceCascade(cascades_[0], view, lightView, std::numeric_limits<float>::quiet_NaN());
+    if (cascadeCount_ > 1) PlaceCascade(cascades_[1], view, lightView, cascades_[0].square.z);
+    lightViewProj_ = cascades_[0].lightViewProj;
 
-    const ViewVolume square(lightViewProj);
-    ItemList settled, moving;
-    for (const Item& item : opaqueItems_)
-        if (item.caster && square.MayShow(item.bounds)) (item.settled ? settled : moving).push_back(&item);
-    ModelList models;
-    for (const PosedModel& p : posed_)
-        if (!p.bones.empty() && square.MayShow(p.bounds)) models.push_back(&p);
     auto hashOf = [](const ItemList& items, std::uint64_t hash) {
         for (const Item* item : items) hash = HashBytes(hash, item->gpu.data(), 16 * sizeof(float));
         return hash ^ items.size();
     };
-    const std::uint64_t settledHash = hashOf(settled, HashBytes(kHashSeed, &lightViewProj, sizeof lightViewProj));
-    std::uint64_t movingHash = hashOf(moving, settledHash);
-    for (const PosedModel* p : models) {
-        movingHash = HashBytes(movingHash, &p->model, sizeof p->model);
-        movingHash = HashBytes(movingHash, &p->world, sizeof p->world);
-        movingHash = HashBytes(movingHash, p->bones.data(), p->bones.size() * sizeof(glm::mat4));
-    }
-    const bool settledStale = settledHash != settledShadow_.drawnFrom;
-    lightViewProj_ = lightViewProj;
+    struct Casting {
+        ItemList moving;
+        ModelList models;
+        std::uint64_t movingHash = 0;
+    };
+    std::array<Casting, 2> casting;
     const TexelRect whole{0, 0, shadowSize_, shadowSize_};
-    if (settledStale) {
-        DrawCasters(settledShadow_, settled, {}, nullptr, whole, stats);
-        settledShadow_.drawnFrom = settledHash;
-        shadow_.touched = whole;  // the copy below is then of the whole map
-    }
-    if (moving.empty() && models.empty()) {
-        shadowShown_ = settledShadow_.texture;
-    } else {
-        if (movingHash != shadow_.drawnFrom) {
-            // Only the texels the moving casters covered last time or cover now are copied
-            // back from the settled map before they are drawn.
-            TexelRect now;
-            for (const Item* item : moving) now = now.Union(TexelsOf(lightViewProj, item->bounds));
-            for (const PosedModel* p : models) now = now.Union(TexelsOf(lightViewProj, p->bounds));
-            DrawCasters(shadow_, moving, models, &settledShadow_, now.Union(shadow_.touched), stats);
-            shadow_.drawnFrom = movingHash;
-            shadow_.touched = now;
+    bool anyMoving = false;
+    for (int i = 0; i < cascadeCount_; ++i) {
+        Cascade& cascade = cascades_[static_cast<std::size_t>(i)];
+        Casting& in = casting[static_cast<std::size_t>(i)];
+        const ViewVolume square(cascade.lightViewProj);
+        ItemList settled;
+        for (const Item& item : opaqueItems_)
+            if (item.caster && square.MayShow(item.bounds)) (item.settled ? settled : in.moving).push_back(&item);
+        for (const PosedModel& p : posed_)
+            if (!p.bones.empty() && square.MayShow(p.bounds)) in.models.push_back(&p);
+        const std::uint64_t settledHash = hashOf(settled, HashBytes(kHashSeed, &cascade.lightViewProj, sizeof cascade.lightViewProj));
+        in.movingHash = hashOf(in.moving, settledHash);
+        for (const PosedModel* p : in.models) {
+            in.movingHash = HashBytes(in.movingHash, &p->model, sizeof p->model);
+            in.movingHash = HashBytes(in.movingHash, &p->world, sizeof p->world);
+            in.movingHash = HashBytes(in.movingHash, p->bones.data(), p->bones.size() * sizeof(glm::mat4));
         }
-        shadowShown_ = shadow_.texture;
+        if (settledHash != cascade.settledFrom) {
+            DrawCasters(settledShadow_, cascade, settled, {}, nullptr, whole, stats);
+            cascade.settledFrom = settledHash;
+            cascade.touched = whole;  // the copy below is then of the whole square
+        }
+        anyMoving = anyMoving || !in.moving.empty() || !in.models.empty();
+    }
+    shadowShown_ = anyMoving ? shadow_.texture : settledShadow_.texture;
+    for (int i = 0; anyMoving && i < cascadeCount_; ++i) {
+        Cascade& cascade = cascades_[static_cast<std::size_t>(i)];
+        const Casting& in = casting[static_cast<std::size_t>(i)];
+        if (in.movingHash == cascade.movingFrom) continue;
+        // Only the texels the moving casters covered last time or cover now are copied back
+        // from the settled map before they are drawn.
+        TexelRect now;
+        for (const Item* item : in.moving) now = now.Union(TexelsOf(cascade.lightViewProj, item->bounds));
+        for (const PosedModel* p : in.models) now = now.Union(TexelsOf(cascade.lightViewProj, p->bounds));
+        DrawCasters(shadow_, cascade, in.moving, in.models, &settledShadow_, now.Union(cascade.touched), stats);
+        cascade.movingFrom = in.movingHash;
+        cascade.touched = now;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+void SceneRenderer::SetShadowLookup(const ShaderProgram& p) const {
+    const float size = static_cast<float>(shadowSize_), count = static_cast<float>(cascadeCount_);
+    const Cascade& far = cascades_[0];
+    const Cascade& near = cascades_[1];
+    // The near square's clip coordinates from the far one's (both orthographic, the same depth):
+    // n = s f + t on each axis; in 0..1 coordinates n' = s f' + (t - s + 1) / 2.
+    const glm::mat4 farToNear = near.lightViewProj * glm::inverse(far.lightViewProj);
+    const glm::vec2 scale(farToNear[0][0], farToNear[1][1]);
+    const glm::vec2 offset = (glm::vec2(farToNear[3][0], farToNear[3][1]) - scale + 1.0f) * 0.5f;
+    glUniform4f(p.Uniform("uNearMap"), scale.x, scale.y, offset.x, offset.y);
+    // Read in the near square where its taps land inside its drawn part (its rim and two texels more).
+    glUniform1f(p.Uniform("uNearInside"), cascadeCount_ > 1 ? 0.5f - (kShadowRim + 2) / size : -1.0f);
+    const float held = (kShadowRim - 1.5f) / size;
+    glUniform2f(p.Uniform("uFarClamp"), held, 1 - held);
+    glUniform3f(p.Uniform("uAtlas"), 1 / count, static_cast<float>(near.x0) / (size * count), static_cast<float>(far.x0) / (size * count));
+    auto step = [&](const Cascade& c) { return std::clamp(kShadowSoftness * size / (2 * c.reach), 1.0f, 2.0f) / size; };
+    glUniform4f(p.Uniform("uTaps"), step(near) / count, step(near), step(far) / count, step(far));
+    SetVec3(p, "uShadowTint", kShadowTint);
 }
 
 DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const DrawOptions& options) {
@@ -922,6 +1056,7 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
         glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
         SetLighting(p, view);
+        SetShadowLookup(p);
         glUniform1f(p.Uniform("uFogDensitySquared"), options.fog ? quality_.fogDensity * quality_.fogDensity : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, options.shadows ? shadowShown_ : unshadowed_);

@@ -16,12 +16,17 @@
 // (SettledInstances.h) are drawn into a map of their own, again only when that set changes or
 // the map's square moves; the square follows a point ahead of the camera but moves only once
 // that point has left its middle, in whole texels. The moving casters are drawn each frame
-// onto a copy of it, and not at all while nothing moved. Casters are drawn with coarse meshes:
+// onto a copy of it, and not at all while nothing moved. Each map holds one or two squares
+// (cascades, the quality level's shadowCascades) side by side in one depth texture: the far one
+// over 140 m and, finer, the near one over the view's first metres, each kept as above; the lit
+// shaders read the near one where it holds the point. The sun's view is turned about its rays
+// so the town's straight edges lie across the texel grid, where the filters blend their steps.
+// Casters are drawn with coarse meshes:
 // at the map's texel size only their outline counts, and a software rasteriser sets up every
 // triangle on the drawing thread. For the same reason an upright instance that is small on the
 // screen (the quality level's coarseBelowPixels) is drawn coarse too. Lighting is worked out per vertex and
-// the fragments are left one shadow lookup and the fog: the per-pixel work is what a software
-// rasteriser pays for most.
+// the fragments are left the shadow lookup (one or four hardware-filtered taps, shadowTaps) and
+// the fog: the per-pixel work is what a software rasteriser pays for most.
 //
 // A frame: Prepare() once with the frame's draw list, then Draw() for each view (the main
 // camera, the minimap) into the framebuffer bound at the call. Needs the GL context current
@@ -143,10 +148,22 @@ private:
         bool Empty() const { return x1 <= x0 || y1 <= y0; }
         TexelRect Union(const TexelRect& o) const;
     };
+    // The depth texture holds one square of shadowSize_ texels for each cascade, side by side.
     struct ShadowTarget {
         GLuint fbo = 0, texture = 0;
-        std::uint64_t drawnFrom = 0;
-        TexelRect touched;  // where the moving casters were drawn last
+    };
+    // One square of the shadow maps: how much of the town it covers and where it stands.
+    struct Cascade {
+        float reach = 0;  // half its side, in world units
+        float lead = 0;   // how far ahead of the camera the point it follows lies
+        float slack = 0;  // how far (in the light's view) that point may stray before the square moves
+        bool onGround = false;  // the point taken down to the ground's height, ahead of the camera on it
+        bool squareSet = false;
+        glm::vec3 square{0.0f};  // its middle (and the depth range's) in the light's view
+        glm::mat4 lightViewProj{1.0f};
+        int x0 = 0;  // its first texel column in the maps
+        std::uint64_t settledFrom = 0, movingFrom = 0;  // what its squares were last drawn from
+        TexelRect touched;  // where the moving casters were drawn last (its own texels)
     };
 
     using ItemList = std::vector<const Item*>;
@@ -187,11 +204,22 @@ private:
     using ModelList = std::vector<const PosedModel*>;
     // Draws `casters` and `models` (posed) into `target`: over a cleared map, or over `base`'s
     // depth copied in `copy`.
-    void DrawCasters(ShadowTarget& target, const ItemList& casters, const ModelList& models, const ShadowTarget* base,
-                     TexelRect copy, DrawStats& stats);
+    void DrawCasters(ShadowTarget& target, const Cascade& cascade, const ItemList& casters, const ModelList& models,
+                     const ShadowTarget* base, TexelRect copy, DrawStats& stats);
+    // Moves `cascade`'s square after a point ahead of the camera; its depth range is around
+    // `depthMiddle` (NaN: its own square's).
+    void PlaceCascade(Cascade& cascade, const ViewSetup& view, const glm::mat4& lightView, float depthMiddle) const;
+    // Sets what the shadow-reading programs need to find a point in the shadow maps.
+    void SetShadowLookup(const ShaderProgram& p) const;
+    // (Re)builds the programs that read the shadow maps for `taps` lookups a pixel.
+    bool BuildShadowReaders(int taps, std::string& error);
     // The texels of the shadow map a caster inside `sphere` can darken.
     TexelRect TexelsOf(const glm::mat4& lightViewProj, const BoundingSphere& sphere) const;
     bool MakeShadowTarget(ShadowTarget& target);
+    // Makes both maps anew for `cascades` squares of `size` texels, to be drawn from scratch.
+    bool MakeShadowMaps(int size, int cascades);
+    // How many of `cascades` squares of `size` texels fit side by side in one of the driver's textures.
+    static int CascadesFitting(int size, int cascades);
     static void DeleteShadowTarget(ShadowTarget& target);
 
     ShaderProgram lit_, faded_, water_, sky_, depth_, plain_, skinned_, skinnedDepth_;
@@ -210,9 +238,12 @@ private:
     ShadowTarget settledShadow_, shadow_;
     GLuint shadowShown_ = 0;
     GLuint unshadowed_ = 0;  // what the lit shader reads for a view drawn without shadows
-    bool shadowSquareSet_ = false;
-    glm::vec3 shadowSquare_{0.0f};  // the middle of the map's square (and its depth) in the light's view
-    glm::mat4 lightViewProj_{1.0f};
+    // The far cascade (the whole shadowed square, read where the near one does not reach) and
+    // the near one (finer, over the view's first metres); cascadeCount_ of them are drawn.
+    std::array<Cascade, 2> cascades_;
+    int cascadeCount_ = 1;
+    int shadowTaps_ = 1;  // of the shadow-reading programs as built
+    glm::mat4 lightViewProj_{1.0f};  // the far cascade's
     SettledInstances settled_;
     std::vector<Item> opaqueItems_, waterItems_;
     std::vector<GLfloat> uploadScratch_;

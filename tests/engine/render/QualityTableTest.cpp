@@ -27,6 +27,7 @@ TEST(QualityTable, TheGamesFileReadsCleanAndEachLevelDrawsLess) {
         EXPECT_LE(lower.msaaSamples, higher.msaaSamples) << i;
         EXPECT_LT(lower.lowDetailBeyond, higher.lowDetailBeyond) << i;  // low-detail models nearer
         EXPECT_LE(lower.particleShare, higher.particleShare) << i;
+        EXPECT_LE(lower.shadowTaps, higher.shadowTaps) << i;
     }
     // Medium is what the renderer draws before any level is applied.
     EXPECT_EQ(table.At(1), QualitySettings{});
@@ -83,6 +84,10 @@ TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
          false, false, "levels[0]: renderScale"},
         {"no particles at all", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 1, \"particleShare\": 0}," + good1 + "," + good2 + "]}",
          false, false, "levels[0]: particleShare"},
+        {"three shadow cascades", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 1, \"shadowCascades\": 3}," + good1 + "," + good2 + "]}",
+         false, false, "levels[0]: shadowCascades"},
+        {"three shadow taps", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 1, \"shadowTaps\": 3}," + good1 + "," + good2 + "]}",
+         false, false, "levels[0]: shadowTaps"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

@@ -414,3 +414,75 @@ TEST_F(SceneRendererTest, AFadedMeshShowsAThirdOfItsPixelsAndKeepsItsShadow) {
 }
 
 }  // namespace
+
+// A wall's shadow on the ground seen from just above at the default quality, its edge running
+// across the picture: the edge is soft (it passes from the shadow to the light over a few
+// centimetres) and straight (where each column crosses halfway wanders over less than 5 cm: no
+// stair steps of the map's texels, which over the whole shadowed square are 14 cm wide).
+TEST_F(SceneRendererTest, AShadowsEdgeNearTheCameraIsSoftAndStraight) {
+    std::string error;
+    SceneRenderer r;
+    ASSERT_TRUE(r.Initialise(error, 1024)) << error;
+    SceneDrawList list;
+    auto& boxes = list.opaque[MeshKey{engine::PrimitiveShape::Box, 0}];
+    boxes.push_back(Placed({0, -0.1f, 0}, {60, 0.2f, 60}, 1));
+    boxes.push_back(Placed({0, 1.5f, 0}, {12, 3, 0.4f}, 2));
+    list.boundsMin = {-30, -0.1f, -30};
+    list.boundsMax = {30, 3, 30};
+    list.instanceCount = 2;
+    r.Prepare(list, 0);
+    ViewSetup above;
+    above.position = {0, 10, 1.6f};
+    above.rotation = engine::Quat::LookRotation(engine::Vec3{0, -1, 0}, engine::Vec3{0, 0, 1});
+    above.orthographic = true;
+    constexpr float kMetresPerPixel = 0.015f;
+    above.orthographicHalfHeight = kMetresPerPixel * kHeight / 2;
+    engine::render::DrawOptions options;
+    options.sky = false;
+    r.Draw(above, {0, 0, kWidth, kHeight}, options);
+    const Pixels p = engine::render::ReadFramebuffer(kWidth, kHeight);
+    auto green = [&](int x, int y) { return int(p.rgba[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 1]); };
+    float lowest = 1e9f, highest = -1e9f;
+    int narrowest = kHeight;
+    for (int x = 10; x < kWidth - 10; ++x) {
+        int lit = 0, dark = 255;
+        for (int y = 0; y < kHeight; ++y) lit = std::max(lit, green(x, y)), dark = std::min(dark, green(x, y));
+        ASSERT_GT(lit - dark, 40) << "column " << x << " crosses the shadow's edge";
+        const float half = (lit + dark) * 0.5f;
+        int between = 0;
+        float crossing = -1;
+        for (int y = 0; y < kHeight; ++y) {
+            const int g = green(x, y);
+            if (g > dark + (lit - dark) / 10 && g < lit - (lit - dark) / 10) ++between;
+            if (crossing < 0 && y > 0 && (green(x, y - 1) < half) != (g < half))
+                crossing = static_cast<float>(y - 1) + (half - static_cast<float>(green(x, y - 1))) / static_cast<float>(g - green(x, y - 1));
+        }
+        narrowest = std::min(narrowest, between);
+        lowest = std::min(lowest, crossing);
+        highest = std::max(highest, crossing);
+    }
+    EXPECT_GE(static_cast<float>(narrowest) * kMetresPerPixel, 0.04f) << "from the shadow to the light, in metres";
+    EXPECT_LT((highest - lowest) * kMetresPerPixel, 0.05f) << "the edge's wander, in metres";
+}
+
+// A renderer switched from level to level (its shadow map's size, cascades and taps changing
+// with them) draws what a renderer made at that level draws; the levels' pictures differ.
+TEST_F(SceneRendererTest, AQualityLevelAppliedLaterDrawsAsOneMadeAtThatLevel) {
+    std::string error;
+    SceneRenderer switched;
+    ASSERT_TRUE(switched.Initialise(error, 1024)) << error;
+    const Pixels first = Frame(switched, Town(0));
+    const auto levels = engine::render::QualityTable::Defaults();
+    for (const int level : {0, 2, 1}) {
+        const engine::render::QualitySettings& settings = levels[static_cast<std::size_t>(level)];
+        ASSERT_TRUE(switched.ApplyQuality(settings)) << level;
+        SceneRenderer fresh;
+        fresh.ApplyQuality(settings);
+        ASSERT_TRUE(fresh.Initialise(error, settings.shadowMapSize)) << error;
+        const Pixels shown = Frame(switched, Town(0));
+        EXPECT_EQ(Differing(shown, Frame(fresh, Town(0))), 0) << "level " << level;
+        if (level == 0) {
+            EXPECT_GT(Differing(shown, first), 100) << "low against medium";
+        }
+    }
+}
