@@ -37,7 +37,7 @@ struct QualitySettings {
     int shadowCascades = 2;         // 1: one map over the whole shadowed square; 2: and a finer one over the near view
     int shadowTaps = 4;             // 1 or 4 hardware-filtered lookups per shadowed pixel
     int decorDetail = 1;            // 0..2: batch pieces of a finer detail are not drawn (nor cast)
-    float decorReach = 1;           // 0.25..4 times each batch piece's draw distance
+    float decorReach = 1;           // 0.25..4 times each batch piece's draw distance (a shadow caster's: at least 1)
     bool operator==(const QualitySettings&) const = default;
 };
 

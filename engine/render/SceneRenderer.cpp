@@ -638,7 +638,9 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
                 item.caster = opaque && !item.flat && in.castsShadow && !in.shadowOnly;
                 item.settled = item.caster && settled_.Observe(in.identity, in.model);
                 item.shadowOnly = in.shadowOnly;
-                item.drawDistance = in.drawDistance * quality_.decorReach;
+                // A caster's shadow stays past its distance (the map is kept between frames), so a
+                // level never draws it nearer than its own distance: no shadow without its tree.
+                item.drawDistance = in.drawDistance * (item.caster ? std::max(quality_.decorReach, 1.0f) : quality_.decorReach);
                 item.overlay = in.overlay && opaque;
                 items.push_back(item);
             }

@@ -138,7 +138,7 @@ private:
         bool caster = false;   // drawn into the shadow map: upright, and its renderer casts
         bool settled = false;  // its shadow can stay in the settled casters' map
         bool shadowOnly = false;  // a drawn model's stand-in: the model casts its shadow instead
-        float drawDistance = 0;   // the instance's (SceneCollector.h), times the quality's decorReach
+        float drawDistance = 0;   // the instance's (SceneCollector.h), times the quality's decorReach (a caster's at least 1)
         bool overlay = false;     // the instance's: drawn before the upright ones
     };
     // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last

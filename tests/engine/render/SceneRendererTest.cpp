@@ -489,9 +489,9 @@ TEST_F(SceneRendererTest, AQualityLevelAppliedLaterDrawsAsOneMadeAtThatLevel) {
 namespace {
 
 // Decoration on a building's face: a panel drawn from the quality level's decoration detail on
-// (nor, below it, its shadow), drawn up to its draw distance stretched by the level's reach (its
-// shadow kept beyond: those panels cast none here), and drawn before the wall as lying on it
-// without changing a pixel.
+// (nor, below it, its shadow), drawn up to its draw distance times the level's reach (a caster's
+// never shortened: its shadow stays beyond it), and drawn before the wall as lying on it without
+// changing a pixel.
 TEST_F(SceneRendererTest, DecorationFollowsTheLevelsDetailAndReachAndLiesOnItsWallUnchanged) {
     std::string error;
     struct Case {
@@ -509,6 +509,8 @@ TEST_F(SceneRendererTest, DecorationFollowsTheLevelsDetailAndReachAndLiesOnItsWa
         {"finest at the highest", 2, false, true, 0, 2, 1, true},
         {"beyond its distance", 0, false, false, 16, 1, 1, false},
         {"within its distance stretched", 0, false, false, 16, 1, 2, true},
+        {"cut short when it casts no shadow", 0, false, false, 36, 1, 0.5f, false},
+        {"a caster's never cut short", 0, false, true, 36, 1, 0.5f, true},
         {"on its wall, drawn before it", 0, true, false, 0, 1, 1, true},
     };
     auto frame = [&](const Case* c, bool casts, int levelDetail, float levelReach) {
