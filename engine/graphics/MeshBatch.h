@@ -28,6 +28,12 @@ public:
         bool castShadows = true;
         // A detail's: a view farther away than this does not draw it (its shadow stays); 0 for any distance.
         float drawDistance = 0;
+        // The least decoration detail of the quality level that draws it at all, shadow included
+        // (QualityTable.h: 0 at every level, 1 from medium up, 2 only at high).
+        int detail = 0;
+        // Lies on another surface in front of it (a window on its wall): drawn before the upright
+        // shapes, so the surface's pixels it covers fail the depth test instead of being shaded twice.
+        bool overlay = false;
     };
     using Filler = std::function<std::vector<Piece>()>;
 

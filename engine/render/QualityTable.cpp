@@ -10,8 +10,8 @@
 namespace engine::render {
 
 std::array<QualitySettings, QualityTable::kLevels> QualityTable::Defaults() {
-    return {QualitySettings{512, 0.0032f, 48, 0, 0.5f, 12, 0.5f, 2, 1}, QualitySettings{1024, 0.0019f, 28, 0, 1.0f, 30},
-            QualitySettings{2048, 0.0014f, 16, 4, 1.0f, 60}};
+    return {QualitySettings{512, 0.0032f, 48, 0, 0.5f, 12, 0.5f, 2, 1, 0, 0.6f}, QualitySettings{1024, 0.0019f, 28, 0, 1.0f, 30},
+            QualitySettings{2048, 0.0014f, 16, 4, 1.0f, 60, 1, 2, 4, 2, 1.6f}};
 }
 
 const QualitySettings& QualityTable::At(int level) const {
@@ -51,7 +51,8 @@ QualityTable ParseQualityTable(std::string_view text, const std::string& file, s
             entry.Number(in, "", "renderScale", s.renderScale, 0.25, 1) &&
             entry.Number(in, "", "lowDetailBeyond", s.lowDetailBeyond, 0, 10000, false) &&
             entry.Number(in, "", "particleShare", s.particleShare, 0.05, 1, false) &&
-            entry.Int(in, "", "shadowCascades", s.shadowCascades, 1, 2, false) && entry.Int(in, "", "shadowTaps", s.shadowTaps, 1, 4, false);
+            entry.Int(in, "", "shadowCascades", s.shadowCascades, 1, 2, false) && entry.Int(in, "", "shadowTaps", s.shadowTaps, 1, 4, false) &&
+            entry.Int(in, "", "decorDetail", s.decorDetail, 0, 2, false) && entry.Number(in, "", "decorReach", s.decorReach, 0.25, 4, false);
         if (!entry.failed() && s.shadowTaps != 1 && s.shadowTaps != 4) entry.Fail("shadowTaps", "expected 1 or 4, got " + std::to_string(s.shadowTaps));
         table.levels[static_cast<std::size_t>(i)] = entry.failed() ? defaults[static_cast<std::size_t>(i)] : s;
     }

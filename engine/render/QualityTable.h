@@ -3,14 +3,17 @@
 // instances are drawn at all), below what size on the screen a round shape is drawn with its
 // coarse mesh, the main view's anti-aliasing samples, the share of the window's resolution it
 // is drawn at (SceneTarget.h), from how far away a model is drawn with its low-detail mesh
-// (ModelLibrary.h), the share of each particle emitter's rate and count that is kept, and how the
+// (ModelLibrary.h), the share of each particle emitter's rate and count that is kept, how the
 // shadows are drawn: with a second, finer map over the near view or not, and how many taps each
-// lookup takes (1: the hardware's 2x2 comparison, 4: four of them for a softer edge). The
-// table is content (assets/render/quality.json):
+// lookup takes (1: the hardware's 2x2 comparison, 4: four of them for a softer edge), and how
+// much of the static decoration is drawn: the finest detail tier of mesh batch pieces drawn
+// (MeshBatch.h; the town's mullions, cornices and roof clutter are tier 1) and a factor on the
+// pieces' draw distances. The table is content (assets/render/quality.json):
 //   { "levels": [ { "shadowMapSize": 512, "fogDensity": 0.0032, "coarseBelowPixels": 48,
-//                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 12, "particleShare": 0.5 }, … ] }
-// ("lowDetailBeyond", "particleShare", "shadowCascades" and "shadowTaps" may be left out: the
-// built-in value of that level).
+//                   "msaaSamples": 0, "renderScale": 0.5, "lowDetailBeyond": 12, "particleShare": 0.5,
+//                   "decorDetail": 0, "decorReach": 0.6 }, … ] }
+// ("lowDetailBeyond", "particleShare", "shadowCascades", "shadowTaps", "decorDetail" and
+// "decorReach" may be left out: the built-in value of that level).
 // with exactly one entry per level. A bad file, or a bad entry, is one error line and the
 // built-in values for what it would have set.
 #pragma once
@@ -33,6 +36,8 @@ struct QualitySettings {
     float particleShare = 1;        // 0.05..1 of each emitter's rate and max count
     int shadowCascades = 2;         // 1: one map over the whole shadowed square; 2: and a finer one over the near view
     int shadowTaps = 4;             // 1 or 4 hardware-filtered lookups per shadowed pixel
+    int decorDetail = 1;            // 0..2: batch pieces of a finer detail are not drawn (nor cast)
+    float decorReach = 1;           // 0.25..4 times each batch piece's draw distance (a shadow caster's: at least 1)
     bool operator==(const QualitySettings&) const = default;
 };
 

@@ -201,6 +201,8 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
             instance.identity = reinterpret_cast<std::uintptr_t>(&piece);
             instance.castsShadow = piece.castShadows;
             instance.drawDistance = piece.drawDistance;
+            instance.detail = piece.detail;
+            instance.overlay = piece.overlay;
             list.opaque[key].push_back(instance);
             count(instance);
         }

@@ -46,6 +46,8 @@ struct MeshInstance {
     bool castsShadow = true;  // the renderer's castShadows
     bool shadowOnly = false;  // a stand-in for a model that is drawn: only its shadow shows
     float drawDistance = 0;   // a detail's: farther from a view's eye it is not drawn there (0: any distance)
+    int detail = 0;           // a batch piece's: the least decoration detail that draws it (MeshBatch.h)
+    bool overlay = false;     // a batch piece's: lies on a surface, drawn before the upright shapes
 };
 
 // A model to draw: the model in memory, where it stands and the clips it plays.

@@ -625,6 +625,7 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
         items.clear();
         for (const auto& [key, instances] : groups)
             for (const MeshInstance& in : instances) {
+                if (in.detail > quality_.decorDetail) continue;  // finer than the level draws
                 Item item;
                 item.key = key;
                 std::copy_n(glm::value_ptr(in.model), 16, item.gpu.begin());
@@ -637,7 +638,10 @@ void SceneRenderer::Prepare(const SceneDrawList& list, double seconds) {
                 item.caster = opaque && !item.flat && in.castsShadow && !in.shadowOnly;
                 item.settled = item.caster && settled_.Observe(in.identity, in.model);
                 item.shadowOnly = in.shadowOnly;
-                item.drawDistance = in.drawDistance;
+                // A caster's shadow stays past its distance (the map is kept between frames), so a
+                // level never draws it nearer than its own distance: no shadow without its tree.
+                item.drawDistance = in.drawDistance * (item.caster ? std::max(quality_.decorReach, 1.0f) : quality_.decorReach);
+                item.overlay = in.overlay && opaque;
                 items.push_back(item);
             }
     };
@@ -853,10 +857,12 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
         return item.bounds.radius * pixelsPerUnit / distance < quality_.coarseBelowPixels;
     };
     ViewItems out;
-    std::vector<std::pair<float, const Item*>> upright;
+    std::vector<std::pair<float, const Item*>> upright, overlay;
     for (const Item& item : opaqueItems_) {
         if (item.shadowOnly || !shows(item)) continue;
-        if (item.gpu[19] < kWhole)
+        if (item.overlay)
+            overlay.emplace_back(glm::length(item.bounds.centre - eye), &item);
+        else if (item.gpu[19] < kWhole)
             out.faded.push_back(&item);
         else if (item.flat)
             out.flat.push_back(&item);
@@ -867,6 +873,10 @@ SceneRenderer::ViewItems SceneRenderer::Visible(const ViewSetup& view, const glm
     // collected in, so of two slabs laid on one another the same one shows.
     std::stable_sort(upright.begin(), upright.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : upright) (small(*entry.second) ? out.uprightSmall : out.upright).push_back(entry.second);
+    // A detail's middle lies nearer the eye than its surface's and than the details behind it on
+    // that surface (a mullion before its glass band): near first, each pixel is mostly shaded once.
+    std::stable_sort(overlay.begin(), overlay.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : overlay) out.overlay.push_back(entry.second);
     for (const Item& item : waterItems_)
         if (shows(item)) out.water.push_back(&item);
     return out;
@@ -1043,8 +1053,8 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
     const glm::mat4 viewProj = ViewProjection(view, aspect);
     const ViewItems items = Visible(view, viewProj, viewport.height, options.fog, stats);
-    const auto batches =
-        Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.water}, {&items.faded}});
+    const auto batches = Upload(
+        {{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.water}, {&items.faded}, {&items.overlay}});
     if (options.clear) {
         glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1065,6 +1075,7 @@ DrawStats SceneRenderer::Draw(const ViewSetup& view, Viewport viewport, const Dr
     // The models first: they are near the camera and hide what lies behind them.
     DrawModels(viewProj, view, options.fog, options.shadows, stats);
     bindCommon(lit_);
+    DrawBatches(batches[5], stats);  // the details on the surfaces before the surfaces
     for (int list = 0; list < 3; ++list) DrawBatches(batches[list], stats);
     if (!batches[4].empty()) {
         bindCommon(faded_);
@@ -1111,7 +1122,7 @@ DrawStats SceneRenderer::DrawPlain(const ViewSetup& view, Viewport viewport) {
     const float aspect = static_cast<float>(viewport.width) / static_cast<float>(std::max(1, viewport.height));
     const glm::mat4 viewProj = ViewProjection(view, aspect);
     const ViewItems items = Visible(view, viewProj, viewport.height, true, stats);
-    const auto batches = Upload({{&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.faded}});
+    const auto batches = Upload({{&items.overlay}, {&items.upright}, {&items.uprightSmall, MeshDetail::Coarse}, {&items.flat}, {&items.faded}});
     glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UseOpaqueState();
@@ -1119,7 +1130,7 @@ DrawStats SceneRenderer::DrawPlain(const ViewSetup& view, Viewport viewport) {
     plain_.Use();
     glUniformMatrix4fv(plain_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     SetVec3(plain_, "uToSun", glm::normalize(kToSun));
-    for (int list = 0; list < 4; ++list) DrawBatches(batches[list], stats);  // the faded ones whole
+    for (int list = 0; list < 5; ++list) DrawBatches(batches[list], stats);  // the faded ones whole
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     return stats;

@@ -138,7 +138,8 @@ private:
         bool caster = false;   // drawn into the shadow map: upright, and its renderer casts
         bool settled = false;  // its shadow can stay in the settled casters' map
         bool shadowOnly = false;  // a drawn model's stand-in: the model casts its shadow instead
-        float drawDistance = 0;   // the instance's (SceneCollector.h)
+        float drawDistance = 0;   // the instance's (SceneCollector.h), times the quality's decorReach (a caster's at least 1)
+        bool overlay = false;     // the instance's: drawn before the upright ones
     };
     // A shadow map: its depth texture, a framebuffer for drawing into it and what it was last
     // drawn from.
@@ -169,6 +170,7 @@ private:
     using ItemList = std::vector<const Item*>;
     // What a view shows, each list in drawing order.
     struct ViewItems {
+        ItemList overlay;                             // details lying on a surface, nearest first, drawn before it
         ItemList upright, uprightSmall, flat, water;  // uprightSmall: small on the screen, drawn coarse
         ItemList faded;                               // opaque meshes faded below whole (their alpha)
     };

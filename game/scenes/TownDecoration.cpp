@@ -73,6 +73,15 @@ Piece Strip(Vec3 centre, Vec3 along, Vec3 size, Color color, float pitchDegrees 
     return p;
 }
 
+// The pieces of `list` from `from` on: drawn from the decoration detail `detail` up
+// (QualityTable.h), and lying on the surface behind them if `overlay` (MeshBatch.h).
+void Mark(std::vector<Piece>& list, std::size_t from, int detail, bool overlay) {
+    for (std::size_t i = from; i < list.size(); ++i) {
+        list[i].detail = detail;
+        list[i].overlay = overlay;
+    }
+}
+
 float Distance2(Vec3 a, Vec3 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); }
 
 }  // namespace
@@ -114,6 +123,9 @@ public:
         Greenery();
         Cars();
         Hospital();
+        // Pavements, kerbs, markings, crossings and the hospital's forecourt lie on the ground, the
+        // roads and the grass: drawn before them, the ground's pixels under them are not shaded too.
+        Mark(out_.streets, 0, 0, true);
         for (auto* group : {&out_.facades, &out_.furniture, &out_.landmarks})
             std::erase_if(*group, [&](const Piece& p) { return Blocks(p); });
         // Small details are left out far away, where they would be a pixel or two: a view draws a
@@ -225,35 +237,49 @@ private:
             const float band = columns * st.windowSpacing + mullion;
             for (int k = 0; k < floors; ++k) {
                 const float y = groundFloor + st.floorHeight * (k + 0.5f);
+                const std::size_t glass = out_.facades.size();
                 out_.facades.push_back(Box(at(0, y, 0.03f), sized(face.normal, band - 0.2f, st.windowHeight, 0.1f), st.glass, false));
                 for (int c = 0; c < columns; ++c) {
                     const float u = u0 + c * st.windowSpacing;
                     if (Unit(Hash(style_.seed, b.name, f, k, c)) < st.litShare)
                         out_.facades.push_back(Box(at(u, y, 0.05f), sized(face.normal, st.windowWidth, st.windowHeight, 0.1f), st.litGlass, false));
+                }
+                Mark(out_.facades, glass, 0, true);
+                const std::size_t fine = out_.facades.size();
+                for (int c = 0; c < columns; ++c)
                     if (st.balconies && (c + k) % 2 == 0 && k > 0) {
-                        const float by = y - st.windowHeight / 2 - 0.15f;
+                        const float u = u0 + c * st.windowSpacing, by = y - st.windowHeight / 2 - 0.15f;
                         out_.facades.push_back(Box(at(u, by, 0.55f), sized(face.normal, st.windowWidth + 1.0f, 0.15f, 1.1f), st.trim));
                         out_.facades.push_back(Box(at(u, by + 0.5f, 1.05f), sized(face.normal, st.windowWidth + 1.0f, 0.9f, 0.08f), st.trim));
                     }
-                }
+                Mark(out_.facades, fine, 1, false);
+                const std::size_t cornice = out_.facades.size();
                 out_.facades.push_back(Box(at(0, groundFloor + st.floorHeight * k, 0.08f), sized(face.normal, face.width + 0.2f, 0.3f, 0.22f),
                                            st.trim, false));
+                Mark(out_.facades, cornice, 1, true);
             }
             if (floors > 0) {
+                const std::size_t mullions = out_.facades.size();
                 const float bottom = groundFloor + st.floorHeight * 0.5f - st.windowHeight / 2 - 0.15f;
                 const float top = groundFloor + st.floorHeight * (floors - 0.5f) + st.windowHeight / 2 + 0.15f;
                 for (int c = 0; c <= columns; ++c)
                     out_.facades.push_back(Box(at(u0 + (c - 0.5f) * st.windowSpacing, (bottom + top) / 2, 0.07f),
                                                sized(face.normal, mullion, top - bottom, 0.14f), st.trim, false));
+                Mark(out_.facades, mullions, 1, true);
             }
+            // The doors', windows' and shopfronts' panels lie on the wall; canopies and awnings stand out.
+            const std::size_t ground = out_.facades.size();
             GroundFloor(b, st, f, [&](float u, float y, float out) { return at(u, y, out); },
                         [&](float along, float h, float d) { return sized(face.normal, along, h, d); }, face.width, groundFloor,
                         face.normal);
+            for (std::size_t i = ground; i < out_.facades.size(); ++i) out_.facades[i].overlay = !out_.facades[i].castShadows;
         }
         // Corner pilasters and the parapet.
+        const std::size_t pilasters = out_.facades.size();
         for (float sx : {-1.0f, 1.0f})
             for (float sz : {-1.0f, 1.0f})
                 out_.facades.push_back(Box(base + Vec3{sx * (size.x / 2), size.y / 2, sz * (size.z / 2)}, {0.7f, size.y, 0.7f}, st.trim, false));
+        Mark(out_.facades, pilasters, 0, true);
         if (st.parapet > 0) {
             const float y = roofTop + st.parapet / 2, t = 0.4f;
             for (float s : {-1.0f, 1.0f}) {
@@ -265,7 +291,10 @@ private:
         for (const RenderPart& part : b.render.parts)
             if (part.name == "roof" && part.material >= 0 && static_cast<std::size_t>(part.material) < b.render.colors.size())
                 roofColor = b.render.colors[static_cast<std::size_t>(part.material)];
+        // The roof's walk and clutter are fine detail.
+        const std::size_t roof = out_.facades.size();
         Roof(b, st, roofTop, roofHalf, roofColor);
+        for (std::size_t i = roof; i < out_.facades.size(); ++i) out_.facades[i].detail = 1;
     }
 
     template <class At, class Sized>
@@ -331,6 +360,7 @@ private:
             out_.facades.push_back(Box({b.position.x + side * (half.x - in - walk / 2), roofTop + 0.03f, b.position.z},
                                        {walk, 0.06f, 2 * (half.z - in - walk)}, gravel, false));
         }
+        Mark(out_.facades, out_.facades.size() - 4, 1, true);
         auto place = [&](int tag, float radius, Vec3& at) {
             for (int attempt = 0; attempt < 12; ++attempt) {
                 const std::uint32_t h = Hash(style_.seed, b.name, 500 + tag, attempt);
@@ -625,9 +655,11 @@ private:
                 if (std::fabs(n.z) > 0.5f) return Vec3{a, h, thick};
                 return Vec3{a, thick, h};
             };
+            const std::size_t plate = out_.landmarks.size();
             out_.landmarks.push_back(Box(centre, dims(big + 1.4f, big + 1.4f, 0.12f), white, false));
             out_.landmarks.push_back(Box(centre + n * 0.08f, dims(big, small, 0.12f), s.crossColor, false));
             out_.landmarks.push_back(Box(centre + n * 0.08f, dims(small, big, 0.12f), s.crossColor, false));
+            Mark(out_.landmarks, plate, 0, true);
         };
         const float y = b.size.y - 5;
         cross(b.position + Vec3{b.size.x / 2 + 0.1f, y, 0}, {1, 0, 0}, 7, 2.2f);

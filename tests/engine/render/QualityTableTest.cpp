@@ -28,6 +28,8 @@ TEST(QualityTable, TheGamesFileReadsCleanAndEachLevelDrawsLess) {
         EXPECT_LT(lower.lowDetailBeyond, higher.lowDetailBeyond) << i;  // low-detail models nearer
         EXPECT_LE(lower.particleShare, higher.particleShare) << i;
         EXPECT_LE(lower.shadowTaps, higher.shadowTaps) << i;
+        EXPECT_LT(lower.decorDetail, higher.decorDetail) << i;  // fewer decoration pieces
+        EXPECT_LT(lower.decorReach, higher.decorReach) << i;    // drawn less far
     }
     // Medium is what the renderer draws before any level is applied.
     EXPECT_EQ(table.At(1), QualitySettings{});
@@ -88,6 +90,10 @@ TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
          false, false, "levels[0]: shadowCascades"},
         {"three shadow taps", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 1, \"shadowTaps\": 3}," + good1 + "," + good2 + "]}",
          false, false, "levels[0]: shadowTaps"},
+        {"a finer decoration detail than there is", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 1, \"decorDetail\": 3}," + good1 + "," + good2 + "]}",
+         false, false, "levels[0]: decorDetail"},
+        {"decoration drawn nowhere", "{\"levels\": [{\"shadowMapSize\": 512, \"fogDensity\": 0.003, \"coarseBelowPixels\": 40, \"msaaSamples\": 0, \"renderScale\": 1, \"decorReach\": 0}," + good1 + "," + good2 + "]}",
+         false, false, "levels[0]: decorReach"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -106,6 +112,8 @@ TEST(QualityTable, BadDataIsOneLineAndTheBuiltInValues) {
             EXPECT_EQ(table.At(2).msaaSamples, 8) << c.name;
             // Left out: the level's built-in distance.
             EXPECT_EQ(table.At(1).lowDetailBeyond, defaults[1].lowDetailBeyond) << c.name;
+            EXPECT_EQ(table.At(2).decorDetail, defaults[2].decorDetail) << c.name;
+            EXPECT_EQ(table.At(2).decorReach, defaults[2].decorReach) << c.name;
         }
     }
     std::vector<std::string> errors;

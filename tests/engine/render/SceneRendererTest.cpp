@@ -486,3 +486,62 @@ TEST_F(SceneRendererTest, AQualityLevelAppliedLaterDrawsAsOneMadeAtThatLevel) {
         }
     }
 }
+namespace {
+
+// Decoration on a building's face: a panel drawn from the quality level's decoration detail on
+// (nor, below it, its shadow), drawn up to its draw distance times the level's reach (a caster's
+// never shortened: its shadow stays beyond it), and drawn before the wall as lying on it without
+// changing a pixel.
+TEST_F(SceneRendererTest, DecorationFollowsTheLevelsDetailAndReachAndLiesOnItsWallUnchanged) {
+    std::string error;
+    struct Case {
+        const char* name;
+        int detail;          // the panel's
+        bool overlay, casts;  // the panel's
+        float drawDistance;  // the panel's (the eye is about 26 m away)
+        int levelDetail;
+        float levelReach;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"coarse enough for the level", 1, false, true, 0, 1, 1, true},
+        {"finer than the level", 1, false, true, 0, 0, 1, false},
+        {"finest at the highest", 2, false, true, 0, 2, 1, true},
+        {"beyond its distance", 0, false, false, 16, 1, 1, false},
+        {"within its distance stretched", 0, false, false, 16, 1, 2, true},
+        {"cut short when it casts no shadow", 0, false, false, 36, 1, 0.5f, false},
+        {"a caster's never cut short", 0, false, true, 36, 1, 0.5f, true},
+        {"on its wall, drawn before it", 0, true, false, 0, 1, 1, true},
+    };
+    auto frame = [&](const Case* c, bool casts, int levelDetail, float levelReach) {
+        SceneDrawList list = Town(-10);
+        if (c) {
+            MeshInstance panel = Placed({-6, 4, 3.7f}, {3, 2, 0.6f}, 6);
+            panel.color = {0.15f, 0.2f, 0.4f, 1};
+            panel.detail = c->detail;
+            panel.overlay = c->overlay;
+            panel.castsShadow = casts;
+            panel.drawDistance = c->drawDistance;
+            list.opaque[MeshKey{engine::PrimitiveShape::Box, 0}].push_back(panel);
+            ++list.instanceCount;
+        }
+        SceneRenderer r;
+        EXPECT_TRUE(r.Initialise(error, 512)) << error;
+        engine::render::QualitySettings q;
+        q.decorDetail = levelDetail;
+        q.decorReach = levelReach;
+        EXPECT_TRUE(r.ApplyQuality(q));
+        return Frame(r, list);
+    };
+    const Pixels absent = frame(nullptr, false, 1, 1);
+    const Case upright{"", 0, false, false, 0, 1, 1, true};
+    const Pixels standing[2] = {frame(&upright, false, 1, 1), frame(&upright, true, 1, 1)};
+    ASSERT_GT(Differing(standing[0], absent), 150) << "the panel is in the picture: " << Differing(standing[0], absent);
+    ASSERT_GT(Differing(standing[1], standing[0]), 50) << "its shadow is in the picture: " << Differing(standing[1], standing[0]);
+    for (const Case& c : cases) {
+        const Pixels drawn = frame(&c, c.casts, c.levelDetail, c.levelReach);
+        EXPECT_EQ(Differing(drawn, c.shown ? standing[c.casts] : absent), 0) << c.name;
+    }
+}
+
+}  // namespace

@@ -41,7 +41,8 @@ bool Same(const std::vector<Piece>& a, const std::vector<Piece>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].shape != b[i].shape || !(a[i].position == b[i].position) || !(a[i].size == b[i].size) ||
-            !(a[i].rotation == b[i].rotation) || !(a[i].color == b[i].color))
+            !(a[i].rotation == b[i].rotation) || !(a[i].color == b[i].color) || a[i].detail != b[i].detail ||
+            a[i].overlay != b[i].overlay)
             return false;
     return true;
 }
@@ -102,6 +103,51 @@ TEST_F(TownDecorationTest, NothingStandsOnARoadOrOnAPickUpOrDropPoint) {
                                          << p.position.z;
                 }
         }
+}
+
+// What the lowest quality level keeps (detail 0): every window pane, lit or not, on every wall
+// that has floors above its ground floor, and on the roofs nothing above the parapets; what it
+// leaves out are the finer pieces (mullions, cornices, balconies, roof plant), found on every
+// such building. What lies on a wall or roof (drawn before it) touches that surface.
+TEST_F(TownDecorationTest, TheCoarsestDetailKeepsTheWindowsAndLeavesTheFineWorkOut) {
+    const game::TownDecor decor = game::DecorateTown(content, style);
+    auto isGlass = [&](const engine::Color& c) {
+        for (const auto& [name, f] : style.facadeStyles)
+            for (const game::Color& g : {f.glass, f.litGlass})
+                if (std::fabs(c.r - g.r) < 1e-4f && std::fabs(c.g - g.g) < 1e-4f && std::fabs(c.b - g.b) < 1e-4f) return true;
+        return false;
+    };
+    int withFloors = 0;
+    for (const game::BoxVolume& b : content.town.buildings) {
+        float roofTop = b.position.y + b.size.y;
+        for (const game::RenderPart& part : b.render.parts)
+            if (part.name == "roof") roofTop = b.position.y + part.offset.y + part.size.y / 2;
+        int panes = 0, fine = 0;
+        for (const Piece& p : decor.facades) {
+            const float dx = std::fabs(p.position.x - b.position.x) - b.size.x / 2, dz = std::fabs(p.position.z - b.position.z) - b.size.z / 2;
+            if (dx > 1.3f || dz > 1.3f || p.position.y < b.position.y || p.position.y > roofTop + 6) continue;
+            const bool onWall = p.position.y < roofTop && (std::fabs(dx) < 0.3f || std::fabs(dz) < 0.3f);
+            if (onWall && isGlass(p.color)) {
+                EXPECT_EQ(p.detail, 0) << b.name << ": a window pane at height " << p.position.y;
+                EXPECT_TRUE(p.overlay) << b.name << ": a window pane at height " << p.position.y;
+                panes += p.position.y > 4.5f ? 1 : 0;
+            }
+            if (p.detail == 0) {
+                EXPECT_LE(p.position.y + p.size.y / 2, roofTop + 1.3f) << b.name << ": kept at the lowest detail";
+            }
+            fine += p.detail > 0 ? 1 : 0;
+            if (p.overlay) {
+                const float gap = p.position.y - p.size.y / 2 > roofTop - 0.01f
+                                      ? p.position.y - p.size.y / 2 - roofTop
+                                      : std::min(std::fabs(dx), std::fabs(dz)) - std::min(p.size.x, p.size.z) / 2;
+                EXPECT_LT(gap, 0.2f) << b.name << ": drawn before the surface it does not touch, at height " << p.position.y;
+            }
+        }
+        if (panes == 0) continue;
+        ++withFloors;
+        EXPECT_GT(fine, 0) << b.name;
+    }
+    EXPECT_GE(withFloors, 10);
 }
 
 // A long turned strip (a railing along x) covers points along its length, not only near its middle.
