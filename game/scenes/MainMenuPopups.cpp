@@ -27,7 +27,10 @@ void AttachDailyCalendar(UiBuilder& ui, DailyBonusHandler& handler) {
         days = 0;
     }
     for (std::size_t i = 0; i < days; ++i) {
-        const std::string index = "[" + std::to_string(i) + "]";
+        // Built up in steps: "[" + std::to_string(i) trips GCC 12's -Wrestrict at -O3.
+        std::string index = "[";
+        index += std::to_string(i);
+        index += ']';
         calendar->tiles.push_back({engine::HandleOf(ui.Find("dailyTileTick" + index)),
                                    engine::HandleOf(ui.Find("dailyTileToday" + index)),
                                    engine::HandleOf(TextOf(ui, "dailyTileDay" + index))});
