@@ -63,7 +63,7 @@ const std::vector<MeshBatch::ThinBox>& MeshBatch::thinBoxes() {
 }
 
 void MeshBatch::MarkHiding(std::size_t i) {
-    if (i >= pieces_.size()) return;
+    if (i >= pieces_.size() || !pieces_[i].thin) return;
     if (fades_.size() != pieces_.size()) fades_.assign(pieces_.size(), 1.0f);
     if (marked_.size() != pieces_.size()) marked_.assign(pieces_.size(), -2);
     marked_[i] = world().time().frameCount;
@@ -74,6 +74,7 @@ void MeshBatch::Update() {
     if (!fading_ || fades_.size() != pieces_.size()) return;
     if (marked_.size() != pieces_.size()) marked_.assign(pieces_.size(), -2);
     const long long frame = world().time().frameCount;
+    thinBoxes();
     const float faded = std::clamp(thinFadedAlpha, 0.0f, 1.0f);
     const float dt = static_cast<float>(world().time().unscaledDeltaTime);
     const float step = thinFadeSeconds > 0 ? (1 - faded) / thinFadeSeconds * dt : 1.0f;

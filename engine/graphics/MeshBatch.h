@@ -64,7 +64,7 @@ public:
     float fade(std::size_t i) const { return i < fades_.size() ? fades_[i] : 1.0f; }
     // The world boxes around the thin pieces; none until the pieces are made (see filled()).
     const std::vector<ThinBox>& thinBoxes();
-    // A camera finds thin piece `i` in front of its target this frame.
+    // A camera finds thin piece `i` in front of its target this frame (a piece not thin stays whole).
     void MarkHiding(std::size_t i);
 
     void Update() override;
