@@ -5,8 +5,14 @@
 //
 // The pieces may be made on demand: a filler given to SetFiller() runs at the first call of
 // pieces(), so a game that never draws (headless) never builds them.
+//
+// Thin pieces (a tree's trunk and crown, a lamp post) may stand between a following camera and
+// the hero: while a camera finds one in front of its target (MarkHiding, from the camera rig's
+// MarkOccluders) it fades to `thinFadedAlpha` over `thinFadeSeconds` of real time, and comes back
+// the same way once no camera has found it so for a frame. The batch stands still.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -34,6 +40,13 @@ public:
         // Lies on another surface in front of it (a window on its wall): drawn before the upright
         // shapes, so the surface's pixels it covers fail the depth test instead of being shaded twice.
         bool overlay = false;
+        // May hide the hero from a following camera: fades while it does (above).
+        bool thin = false;
+    };
+    // A thin piece's world box.
+    struct ThinBox {
+        std::size_t piece;
+        Vec3 min, max;
     };
     using Filler = std::function<std::vector<Piece>()>;
 
@@ -45,9 +58,31 @@ public:
     // Whether the pieces are made (no filler waits).
     bool filled() const { return !fill_; }
 
+    float thinFadedAlpha = 0.3f;
+    float thinFadeSeconds = 0.2f;
+    // How much of piece `i` is drawn now: 1 whole, down to thinFadedAlpha for a thin one.
+    float fade(std::size_t i) const { return i < fades_.size() ? fades_[i] : 1.0f; }
+    // The world boxes around the thin pieces; none until the pieces are made (see filled()).
+    const std::vector<ThinBox>& thinBoxes();
+    // A camera finds thin piece `i` in front of its target this frame (a piece not thin stays whole).
+    void MarkHiding(std::size_t i);
+
+    void Update() override;
+
 private:
+    void Changed() const;
+
     mutable Filler fill_;
     mutable std::vector<Piece> pieces_;
+    mutable bool boxesMade_ = false;
+    std::vector<ThinBox> thinBoxes_;
+    // Per piece, once a thin one has been marked: its fade and the frame it was last marked.
+    mutable std::vector<float> fades_;
+    std::vector<long long> marked_;
+    bool fading_ = false;
 };
+
+// Half the size of the axis-aligned box around a box of half size `half` turned by `q`.
+Vec3 TurnedBoxHalfExtent(Quat q, Vec3 half);
 
 }  // namespace engine

@@ -189,7 +189,9 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
     for (const MeshBatch* batch : world.FindObjectsOfType<MeshBatch>()) {
         if (!batch->isActiveAndEnabled()) continue;
         const glm::mat4& base = matrices.Of(batch->gameObject().transform());
-        for (const MeshBatch::Piece& piece : batch->pieces()) {
+        const std::vector<MeshBatch::Piece>& pieces = batch->pieces();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const MeshBatch::Piece& piece = pieces[i];
             MeshKey key{piece.shape, piece.shape == PrimitiveShape::Capsule ? CapsuleRatio(piece.size) : 0.0f};
             MeshInstance instance;
             const Quat& q = piece.rotation;
@@ -197,7 +199,8 @@ SceneDrawList CollectScene(const World& world, int waterLayer, ModelLibrary* mod
                              glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)) * SizeMatrix(key, piece.size);
             if (Degenerate(instance.model)) continue;
             instance.color = piece.color;
-            instance.color.a = 1;
+            // As a mesh's fade: a thin piece hiding the hero is dithered away.
+            instance.color.a = std::clamp(batch->fade(i), 0.0f, 1.0f);
             instance.identity = reinterpret_cast<std::uintptr_t>(&piece);
             instance.castsShadow = piece.castShadows;
             instance.drawDistance = piece.drawDistance;

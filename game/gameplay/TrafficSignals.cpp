@@ -26,6 +26,7 @@ Piece Turned(Vec3 centre, Vec3 facing, Vec3 size, engine::Color color, bool shad
     p.size = size;
     p.color = color;
     p.castShadows = shadows;
+    p.thin = true;  // a post and its head may stand between the camera and the hero
     return p;
 }
 

@@ -500,6 +500,7 @@ private:
         out_.furniture.push_back(Box(foot + Vec3{0, (s.lampHeight - kFooting) / 2, 0}, {0.16f, s.lampHeight + kFooting, 0.16f}, s.lampColor));
         out_.furniture.push_back(Strip(foot + toRoad * 0.6f + Vec3{0, s.lampHeight - 0.05f, 0}, toRoad, {0.12f, 0.12f, 1.4f}, s.lampColor));
         out_.furniture.push_back(Strip(foot + toRoad * 1.25f + Vec3{0, s.lampHeight - 0.18f, 0}, toRoad, {0.35f, 0.16f, 0.7f}, s.lampGlow));
+        for (std::size_t i = out_.furniture.size() - 3; i < out_.furniture.size(); ++i) out_.furniture[i].thin = true;
     }
 
     // Low-poly trees: crowns of turned boxes, facets catching the sun, a few triangles each.
@@ -512,12 +513,14 @@ private:
         auto facet = [&](Vec3 local, Vec3 size, float yaw, float tilt, Color c) {
             Piece p = Box(at + local * scale, size * scale, c);
             p.rotation = Quat::Euler(tilt, spin + yaw, tilt * 0.6f);
+            p.thin = true;
             out_.furniture.push_back(p);
         };
         auto trunk = [&](float height, float width) {
             // Down into the grass, drawn below the surface.
             Piece p = Box(at + Vec3{0, (height * scale - kFooting) / 2, 0}, Vec3{width * scale, height * scale + kFooting, width * scale}, s.trunkColor);
             p.rotation = Quat::Euler(0, spin, 0);
+            p.thin = true;
             out_.furniture.push_back(p);
         };
         switch (h % 3) {

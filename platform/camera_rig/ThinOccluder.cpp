@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/MeshBatch.h"
 #include "engine/graphics/MeshRenderer.h"
 
 namespace platform::camera_rig {
@@ -21,11 +22,7 @@ void ThinOccluder::ReadBounds() {
             for (const engine::Transform* at = &t; at; at = at->parent()) s = s.Scale(at->localScale);
             const Vec3 half{mesh->size.x * 0.5f * std::fabs(s.x), mesh->size.y * 0.5f * std::fabs(s.y),
                             mesh->size.z * 0.5f * std::fabs(s.z)};
-            // The world box around the turned box.
-            const engine::Quat q = t.rotation();
-            const Vec3 ax = q * Vec3{half.x, 0, 0}, ay = q * Vec3{0, half.y, 0}, az = q * Vec3{0, 0, half.z};
-            const Vec3 e{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x), std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
-                         std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
+            const Vec3 e = engine::TurnedBoxHalfExtent(t.rotation(), half);
             const Vec3 c = t.position();
             boxes_.push_back({c - e, c + e});
         }
@@ -80,6 +77,16 @@ void ThinOccluder::Update() {
 void MarkOccluders(engine::World& world, Vec3 eye, Vec3 target) {
     for (ThinOccluder* o : world.FindObjectsOfType<ThinOccluder>())
         if (o->isActiveAndEnabled() && o->Crosses(eye, target)) o->MarkHiding();
+    // Thin batch pieces, only when made (never headless); only those in the segment's bounds are tested.
+    const Vec3 lo{std::min(eye.x, target.x), std::min(eye.y, target.y), std::min(eye.z, target.z)};
+    const Vec3 hi{std::max(eye.x, target.x), std::max(eye.y, target.y), std::max(eye.z, target.z)};
+    for (engine::MeshBatch* batch : world.FindObjectsOfType<engine::MeshBatch>()) {
+        if (!batch->isActiveAndEnabled() || !batch->filled()) continue;
+        for (const engine::MeshBatch::ThinBox& b : batch->thinBoxes()) {
+            if (b.max.x < lo.x || b.min.x > hi.x || b.max.y < lo.y || b.min.y > hi.y || b.max.z < lo.z || b.min.z > hi.z) continue;
+            if (SegmentMeetsBox(eye, target, b.min, b.max)) batch->MarkHiding(b.piece);
+        }
+    }
 }
 
 }  // namespace platform::camera_rig

@@ -45,7 +45,8 @@ private:
     float alpha_ = 1;
 };
 
-// Marks every thin occluder of `world` that stands between `eye` and `target`.
+// Marks every thin occluder of `world` that stands between `eye` and `target`, and every thin
+// piece of its mesh batches (MeshBatch.h).
 void MarkOccluders(engine::World& world, engine::Vec3 eye, engine::Vec3 target);
 
 }  // namespace platform::camera_rig

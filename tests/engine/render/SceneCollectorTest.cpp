@@ -97,6 +97,25 @@ TEST_F(SceneCollectorTest, EachRendererKeepsOneIdentityOfItsOwnAcrossCollections
     EXPECT_NE(two[0].identity, two[1].identity);
 }
 
+// A thin piece that a camera finds in front of its target is collected with its fade as its
+// alpha, as a faded mesh is (drawn dithered); a piece not thin, marked the same, stays whole.
+TEST_F(SceneCollectorTest, AFadedThinBatchPieceGivesItsFadeAsAlpha) {
+    auto* batch = world.CreateObject("decor").AddComponent<engine::MeshBatch>();
+    batch->thinFadeSeconds = 0;
+    engine::MeshBatch::Piece post;
+    post.thin = true;
+    engine::MeshBatch::Piece kerb;
+    kerb.shape = PrimitiveShape::Sphere;
+    batch->SetPieces({post, kerb});
+    world.Tick(0);
+    batch->MarkHiding(0);
+    batch->MarkHiding(1);
+    world.Tick(1.0 / 60);
+    const auto list = CollectScene(world);
+    EXPECT_FLOAT_EQ(list.opaque.at(MeshKey{PrimitiveShape::Box, 0})[0].color.a, 0.3f);
+    EXPECT_FLOAT_EQ(list.opaque.at(MeshKey{PrimitiveShape::Sphere, 0})[0].color.a, 1.0f);
+}
+
 // A batch's pieces are made at the first collection only, each an instance placed by the
 // object's transform and its own place, turn and size, with an identity of its own.
 TEST_F(SceneCollectorTest, BatchPiecesAreMadeAtTheFirstCollectionAndPlacedUnderTheirObject) {

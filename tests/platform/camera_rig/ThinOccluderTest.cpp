@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/MeshBatch.h"
 #include "engine/graphics/MeshRenderer.h"
 
 namespace {
@@ -91,6 +92,54 @@ TEST(ThinOccluder, ACanopyBesideTheSightLineOrNoCameraLeavesItWhole) {
         EXPECT_FLOAT_EQ(s.occluder->alpha(), 1.0f) << c.what;
         EXPECT_FLOAT_EQ(s.crown->fade, 1.0f) << c.what;
     }
+}
+
+// A batch of decoration a little down the street: a thin post and a plain kerb block beside it,
+// both between the camera and the hero.
+TEST(ThinOccluder, AThinBatchPieceInTheSightLineFadesAndComesBackAPlainOneNeverFades) {
+    World world;
+    GameObject& street = world.CreateObject("decoration");
+    street.transform().localPosition = {0, 0, 5};
+    auto* batch = street.AddComponent<MeshBatch>();
+    bool filled = false;
+    batch->SetFiller([&filled] {
+        filled = true;
+        MeshBatch::Piece post, kerb, farPost;
+        post.position = {0, 2, 0};
+        post.size = {0.2f, 4, 0.2f};
+        post.thin = true;
+        kerb.position = {0, 1.5f, 1};
+        kerb.size = {2, 0.5f, 0.3f};
+        farPost = post;
+        farPost.position = {6, 2, 0};
+        return std::vector<MeshBatch::Piece>{post, kerb, farPost};
+    });
+    auto* camera = world.CreateObject("camera").AddComponent<Looker>();
+    camera->eye = {0, 2, 0};
+    camera->target = {0, 1.5f, 10};
+    auto seconds = [&](double s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) world.Tick(1.0 / 60);
+    };
+    world.Tick(0);
+    seconds(0.3);
+    EXPECT_FALSE(filled) << "marking never makes the pieces (a headless game never draws)";
+    EXPECT_FLOAT_EQ(batch->fade(0), 1.0f);
+
+    ASSERT_EQ(batch->pieces().size(), 3u);  // the first draw makes them
+    seconds(0.1);
+    EXPECT_LT(batch->fade(0), 0.9f) << "fading";
+    EXPECT_GT(batch->fade(0), 0.35f) << "over about 0.2 s, not at once";
+    seconds(0.2);
+    EXPECT_FLOAT_EQ(batch->fade(0), 0.3f);
+    EXPECT_FLOAT_EQ(batch->fade(1), 1.0f) << "a piece not flagged thin stays whole in the sight line";
+    EXPECT_FLOAT_EQ(batch->fade(2), 1.0f) << "a thin piece beside the sight line stays whole";
+    // The hero walks off to the side: the post comes back.
+    camera->target = {-8, 1.5f, 3};
+    seconds(0.1);
+    EXPECT_GT(batch->fade(0), 0.35f);
+    EXPECT_LT(batch->fade(0), 0.95f);
+    seconds(0.2);
+    EXPECT_FLOAT_EQ(batch->fade(0), 1.0f);
 }
 
 }  // namespace
