@@ -38,6 +38,14 @@ bool AnyCounts(const PhysicsProxy& px, LayerMask layers, const PhysicsSystem::Co
     return std::any_of(px.parts.begin(), px.parts.end(), counts);
 }
 
+// Whether a query that takes `triggers` or not, on `layers`, minus `skip`, tests the object
+// behind broadphase proxy `p` at all (the ray and sweep callbacks' shared first choice).
+bool Admits(const btBroadphaseProxy& p, bool triggers, LayerMask layers, const PhysicsSystem::ColliderFilter* skip) {
+    const PhysicsProxy& px = *ProxyOf(static_cast<btCollisionObject*>(p.m_clientObject));
+    if (px.kind == ProxyKind::Trigger ? !triggers : !px.solid()) return false;
+    return AnyCounts(px, layers, skip);
+}
+
 struct RayCallback final : btCollisionWorld::RayResultCallback {
     LayerMask layers = kAllLayers;
     bool triggers = false;
@@ -46,11 +54,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     PhysicsProxy* proxy = nullptr;
     btVector3 normal{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        const PhysicsProxy& px = *ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
-        if (px.kind == ProxyKind::Trigger ? !triggers : !px.solid()) return false;
-        return AnyCounts(px, layers, skip);
-    }
+    bool needsCollision(btBroadphaseProxy* p) const override { return Admits(*p, triggers, layers, skip); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         PhysicsProxy& px = *ProxyOf(r.m_collisionObject);
         Collider* c = HitCollider(px, r.m_localShapeInfo, layers, skip);
@@ -73,11 +77,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     PhysicsProxy* proxy = nullptr;
     btVector3 normal{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        const PhysicsProxy& px = *ProxyOf(static_cast<btCollisionObject*>(p->m_clientObject));
-        if (px.kind == ProxyKind::Trigger ? !triggers : !px.solid()) return false;
-        return AnyCounts(px, layers, skip);
-    }
+    bool needsCollision(btBroadphaseProxy* p) const override { return Admits(*p, triggers, layers, skip); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         PhysicsProxy& px = *ProxyOf(r.m_hitCollisionObject);
         Collider* c = HitCollider(px, r.m_localShapeInfo, layers, skip);
